@@ -1,0 +1,81 @@
+// runtime_alloc and friends: small requests from the pools, large ones from
+// the allocator library with a collect-and-retry sequence before giving up.
+#include "runtime/memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/runtime.h"
+
+Runtime* g_runtime = nullptr;
+
+namespace {
+// Nothing can be done for the caller: it was promised memory. Say so and stop
+// instead of returning null into code that would crash later.
+[[noreturn]] void out_of_memory_exit(std::size_t size) {
+    if (g_runtime) g_runtime->out_of_memory = 1;
+    std::fprintf(stderr, "xylo: out of memory (request of %zu bytes)\n", size);
+    std::fflush(stderr);
+    std::abort();
+}
+
+template <class Attempt>
+void* allocate_with_retry(std::size_t size, Attempt attempt) {
+    Runtime& rt = runtime();
+    if (void* p = attempt()) return p;
+    rt.objects.collect_cycles();
+    if (void* p = attempt()) return p;
+    rt.objects.relieve_memory();
+    rt.allocator->memory_exhausted();
+    if (void* p = attempt()) return p;
+    out_of_memory_exit(size);
+}
+}  // namespace
+
+void* runtime_alloc(std::size_t size) {
+    Runtime& rt = runtime();
+    if (rt.stress) rt.objects.collect_cycles();
+    if (size < POOL_LIMIT) return rt.pools[pool_class_of(size)].allocate();
+    return allocate_with_retry(size, [&] { return rt.allocator->allocate(size); });
+}
+
+void runtime_free(void* pointer, std::size_t size) {
+    if (!pointer) return;
+    Runtime& rt = runtime();
+    if (size < POOL_LIMIT)
+        rt.pools[pool_class_of(size)].free(pointer);
+    else
+        rt.allocator->deallocate(pointer, size);
+}
+
+void* runtime_alloc_aligned(std::size_t size, std::size_t alignment) {
+    if (alignment <= POOL_UNIT) return runtime_alloc(size);
+    Runtime& rt = runtime();
+    if (rt.stress) rt.objects.collect_cycles();
+    return allocate_with_retry(size, [&] { return rt.allocator->allocate_aligned(size, alignment); });
+}
+
+void runtime_free_aligned(void* pointer, std::size_t size, std::size_t alignment) {
+    if (alignment <= POOL_UNIT) return runtime_free(pointer, size);
+    if (pointer) runtime().allocator->deallocate_aligned(pointer, size, alignment);
+}
+
+Runtime* open_runtime_memory(DefaultAllocatorLib& allocator) {
+    void* block = allocator.allocate(sizeof(Runtime));
+    if (!block) out_of_memory_exit(sizeof(Runtime));
+    g_runtime = new (block) Runtime();
+    g_runtime->allocator = &allocator;
+    for (uint32_t k = 0; k < POOL_CLASSES; ++k) g_runtime->pools[k].init(k, &g_runtime->chunks);
+    g_runtime->objects.open();
+    return g_runtime;
+}
+
+void close_runtime_memory() {
+    Runtime* rt = g_runtime;
+    if (!rt) return;
+    rt->objects.close();
+    DefaultAllocatorLib* allocator = rt->allocator;
+    rt->~Runtime();
+    allocator->deallocate(rt, sizeof(Runtime));
+    g_runtime = nullptr;
+}

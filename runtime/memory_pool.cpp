@@ -1,0 +1,129 @@
+#include "runtime/memory_pool.h"
+
+#include "runtime/memory.h"
+
+namespace {
+// Doubly linked list helpers shared by pages and chunks.
+template <class Node>
+void push_front(Node*& head, Node* node) {
+    node->previous = nullptr;
+    node->next = head;
+    if (head) head->previous = node;
+    head = node;
+}
+template <class Node>
+void unlink(Node*& head, Node* node) {
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        head = node->next;
+    if (node->next) node->next->previous = node->previous;
+    node->next = node->previous = nullptr;
+}
+
+PoolPage* chunk_page(PoolChunk* chunk, std::size_t i) {
+    return reinterpret_cast<PoolPage*>(reinterpret_cast<char*>(chunk) -
+                                       POOL_PAGE_BYTES * POOL_PAGES_PER_CHUNK + POOL_PAGE_BYTES * i);
+}
+}  // namespace
+
+PoolPage* PoolChunkAllocator::take_page() {
+    if (!with_free_) {
+        char* block = static_cast<char*>(runtime_alloc_aligned(POOL_CHUNK_BYTES, POOL_PAGE_BYTES));
+        auto* chunk = reinterpret_cast<PoolChunk*>(block + POOL_PAGE_BYTES * POOL_PAGES_PER_CHUNK);
+        chunk->first_free = nullptr;
+        // Chain the pages so the lowest address is handed out first.
+        for (std::size_t i = POOL_PAGES_PER_CHUNK; i-- > 0;) {
+            PoolPage* page = chunk_page(chunk, i);
+            page->first_free = chunk->first_free;
+            chunk->first_free = page;
+        }
+        chunk->free_count = POOL_PAGES_PER_CHUNK;
+        push_front(with_free_, chunk);
+    }
+    PoolChunk* chunk = with_free_;
+    PoolPage* page = chunk->first_free;
+    chunk->first_free = static_cast<PoolPage*>(page->first_free);
+    if (--chunk->free_count == 0) {
+        unlink(with_free_, chunk);
+        push_front(full_, chunk);
+    }
+    page->chunk = chunk;
+    return page;
+}
+
+void PoolChunkAllocator::give_back(PoolPage* page) {
+    PoolChunk* chunk = page->chunk;
+    page->first_free = chunk->first_free;
+    chunk->first_free = page;
+    if (chunk->free_count == 0) {
+        unlink(full_, chunk);
+        push_front(with_free_, chunk);
+        chunk->free_count = 1;
+    } else if (chunk->free_count == POOL_PAGES_PER_CHUNK - 1) {
+        unlink(with_free_, chunk);
+        runtime_free_aligned(chunk_page(chunk, 0), POOL_CHUNK_BYTES, POOL_PAGE_BYTES);
+    } else {
+        ++chunk->free_count;
+    }
+}
+
+std::size_t PoolChunkAllocator::chunk_count() const {
+    std::size_t n = 0;
+    for (PoolChunk* c = with_free_; c; c = c->next) ++n;
+    for (PoolChunk* c = full_; c; c = c->next) ++n;
+    return n;
+}
+
+void SmallObjectPool::init(uint32_t size_class, PoolChunkAllocator* chunks) {
+    slot_units_ = size_class;
+    uint32_t slot_bytes = POOL_UNIT * (size_class ? size_class : 1);
+    slots_per_page_ = static_cast<uint32_t>(POOL_SLOT_BYTES / slot_bytes);
+    chunks_ = chunks;
+    with_free_ = full_ = nullptr;
+}
+
+// Chains every slot in address order so a fresh page hands out its lowest
+// slot first.
+void SmallObjectPool::format_page(PoolPage* page) {
+    std::size_t slot_bytes = POOL_UNIT * (slot_units_ ? slot_units_ : 1);
+    char* first = reinterpret_cast<char*>(page + 1);
+    void* chain = nullptr;
+    for (uint32_t i = slots_per_page_; i-- > 0;) {
+        void* slot = first + i * slot_bytes;
+        *static_cast<void**>(slot) = chain;
+        chain = slot;
+    }
+    page->first_free = chain;
+    page->free_count = slots_per_page_;
+    push_front(with_free_, page);
+}
+
+void* SmallObjectPool::allocate() {
+    if (!with_free_) format_page(chunks_->take_page());
+    PoolPage* page = with_free_;
+    void* slot = page->first_free;
+    page->first_free = *static_cast<void**>(slot);
+    if (--page->free_count == 0) {
+        unlink(with_free_, page);
+        push_front(full_, page);
+    }
+    return slot;
+}
+
+void SmallObjectPool::free(void* slot) {
+    PoolPage* page = page_of(slot);
+    *static_cast<void**>(slot) = page->first_free;
+    page->first_free = slot;
+    // Checked first: with one slot per page, a page goes from full to empty.
+    if (page->free_count + 1 == slots_per_page_) {
+        unlink(page->free_count == 0 ? full_ : with_free_, page);
+        chunks_->give_back(page);
+    } else if (page->free_count == 0) {
+        unlink(full_, page);
+        push_front(with_free_, page);
+        page->free_count = 1;
+    } else {
+        ++page->free_count;
+    }
+}

@@ -1,0 +1,67 @@
+// Size-class pools for small runtime blocks. Pages are 512 bytes and
+// 512-aligned, so a slot's page is its address rounded down; pages come in
+// chunks of sixteen that go back to the allocator once all are free.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct PoolChunk;
+
+struct PoolPage {
+    void* first_free;
+    PoolPage* next;
+    PoolPage* previous;
+    PoolChunk* chunk;
+    uint32_t free_count;
+    uint32_t reserved;
+};
+
+struct PoolChunk {
+    PoolPage* first_free;
+    PoolChunk* next;
+    PoolChunk* previous;
+    uint32_t free_count;
+};
+
+constexpr std::size_t POOL_PAGE_BYTES = 512;
+constexpr std::size_t POOL_PAGES_PER_CHUNK = 16;
+constexpr std::size_t POOL_SLOT_BYTES = POOL_PAGE_BYTES - sizeof(PoolPage);
+constexpr std::size_t POOL_CHUNK_BYTES = POOL_PAGE_BYTES * POOL_PAGES_PER_CHUNK + sizeof(PoolChunk);
+constexpr std::size_t POOL_UNIT = 8;  // size classes step by 8 bytes
+constexpr std::size_t POOL_CLASSES = 32;
+// Requests below this go to the pools; class k serves (size + 7) / 8 == k.
+constexpr std::size_t POOL_LIMIT = POOL_UNIT * POOL_CLASSES - POOL_UNIT + 1;  // 249
+
+inline std::size_t pool_class_of(std::size_t size) { return (size + POOL_UNIT - 1) / POOL_UNIT; }
+
+class PoolChunkAllocator {
+public:
+    PoolPage* take_page();
+    void give_back(PoolPage* page);
+    std::size_t chunk_count() const;
+
+private:
+    PoolChunk* with_free_ = nullptr;
+    PoolChunk* full_ = nullptr;
+};
+
+class SmallObjectPool {
+public:
+    void init(uint32_t size_class, PoolChunkAllocator* chunks);
+    void* allocate();
+    void free(void* slot);
+    uint32_t slots_per_page() const { return slots_per_page_; }
+
+private:
+    void format_page(PoolPage* page);
+
+    PoolPage* with_free_ = nullptr;
+    PoolPage* full_ = nullptr;
+    uint32_t slot_units_ = 0;
+    uint32_t slots_per_page_ = 0;
+    PoolChunkAllocator* chunks_ = nullptr;
+};
+
+inline PoolPage* page_of(void* slot) {
+    return reinterpret_cast<PoolPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(POOL_PAGE_BYTES - 1));
+}

@@ -1,0 +1,97 @@
+// Object headers: initialisation, the release of the last reference, and the
+// default operation slots.
+#include "runtime/memory.h"
+#include "runtime/object_table.h"
+#include "runtime/runtime.h"
+#include "runtime/script_object.h"
+#include "runtime/value.h"
+
+// Constant-initialised, so they are valid during other files' static
+// initialisation.
+constinit const ScriptValue null_value{};
+constinit const ScriptValue undefined_value = ScriptValue::undefined();
+constinit const ScriptValue empty_string = ScriptValue::make_bits(TYPE_SMALL_STRING, 0);
+
+void ObjectHeader::init_typed(const OpsTable* table) {
+    tag = table->value_type();
+    self = this;
+    ops = table;
+    count = 0;
+}
+
+// A finaliser may store the object somewhere; then the object lives on with
+// its finaliser flag, and a later drop to zero finalises it again.
+void ObjectHeader::destroy(ObjectHeader* object) {
+    if (object->tag & OBJECT_DESTROYING) return;
+    if (object->tag & OBJECT_HAS_FINALIZER) {
+        object->count = 1;
+        object->ops->before_destroy(object);
+        if (--object->count != 0) return;
+    }
+    object->tag |= OBJECT_DESTROYING;
+    object->ops->release_members(object);
+    if (object->type() == TYPE_OBJECT) static_cast<ScriptObject*>(object)->drop_instance_state();
+    if (object->ops->table_owned())
+        runtime().objects.note_destroyed();
+    else
+        object->ops->free_memory(object);
+}
+
+ScriptValue ScriptValue::adopt(ObjectHeader* object) {
+    if (object->ops->table_owned()) runtime().objects.register_object(object);
+    return from_object(object);
+}
+
+void ScriptObject::init(const OpsTable* table, ObjectHeader* class_object) {
+    tag = TYPE_OBJECT;
+    self = this;
+    ops = table;
+    count = 0;
+    variables = InstanceVariableStore::empty();
+    klass = class_object;
+    if (table->before_destroy != ops_default::no_op) tag |= OBJECT_HAS_FINALIZER;
+}
+
+void ScriptObject::visit_references(int delta) {
+    if (variables->is_empty()) return;
+    gc_visit_object(delta, klass);
+    InstanceVariableStore::visit(variables, delta);
+}
+
+void ScriptObject::add_instance_scope(const ClassRecord* record) {
+    if (variables->is_empty() && klass) ++klass->count;
+    variables = InstanceVariableStore::add_scope(variables, record);
+}
+
+void ScriptObject::set_class(ObjectHeader* class_object) {
+    if (variables->is_empty()) {
+        klass = class_object;
+        return;
+    }
+    if (class_object) ++class_object->count;
+    ObjectHeader* old = klass;
+    klass = class_object;
+    if (old && --old->count == 0) ObjectHeader::destroy(old);
+}
+
+void ScriptObject::drop_instance_state() {
+    if (variables->is_empty()) return;
+    InstanceVariableStore* store = variables;
+    variables = InstanceVariableStore::empty();
+    InstanceVariableStore::release(store);
+    ObjectHeader* old = klass;
+    if (old && --old->count == 0) ObjectHeader::destroy(old);
+}
+
+namespace ops_default {
+void no_op(ObjectHeader*) {}
+void no_visit(ObjectHeader*, int) {}
+const ScriptValue* find_undefined(ObjectHeader*, const ScriptValue&, const ScriptValue&, bool,
+                                  uint32_t*, bool*) {
+    return &undefined_value;
+}
+void define_nothing(ObjectHeader*, const ScriptValue&, const ScriptValue&, const ScriptValue&,
+                    uint32_t) {}
+const ScriptValue* outer_null(ObjectHeader*) { return &null_value; }
+void set_outer_nothing(ObjectHeader*, const ScriptValue&) {}
+}  // namespace ops_default

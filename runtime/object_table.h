@@ -1,0 +1,51 @@
+// The object table: every registered object, the frees of destroyed ones, the
+// per-frame young step and the full trial-deletion collection.
+#pragma once
+#include <cstdint>
+
+#include "runtime/value.h"
+
+class ObjectTable {
+public:
+    static constexpr uint32_t PAGE_ENTRIES = 512;
+
+    void open();   // one page, collections disabled
+    void close();  // frees every remaining object and the pages
+
+    void register_object(ObjectHeader* object);
+    void note_destroyed() { ++pending_; }
+
+    void collect_young();   // "gc"
+    void collect_cycles();  // the collection step of "full_gc"
+    void relieve_memory();
+
+    void disable() { ++disable_counter_; }
+    void enable() { --disable_counter_; }
+    bool disabled() const { return disable_counter_ > 0; }
+
+    uint32_t object_count() const { return count_; }
+    ObjectHeader* entry(uint32_t i) const { return pages_[i / PAGE_ENTRIES][i % PAGE_ENTRIES]; }
+    ScriptValue object_at(uint32_t i) const;  // null once the entry's object is gone
+    uint32_t capacity() const { return capacity_; }
+    uint32_t young_start() const { return young_start_; }
+    int32_t pending() const { return pending_; }
+
+private:
+    ObjectHeader*& at(uint32_t i) { return pages_[i / PAGE_ENTRIES][i % PAGE_ENTRIES]; }
+    void add_page();
+    uint32_t sweep(uint32_t first, uint32_t end);
+    void truncate(uint32_t end) { count_ = end; }
+    void free_object(ObjectHeader* object);
+    void visit_range(uint32_t first, uint32_t end, int delta);
+    uint32_t partition_live(uint32_t first, uint32_t end);
+    bool run_finalizers(uint32_t first, uint32_t end);
+    void swap_entries(uint32_t a, uint32_t b);
+
+    ObjectHeader*** pages_ = nullptr;
+    uint32_t page_count_ = 0;
+    uint32_t count_ = 0;
+    uint32_t capacity_ = 0;
+    uint32_t young_start_ = 0;
+    int32_t pending_ = 0;
+    int32_t disable_counter_ = 0;
+};

@@ -1,0 +1,33 @@
+// Data archives: a game folder F may ship as one file "F.dat" instead (the
+// extension is a setting). The archive is a ZIP file whose entries may be
+// encrypted with the archive key (AES or traditional ZIP encryption, as the
+// packing tool chose); the key is a setting with a built-in default.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pitvane::platform {
+
+// The key used when the game sets none: 17 characters, like every key.
+inline constexpr char kDefaultArchiveKey[] = "PitvaneArchiveKey";
+
+// Both settings take effect for archives opened afterwards; setting either
+// closes the archives already open.
+void setArchiveExtension(const char* extension);  // without the dot, e.g. "dat"
+void setArchiveKey(const char* key);
+const std::string& archiveExtension();
+const std::string& archiveKey();
+
+// The size or the bytes of the native path `nativePath` read from the archive
+// of the nearest enclosing folder that has one holding it. Entries are matched
+// exactly, then ignoring letter case. A damaged archive or a wrong key records
+// a failure naming the archive (lastError) and yields nothing.
+std::optional<int64_t> archiveEntrySize(const std::string& nativePath);
+std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePath);
+
+// Closes every open archive (shut-down, or after the archives changed on disk).
+void closeArchives();
+
+}  // namespace pitvane::platform

@@ -1,0 +1,14 @@
+// A message box for texts the user must see (compile errors).
+#pragma once
+
+namespace pitvane::platform {
+
+inline constexpr int kMessageBoxOk = 1;  // the result when OK was pressed
+
+// Shows `text` under `caption` (both Shift_JIS) with an OK button and waits
+// until it is closed. With no display (no X11 or Wayland display, or SDL's
+// offscreen or dummy video driver) it writes "caption: text" and a line feed
+// to standard error instead and returns at once. Always kMessageBoxOk.
+int showMessageBox(const char* text, const char* caption);
+
+}  // namespace pitvane::platform

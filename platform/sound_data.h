@@ -1,0 +1,61 @@
+// Inside the layer: sound files turned into samples. WAV (PCM, 8 or 16 bits)
+// is always decoded whole; Ogg Vorbis is decoded whole, or kept compressed and
+// decoded while it plays (one decoder per playing voice).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct OggVorbis_File OggVorbis_File;
+
+namespace pitvane::platform::detail {
+
+struct SoundData {
+  int rate = 0;
+  int channels = 0;    // 1 or 2 (a file with more keeps its first two)
+  int64_t frames = 0;  // sample frames
+  std::vector<int16_t> samples;  // decoded, interleaved (empty when streamed)
+  std::vector<uint8_t> encoded;  // the Ogg file (only when streamed)
+  bool streamed() const { return !encoded.empty(); }
+};
+
+// Decodes `bytes` (a WAV or Ogg Vorbis file, told apart by content). With
+// `stream`, an Ogg file stays compressed. False with `error` set on failure.
+bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error);
+
+// The bytes an Ogg decoder reads from.
+struct MemorySource {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+// Sequential decoding of a streamed sound, with sample-exact seeking.
+class SoundStream {
+ public:
+  explicit SoundStream(const SoundData& data);
+  ~SoundStream();
+  SoundStream(const SoundStream&) = delete;
+  SoundStream& operator=(const SoundStream&) = delete;
+
+  bool ok() const { return ok_; }
+  int rate() const { return rate_; }
+  int channels() const { return channels_; }  // 1 or 2
+  int64_t frames() const { return frames_; }
+  bool seek(int64_t frame);
+  // Up to `frames` frames as interleaved 16-bit samples of the sound's own
+  // channel count; 0 at the end of the stream or on a decoding error.
+  int read(int16_t* out, int frames);
+
+ private:
+  MemorySource source_;
+  std::unique_ptr<OggVorbis_File> file_;
+  int fileChannels_ = 0;
+  int channels_ = 0;
+  int rate_ = 0;
+  int64_t frames_ = 0;
+  bool ok_ = false;
+};
+
+}  // namespace pitvane::platform::detail

@@ -44,7 +44,7 @@ int ChCodeLib::next_char_code(const char* code, int length, char* out, int capac
     const unsigned char* result = reinterpret_cast<const unsigned char*>(code);
     int result_length = length;
     if (length <= longest_stepped_code) {
-        std::memcpy(scratch + 1, code, static_cast<std::size_t>(length));
+        if (length > 0) std::memcpy(scratch + 1, code, static_cast<std::size_t>(length));
         for (int i = length; i >= 0; --i) {
             if (++scratch[i] != 0) break;
         }
@@ -56,7 +56,7 @@ int ChCodeLib::next_char_code(const char* code, int length, char* out, int capac
         }
     }
     if (result_length > capacity) result_length = capacity;
-    std::memmove(out, result, static_cast<std::size_t>(result_length));
+    if (result_length > 0) std::memmove(out, result, static_cast<std::size_t>(result_length));
     return result_length;
 }
 

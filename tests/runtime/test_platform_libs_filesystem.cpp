@@ -1,5 +1,6 @@
 #include "runtime/filesystem_lib.h"
 
+#include "platform_libs_runtime_memory.h"
 #include "platform_libs_temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
         return names;
     }
 
+    RuntimeMemory memory_;
     xylo::WinFilesystemLib lib;
 };
 

@@ -1,5 +1,7 @@
 #include "runtime/thread_lib.h"
 
+#include "platform_libs_runtime_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +12,10 @@
 namespace {
 
 xylo::WinThreadLib lib;
+
+class WinThreadLibTest : public testing::Test {
+    RuntimeMemory memory_;
+};
 
 // Spins (yielding) until `done` holds; the test's own timeout ends a hang.
 template <class Condition>
@@ -30,7 +36,7 @@ int run_job(void* argument) {
     return 7;
 }
 
-TEST(WinThreadLib, SpawnRunsOnAnotherThreadAndWaitJoins) {
+TEST_F(WinThreadLibTest, SpawnRunsOnAnotherThreadAndWaitJoins) {
     Job job;
     job.spawner = pthread_self();
     xylo::ThreadLib::Thread thread = lib.create_thread();
@@ -43,7 +49,7 @@ TEST(WinThreadLib, SpawnRunsOnAnotherThreadAndWaitJoins) {
     lib.destroy_thread(thread);
 }
 
-TEST(WinThreadLib, ThreadNeverStartedOrNeverWaitedForIsDestroyed) {
+TEST_F(WinThreadLibTest, ThreadNeverStartedOrNeverWaitedForIsDestroyed) {
     xylo::ThreadLib::Thread idle = lib.create_thread();
     lib.wait_for_thread(idle);
     lib.destroy_thread(idle);
@@ -76,7 +82,7 @@ int count_under_lock(void* argument) {
     return 0;
 }
 
-TEST(WinThreadLib, MutexIsRecursiveAndExcludesOtherThreads) {
+TEST_F(WinThreadLibTest, MutexIsRecursiveAndExcludesOtherThreads) {
     Counter counter;
     counter.mutex = lib.create_mutex();
     ASSERT_NE(counter.mutex, nullptr);
@@ -107,7 +113,7 @@ int wait_once(void* argument) {
     return 0;
 }
 
-TEST(WinThreadLib, EventSetBeforeWaitIsConsumedByOneWait) {
+TEST_F(WinThreadLibTest, EventSetBeforeWaitIsConsumedByOneWait) {
     xylo::ThreadLib::Event event = lib.create_event();
     ASSERT_NE(event, nullptr);
     lib.set_event(event);
@@ -129,7 +135,7 @@ TEST(WinThreadLib, EventSetBeforeWaitIsConsumedByOneWait) {
     lib.destroy_event(event);
 }
 
-TEST(WinThreadLib, EachSetWakesOneWaiter) {
+TEST_F(WinThreadLibTest, EachSetWakesOneWaiter) {
     Waiters waiters;
     waiters.event = lib.create_event();
     xylo::ThreadLib::Thread threads[2] = {lib.create_thread(), lib.create_thread()};
@@ -179,7 +185,7 @@ TEST(SleepMilliseconds, TruncatesAndClampsInsteadOfWrapping) {
 }
 
 // A wrapped conversion would turn these into sleeps of weeks and hang here.
-TEST(WinThreadLib, SleepOfNothingOrLessReturns) {
+TEST_F(WinThreadLibTest, SleepOfNothingOrLessReturns) {
     lib.sleep_seconds(-1.0f);
     lib.sleep_seconds(-1.0e30f);
     lib.sleep_seconds(std::nanf(""));

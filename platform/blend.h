@@ -21,8 +21,8 @@ struct Blend {
   uint32_t strength(uint32_t alpha) const {
     switch (mode) {
       case kBlendNone: return alpha;
-      case kBlendAlphaX4: return std::min<uint32_t>(255, mul255(alpha, param) * 4);
-      case kBlendAddX4: return mul255(alpha, param) * 4;
+      case kBlendAlphaX4: return std::min<uint32_t>(255, (alpha * param * 4 + 127) / 255);
+      case kBlendAddX4: return (alpha * param * 4 + 127) / 255;
       default: return mul255(alpha, param);
     }
   }

@@ -55,8 +55,16 @@ uint32_t filterHsb(uint32_t argb, int hueMode, int hue, int saturation, int brig
   if (c.h < 0) c.h += 360;
   c.s = std::clamp(c.s * (1 + std::clamp(saturation, -255, 255) / 255.0), 0.0, 1.0);
   double bright = std::clamp(brightness, -255, 255) / 255.0;
-  c.v = bright < 0 ? c.v * (1 + bright) : c.v + (1 - c.v) * bright;
-  return fromHsv(c, argb >> 24);
+  if (bright < 0) c.v *= 1 + bright;
+  uint32_t out = fromHsv(c, argb >> 24);
+  if (bright <= 0) return out;
+  // Brightening fades towards white, which also washes the colour out.
+  uint32_t white = out & 0xFF000000;
+  for (int shift = 0; shift < 24; shift += 8) {
+    double ch = (out >> shift) & 0xFF;
+    white |= static_cast<uint32_t>(std::lround(ch + (255 - ch) * bright)) << shift;
+  }
+  return white;
 }
 
 }  // namespace

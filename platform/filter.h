@@ -14,7 +14,8 @@ inline constexpr int kFilterHsb = 4;
 //   p3 saturation change -255..255: the saturation is scaled by 1 + p3/255
 //      (-255 gives grey, 255 doubles it), then kept within 0..1;
 //   p4 brightness change -255..255: negative scales the HSV value towards
-//      black by 1 + p4/255, positive moves it towards white by p4/255.
+//      black by 1 + p4/255, positive moves each colour channel towards white
+//      by p4/255 (255 gives white).
 // Alpha is copied. Source and target may be the same graph. 0, or -1 for an
 // unknown graph or filter type.
 int graphFilterBlt(int source, int target, int type, int p1, int p2, int p3, int p4);

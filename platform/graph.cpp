@@ -40,16 +40,21 @@ bool findGraph(int handle, GraphView& out) {
 }
 }  // namespace detail
 
+int loadGraphFromMemory(const void* data, int size, const char* name) {
+  auto image = std::make_shared<Image>();
+  std::string why;
+  if (!data || size <= 0) why = "no data";
+  if (why.empty() && decodeImage(static_cast<const uint8_t*>(data), static_cast<size_t>(size), *image, why)) {
+    return add({image, 0, 0, image->width, image->height});
+  }
+  return detail::fail(-1, std::string("graph load: ") + (name ? name : "") + ": " + why);
+}
+
 int loadGraph(const char* path) {
   if (!path) return detail::fail(-1, "graph load: no path");
   auto bytes = readWholeFile(path);
   if (!bytes) return detail::fail(-1, "graph load: " + lastError());
-  auto image = std::make_shared<Image>();
-  std::string why;
-  if (!decodeImage(bytes->data(), bytes->size(), *image, why)) {
-    return detail::fail(-1, "graph load: " + toNativePath(path) + ": " + why);
-  }
-  return add({image, 0, 0, image->width, image->height});
+  return loadGraphFromMemory(bytes->data(), static_cast<int>(bytes->size()), toNativePath(path).c_str());
 }
 
 int deriveGraph(int x, int y, int width, int height, int source) {

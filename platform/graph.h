@@ -12,6 +12,9 @@ namespace pitvane::platform {
 // message naming the file in lastError().
 int loadGraph(const char* path);
 
+// The same for an image file already in memory; `name` labels messages.
+int loadGraphFromMemory(const void* data, int size, const char* name = "image in memory");
+
 // A graph showing the rectangle (x, y, width, height) of `source`'s pixels.
 // -1 when the source is unknown or the rectangle leaves it.
 int deriveGraph(int x, int y, int width, int height, int source);

@@ -1,0 +1,160 @@
+// The file layer over plain files and data archives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "platform/archive.h"
+#include "platform/error.h"
+#include "platform/file.h"
+
+namespace pv = pitvane::platform;
+using pvtest::ScratchDir;
+using pvtest::toBytes;
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& path, int bufferSize = 256) {
+  int h = pv::fileOpen(path.c_str());
+  EXPECT_GT(h, 0) << path;
+  std::vector<std::string> lines;
+  std::vector<char> buffer(bufferSize);
+  while (pv::fileAtEnd(h) == 0) {
+    int n = pv::fileReadLine(buffer.data(), bufferSize, h);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(buffer.data())));
+    lines.emplace_back(buffer.data());
+  }
+  EXPECT_EQ(pv::fileReadLine(buffer.data(), bufferSize, h), -1);
+  EXPECT_EQ(pv::fileClose(h), 0);
+  return lines;
+}
+
+}  // namespace
+
+TEST(FileLines, LineEndsAndOverlongLines) {
+  ScratchDir dir;
+  std::string longLine(300, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"lf", "a,b\nsecond\n", {"a,b", "second"}},
+      {"crlf", "a,b\r\nsecond\r\n", {"a,b", "second"}},
+      {"no final end", "one\r\ntwo", {"one", "two"}},
+      {"empty lines kept", "\n\nx\n", {"", "", "x"}},
+      {"lone cr is text", "a\rb\n", {"a\rb"}},
+      {"empty file", "", {}},
+      {"overlong cut, rest skipped", longLine + "\r\nnext\n", {std::string(255, 'x'), "next"}},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.write(std::string("lines/") + c.name + ".txt", c.text);
+    EXPECT_EQ(readLines(path), c.lines) << c.name;
+  }
+}
+
+TEST(FileLines, ShortBufferTruncates) {
+  ScratchDir dir;
+  std::string path = dir.write("short.txt", "abcdefgh\nij\n");
+  EXPECT_EQ(readLines(path, 4), (std::vector<std::string>{"abc", "ij"}));
+}
+
+TEST(Files, SizeReadTellAndBadHandles) {
+  ScratchDir dir;
+  std::string path = dir.write("data/blob.bin", std::string("0123456789"));
+  EXPECT_EQ(pv::fileSize(path.c_str()), 10);
+  EXPECT_EQ(pv::fileSize((dir.path() + "/data/missing.bin").c_str()), -1);
+
+  int h = pv::fileOpen(path.c_str());
+  ASSERT_GT(h, 0);
+  char buffer[8] = {};
+  EXPECT_EQ(pv::fileRead(buffer, 4, h), 4);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  EXPECT_EQ(pv::fileTell(h), 4);
+  EXPECT_EQ(pv::fileAtEnd(h), 0);
+  EXPECT_EQ(pv::fileRead(buffer, 8, h), 6);
+  EXPECT_EQ(pv::fileAtEnd(h), 1);
+  EXPECT_EQ(pv::fileRead(buffer, 8, h), 0);
+  EXPECT_EQ(pv::fileClose(h), 0);
+
+  EXPECT_EQ(pv::fileClose(h), -1);
+  EXPECT_EQ(pv::fileRead(buffer, 1, h), -1);
+  EXPECT_EQ(pv::fileAtEnd(h), -1);
+  EXPECT_EQ(pv::fileOpen((dir.path() + "/nothing.txt").c_str()), 0);
+  EXPECT_NE(pv::lastError().find("nothing.txt"), std::string::npos) << pv::lastError();
+}
+
+TEST(Files, WindowsSeparatorsLetterCaseAndShiftJisNames) {
+  ScratchDir dir;
+  // "データ" in UTF-8 on disk; the engine names it in Shift_JIS.
+  dir.write("Data/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/Define.TXT", std::string("ok\n"));
+  // "表" is 0x95 0x5C in Shift_JIS: that 0x5C must not become a separator.
+  dir.write("Data/\xE8\xA1\xA8/x.txt", std::string("table\n"));
+  std::string sjis = dir.path() + "\\data\\\x83\x66\x81\x5B\x83\x5E\\define.txt";
+  EXPECT_EQ(pv::fileSize(sjis.c_str()), 3);
+  std::string table = dir.path() + "/DATA/\x95\x5C/X.txt";
+  EXPECT_EQ(pv::fileSize(table.c_str()), 6);
+  EXPECT_EQ(readLines(table), std::vector<std::string>{"table"});
+}
+
+TEST(Files, RelativePathsFollowTheWorkingDirectory) {
+  ScratchDir dir;
+  dir.write("data/system/a.txt", std::string("abc"));
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(pv::fileSize("data/system/a.txt"), 3);
+  EXPECT_EQ(pv::fileSize("data\\system\\A.TXT"), 3);
+  ASSERT_EQ(chdir(previous), 0);
+}
+
+class Archives : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    pv::setArchiveKey(pv::kDefaultArchiveKey);
+    pv::setArchiveExtension("dat");
+  }
+  ScratchDir dir;
+};
+
+TEST_F(Archives, DefaultKeyHasSeventeenCharacters) {
+  EXPECT_EQ(std::string(pv::kDefaultArchiveKey).size(), 17u);
+  EXPECT_EQ(pv::archiveKey(), pv::kDefaultArchiveKey);
+}
+
+TEST_F(Archives, EncryptedArchiveOfTheNearestFolder) {
+  const std::string key = "0123456789abcdefg";
+  pv::setArchiveKey(key.c_str());
+  pvtest::makeZip(dir.path() + "/data/actor.dat",
+                  {{"hero/code/preset.act", toBytes("<Preset/>")}, {"hero/tex/a.txt", toBytes("outer")}}, key);
+  pvtest::makeZip(dir.path() + "/data/actor/hero/tex.dat", {{"a.txt", toBytes("inner\r\nline 2")}}, key);
+  dir.write("data/actor/hero/tex/plain.txt", std::string("disk"));
+
+  std::string base = dir.path() + "/data/actor/hero/";
+  EXPECT_EQ(pv::fileSize((base + "code/preset.act").c_str()), 9);
+  EXPECT_EQ(pv::fileSize((base + "tex/a.txt").c_str()), 13);  // the nearer archive wins
+  EXPECT_EQ(readLines(base + "tex\\A.TXT"), (std::vector<std::string>{"inner", "line 2"}));
+  EXPECT_EQ(readLines(base + "tex/plain.txt"), std::vector<std::string>{"disk"});
+  EXPECT_EQ(pv::fileSize((base + "tex/none.txt").c_str()), -1);
+}
+
+TEST_F(Archives, OtherExtensionAndPlainZip) {
+  pv::setArchiveExtension("pak");
+  pvtest::makeZip(dir.path() + "/se.pak", {{"define.txt", toBytes("a.wav,hit\n")}}, "");
+  EXPECT_EQ(readLines(dir.path() + "/se/define.txt"), std::vector<std::string>{"a.wav,hit"});
+}
+
+TEST_F(Archives, WrongKeyAndDamagedArchiveFailWithTheirNames) {
+  pvtest::makeZip(dir.path() + "/locked.dat", {{"f.txt", toBytes("secret")}}, "AnotherKeyOf17chr");
+  EXPECT_EQ(pv::fileOpen((dir.path() + "/locked/f.txt").c_str()), 0);
+  EXPECT_NE(pv::lastError().find("locked.dat"), std::string::npos) << pv::lastError();
+  EXPECT_NE(pv::lastError().find("key"), std::string::npos) << pv::lastError();
+
+  dir.write("broken.dat", std::string("PK\x03\x04 this is not really a zip file"));
+  EXPECT_EQ(pv::fileOpen((dir.path() + "/broken/f.txt").c_str()), 0);
+  EXPECT_NE(pv::lastError().find("broken.dat"), std::string::npos) << pv::lastError();
+  EXPECT_EQ(pv::fileSize((dir.path() + "/broken/f.txt").c_str()), -1);
+}

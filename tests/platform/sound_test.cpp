@@ -1,0 +1,209 @@
+// Sounds and the mixer: loading, voices, sample-exact loops, volume, streaming.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "platform/error.h"
+#include "platform/sound.h"
+
+namespace pv = pitvane::platform;
+using pvtest::ScratchDir;
+
+namespace {
+
+// Stereo samples with a different, recognisable value in every frame:
+// left = frame, right = -frame (frames < 32768).
+std::vector<int16_t> ramp(int frames) {
+  std::vector<int16_t> s(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    s[2 * i] = static_cast<int16_t>(i);
+    s[2 * i + 1] = static_cast<int16_t>(-i);
+  }
+  return s;
+}
+
+std::vector<int16_t> mix(int frames) {
+  std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+  pv::mixSoundOutput(out.data(), frames);
+  return out;
+}
+
+// The mixer is used without an audio device here: nothing else consumes it.
+class Sounds : public ::testing::Test {
+ protected:
+  void SetUp() override { pv::setSoundDataMode(0); }
+  void TearDown() override { pv::deleteAllSounds(); }
+  int load(const std::string& name, const pvtest::Bytes& bytes, int buffers = 3) {
+    int h = pv::loadSound(dir.write(name, bytes).c_str(), buffers);
+    EXPECT_GT(h, 0) << pv::lastError();
+    return h;
+  }
+  ScratchDir dir;
+};
+
+}  // namespace
+
+TEST_F(Sounds, OncePlayIsExactAndEnds) {
+  int s = load("a.wav", pvtest::encodeWav(ramp(300), 2, 44100));
+  EXPECT_EQ(pv::getSoundTotalFrames(s), 300);
+  ASSERT_EQ(pv::playSound(s, pv::kPlayBack), 0);
+  EXPECT_EQ(pv::isSoundPlaying(s), 1);
+  std::vector<int16_t> out = mix(400);
+  for (int i = 0; i < 400; ++i) {
+    EXPECT_EQ(out[2 * i], i < 300 ? i : 0) << i;
+    EXPECT_EQ(out[2 * i + 1], i < 300 ? -i : 0) << i;
+  }
+  EXPECT_EQ(pv::isSoundPlaying(s), 0);
+}
+
+TEST_F(Sounds, LoopPointsAreSampleExact) {
+  int s = load("loop.wav", pvtest::encodeWav(ramp(1000), 2, 44100));
+  ASSERT_EQ(pv::setSoundLoopTarget(100, s), 0);
+  ASSERT_EQ(pv::setSoundLoopEnd(300, s), 0);
+  pv::playSound(s, pv::kPlayLoop);
+  std::vector<int16_t> out = mix(1000);
+  for (int k = 0; k < 1000; ++k) {
+    int frame = k < 300 ? k : 100 + (k - 300) % 200;
+    ASSERT_EQ(out[2 * k], frame) << "output frame " << k;
+    ASSERT_EQ(out[2 * k + 1], -frame) << "output frame " << k;
+  }
+}
+
+TEST_F(Sounds, LoopEndAtOrBeforeTargetMeansTheEnd) {
+  // The music table gives "0,00" (both 0) and "44100,-1" (end = total length).
+  int s = load("whole.wav", pvtest::encodeWav(ramp(50), 2, 44100));
+  pv::setSoundLoopTarget(0, s);
+  pv::setSoundLoopEnd(0, s);
+  pv::playSound(s, pv::kPlayLoop);
+  std::vector<int16_t> out = mix(120);
+  for (int k = 0; k < 120; ++k) ASSERT_EQ(out[2 * k], k % 50) << k;
+  pv::stopSound(s);
+
+  pv::setSoundLoopTarget(20, s);
+  pv::setSoundLoopEnd(static_cast<int>(pv::getSoundTotalFrames(s)), s);
+  pv::playSound(s, pv::kPlayLoop);
+  out = mix(90);
+  for (int k = 0; k < 90; ++k) ASSERT_EQ(out[2 * k], k < 50 ? k : 20 + (k - 50) % 30) << k;
+}
+
+TEST_F(Sounds, VoicesAddUpAndAFourthPlayRestartsTheOldest) {
+  int s = load("v.wav", pvtest::encodeWav(ramp(1000), 2, 44100));
+  pv::playSound(s, pv::kPlayBack);
+  mix(10);
+  pv::playSound(s, pv::kPlayBack);  // voices at 10 and 0
+  std::vector<int16_t> out = mix(5);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(out[2 * k], (10 + k) + k);
+  pv::playSound(s, pv::kPlayBack);  // third voice: 15, 5, 0
+  pv::playSound(s, pv::kPlayBack);  // a fourth restarts the oldest (at 15): 0, 5, 0
+  out = mix(3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(out[2 * k], k + (5 + k) + k) << k;
+  pv::stopSound(s);
+  EXPECT_EQ(pv::isSoundPlaying(s), 0);
+  EXPECT_EQ(mix(4), std::vector<int16_t>(8, 0));
+
+  int single = load("single.wav", pvtest::encodeWav(ramp(1000), 2, 44100), 1);
+  pv::playSound(single, pv::kPlayBack);
+  mix(7);
+  pv::playSound(single, pv::kPlayBack);  // one buffer: restarts
+  EXPECT_EQ(mix(1)[0], 0);
+}
+
+TEST_F(Sounds, VolumeCurveAndClamping) {
+  std::vector<int16_t> loud(2000, 16000);
+  int s = load("loud.wav", pvtest::encodeWav(loud, 2, 44100));
+  struct Case {
+    int volume;
+    double gain;
+  } cases[] = {{255, 1.0}, {128, (128 / 255.0) * (128 / 255.0)}, {0, 0.0}, {400, 1.0}, {-3, 0.0}};
+  for (const Case& c : cases) {
+    pv::setSoundVolume(c.volume, s);
+    pv::playSound(s, pv::kPlayBack);
+    EXPECT_NEAR(mix(1)[0], 16000 * c.gain, 1.0) << c.volume;
+    pv::stopSound(s);
+  }
+}
+
+TEST_F(Sounds, StopThenResumeWhereItLeftOff) {
+  int s = load("r.wav", pvtest::encodeWav(ramp(500), 2, 44100));
+  pv::playSound(s, pv::kPlayBack);
+  mix(40);
+  pv::stopSound(s);
+  pv::playSound(s, pv::kPlayBack, false);
+  EXPECT_EQ(mix(1)[0], 40);
+}
+
+TEST_F(Sounds, MonoAndOtherRates) {
+  // Mono at 22050 Hz: a step from -64 to +64 (in 8-bit units).
+  std::vector<int16_t> mono16(100);
+  for (int i = 0; i < 100; ++i) mono16[i] = i < 50 ? -64 * 256 : 64 * 256;
+  int s = load("mono.wav", pvtest::encodeWav(mono16, 1, 22050));
+  EXPECT_EQ(pv::getSoundTotalFrames(s), 100);
+  pv::playSound(s, pv::kPlayBack);
+  std::vector<int16_t> out = mix(220);
+  EXPECT_EQ(out[0], out[1]);     // mono goes to both sides
+  EXPECT_EQ(out[2 * 10], -64 * 256);
+  EXPECT_EQ(out[2 * 150], 64 * 256);  // 22050 Hz plays at half speed: frame 75
+  EXPECT_EQ(out[2 * 210], 0);     // ended after 200 output frames
+}
+
+TEST_F(Sounds, StreamedOggLoopsLikeTheDecodedOne) {
+  // A tone with a changing pitch so that every position sounds different.
+  std::vector<int16_t> tone(44100 * 2);
+  for (int i = 0; i < 44100; ++i) {
+    double v = std::sin(i * (0.01 + i * 1e-6)) * 12000;
+    tone[2 * i] = static_cast<int16_t>(v);
+    tone[2 * i + 1] = static_cast<int16_t>(-v / 2);
+  }
+  pvtest::Bytes ogg = pvtest::encodeOgg(tone, 2, 44100);
+  int memory = load("m.ogg", ogg);
+  ASSERT_EQ(pv::setSoundDataMode(3), 0);
+  int streamed = load("s.ogg", ogg);
+  EXPECT_EQ(pv::getSoundTotalFrames(memory), 44100);
+  EXPECT_EQ(pv::getSoundTotalFrames(streamed), 44100);
+
+  // Reference: the whole decoded sound, played once.
+  pv::playSound(memory, pv::kPlayBack);
+  std::vector<int16_t> decoded = mix(44100);
+
+  const int target = 12345, end = 30001;
+  pv::setSoundLoopTarget(target, streamed);
+  pv::setSoundLoopEnd(end, streamed);
+  pv::playSound(streamed, pv::kPlayLoop);
+  std::vector<int16_t> looped = mix(end + 2 * (end - target) + 10);
+  for (size_t k = 0; k < looped.size() / 2; ++k) {
+    size_t frame = k < end ? k : target + (k - end) % (end - target);
+    ASSERT_EQ(looped[2 * k], decoded[2 * frame]) << "output frame " << k;
+    ASSERT_EQ(looped[2 * k + 1], decoded[2 * frame + 1]) << "output frame " << k;
+  }
+}
+
+TEST_F(Sounds, BadFilesAndHandles) {
+  pvtest::Bytes wav = pvtest::encodeWav(ramp(100), 2, 44100);
+  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
+  struct Case {
+    const char* name;
+    pvtest::Bytes bytes;
+  } cases[] = {
+      {"cut.wav", pvtest::Bytes(wav.begin(), wav.begin() + 100)},
+      {"cut.ogg", pvtest::Bytes(ogg.begin(), ogg.begin() + 60)},
+      {"noise.ogg", pvtest::toBytes("OggS but nothing after it")},
+      {"text.wav", pvtest::toBytes("just text")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pv::loadSound(dir.write(c.name, c.bytes).c_str()), -1) << c.name;
+    EXPECT_NE(pv::lastError().find(c.name), std::string::npos) << pv::lastError();
+  }
+  EXPECT_EQ(pv::loadSound((dir.path() + "/none.ogg").c_str()), -1);
+  EXPECT_EQ(pv::playSound(-1, pv::kPlayBack), -1);  // a failed load's handle
+  EXPECT_EQ(pv::stopSound(-1), -1);
+  EXPECT_EQ(pv::setSoundVolume(10, -1), -1);
+  EXPECT_EQ(pv::getSoundTotalFrames(-1), -1);
+  int s = load("ok.wav", wav);
+  EXPECT_EQ(pv::playSound(s, 2), -1);
+  EXPECT_EQ(pv::deleteSound(s), 0);
+  EXPECT_EQ(pv::deleteSound(s), -1);
+  EXPECT_EQ(pv::setSoundDataMode(9), -1);
+}

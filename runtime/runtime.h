@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/allocator_lib.h"
+#include "runtime/intern_table.h"
 #include "runtime/memory_pool.h"
 #include "runtime/object_table.h"
 
@@ -22,6 +23,7 @@ struct Runtime {
     xylo::StdStreamLib* std_stream = nullptr;
     xylo::FilesystemLib* filesystem = nullptr;
 
+    InternTable interns;
     ObjectTable objects;
     uint8_t stress = 0;
     uint8_t out_of_memory = 0;

@@ -1,0 +1,65 @@
+#include "runtime/identifiers.h"
+
+#include "runtime/intern_table.h"
+#include "runtime/runtime.h"
+#include "runtime/text_bytes.h"
+
+namespace {
+constexpr const char* predefined_names[] = {
+    nullptr,
+#define PITVANE_ID_TEXT(name, text) text,
+    PITVANE_PREDEFINED_IDENTIFIERS(PITVANE_ID_TEXT)
+#undef PITVANE_ID_TEXT
+};
+static_assert(sizeof predefined_names / sizeof predefined_names[0] == ID_END);
+
+ScriptValue interned_value(const char* interned, uint32_t length) {
+    uint32_t tag_length = length < STRING_LENGTH_SATURATED ? length : STRING_LENGTH_SATURATED;
+    return ScriptValue::make_bits(TYPE_INTERNED_STRING | tag_length << STRING_LENGTH_SHIFT,
+                                  reinterpret_cast<uintptr_t>(interned));
+}
+}  // namespace
+
+const char* predefined_identifier_name(uint32_t n) {
+    return n >= 1 && n < ID_END ? predefined_names[n] : nullptr;
+}
+
+ScriptValue predefined_identifier(uint32_t n) {
+    const InternTable::Entry& e = runtime().interns.entry(n);
+    if (e.length <= SMALL_STRING_MAX) return ScriptString::small(e.chars, e.length);
+    return interned_value(e.chars, e.length);
+}
+
+ScriptValue make_identifier_hashed(const char* chars, uint32_t length, uint32_t hash, bool literal) {
+    if (length <= SMALL_STRING_MAX) return ScriptString::small(chars, length);
+    return interned_value(runtime().interns.intern_chars(chars, length, hash, literal), length);
+}
+
+ScriptValue make_identifier(const char* chars, uint32_t length) {
+    return make_identifier_hashed(chars, length, hash_bytes(chars, length), true);
+}
+
+// A literal-form string's characters outlive the runtime, so interning it
+// may keep them instead of copying.
+ScriptValue identifier_from_string(const ScriptValue& string) {
+    if (is_identifier_form(string)) return string;
+    StringBytes bytes(string);
+    bool literal = string.type() == TYPE_LITERAL_STRING;
+    return make_identifier_hashed(bytes.data(), bytes.size(), hash_bytes(bytes.data(), bytes.size()),
+                                  literal);
+}
+
+ScriptValue intern_value(const ScriptValue& value) {
+    if (!value.is_string()) return value;
+    return identifier_from_string(value);
+}
+
+uint32_t identifier_number(const ScriptValue& identifier) {
+    if (identifier.type() != TYPE_INTERNED_STRING) return 0;
+    return runtime().interns.index_of(string_chars(identifier), string_data_size(identifier));
+}
+
+ScriptIdentifier::ScriptIdentifier(const char* text) : ScriptIdentifier(text, cstr_length(text)) {}
+
+ScriptIdentifier::ScriptIdentifier(const char* chars, uint32_t length)
+    : ScriptValue(make_identifier_hashed(chars, length, hash_bytes(chars, length), false)) {}

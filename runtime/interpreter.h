@@ -4,11 +4,22 @@
 #pragma once
 #include "runtime/value.h"
 
+#include <string>
+
 class Interpreter {
 public:
     // An exception is pending while this holds anything above false.
     ScriptValue pending_exception;
+    // Class and message key of the pending error, until exceptions are
+    // full objects with their texts.
+    std::string pending_error_class;
+    std::string pending_error_key;
     bool exception_pending() const { return pending_exception.tag > TYPE_FALSE; }
+    void clear_exception() {
+        pending_exception.reset();
+        pending_error_class.clear();
+        pending_error_key.clear();
+    }
 };
 
 Interpreter* current_interpreter();
@@ -18,6 +29,7 @@ void set_current_interpreter(Interpreter* interpreter);
 Interpreter* take_pooled_interpreter();
 void return_pooled_interpreter(Interpreter* interpreter);
 void clear_interpreter_pool();
+std::size_t pooled_interpreter_count();
 
 // Makes a pooled interpreter current for a scope (finalisers, hooks) and puts
 // everything back afterwards.

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "runtime/error.h"
 #include "runtime/interpreter.h"
 
 namespace {
@@ -23,13 +24,15 @@ Interpreter* take_pooled_interpreter() {
 }
 
 void return_pooled_interpreter(Interpreter* interpreter) {
-    interpreter->pending_exception.reset();
+    interpreter->clear_exception();
     auto& pool = idle();
     if (pool.size() < POOL_KEEP)
         pool.push_back(interpreter);
     else
         delete interpreter;
 }
+
+std::size_t pooled_interpreter_count() { return idle().size(); }
 
 void clear_interpreter_pool() {
     for (Interpreter* interpreter : idle()) delete interpreter;
@@ -39,4 +42,14 @@ void clear_interpreter_pool() {
 void raise_missing_member(Interpreter* interpreter, const ScriptValue& target, const char*) {
     if (!interpreter) return;
     interpreter->pending_exception = ScriptValue::make_bits(TYPE_IMMEDIATE | (target.type() << 8), 0);
+    interpreter->pending_error_class = "RuntimeError";
+    interpreter->pending_error_key = "XRE1015";
+}
+
+void raise_error(const char* error_class, const char* key, std::initializer_list<ErrorArg>) {
+    Interpreter* interpreter = current_interpreter();
+    if (!interpreter) return;
+    interpreter->pending_exception = ScriptValue::make_bits(TYPE_IMMEDIATE, 0);
+    interpreter->pending_error_class = error_class;
+    interpreter->pending_error_key = key;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/interpreter.h"
 #include "runtime/runtime.h"
 
 Runtime* g_runtime = nullptr;
@@ -74,6 +75,7 @@ void close_runtime_memory() {
     Runtime* rt = g_runtime;
     if (!rt) return;
     rt->objects.close();
+    clear_interpreter_pool();  // pooled interpreters may hold runtime values
     DefaultAllocatorLib* allocator = rt->allocator;
     rt->~Runtime();
     allocator->deallocate(rt, sizeof(Runtime));

@@ -42,6 +42,22 @@ ScriptValue ScriptValue::adopt(ObjectHeader* object) {
     return from_object(object);
 }
 
+void ScriptValue::define_member(const ScriptValue& primary, const ScriptValue& member,
+                                const ScriptValue& secondary, uint32_t accessibility) const {
+    if (is_object()) object()->ops->define_member(object(), primary, member, secondary, accessibility);
+}
+
+void ScriptValue::set_outer(const ScriptValue& outer_value) const {
+    if (is_object()) object()->ops->set_outer(object(), outer_value);
+}
+
+// Only generic objects and the two native function kinds have an outer.
+const ScriptValue& ScriptValue::outer() const {
+    uint32_t t = type();
+    if (t == TYPE_OBJECT || t == TYPE_NATIVE_METHOD || t == TYPE_NATIVE_FUN) return *object()->ops->outer(object());
+    return null_value;
+}
+
 void ScriptObject::init(const OpsTable* table, ObjectHeader* class_object) {
     tag = TYPE_OBJECT;
     self = this;

@@ -56,6 +56,9 @@ struct OpsTable {
     // The object is registered with the object table when adopted and its
     // memory is freed by the table's sweep.
     static constexpr uint32_t TABLE_OWNED = 0x10000;
+    // Frames, classes, code units and class-like objects: they carry a level
+    // and an outer link.
+    static constexpr uint32_t SCOPE_OBJECT = 0x20000;
 
     const HostClassRecord* host_class;
     uint32_t type_word;
@@ -78,6 +81,7 @@ struct OpsTable {
     uint32_t value_type() const { return type_word & 0xFFFF; }
     uint32_t object_size() const { return size_word & SIZE_MASK; }
     bool table_owned() const { return size_word & TABLE_OWNED; }
+    bool scope_object() const { return size_word & SCOPE_OBJECT; }
 };
 
 // The defaults of the optional slots.

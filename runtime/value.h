@@ -150,6 +150,12 @@ public:
     template <class T>
     T* as_pointer() const { return reinterpret_cast<T*>(static_cast<uintptr_t>(payload)); }
 
+    // Slots 5 to 7 for object values; other values have no members or outer.
+    void define_member(const ScriptValue& primary, const ScriptValue& member, const ScriptValue& secondary,
+                       uint32_t accessibility) const;
+    void set_outer(const ScriptValue& outer_value) const;
+    const ScriptValue& outer() const;
+
     // Identity: same type and same payload.
     static bool raw_equal(const ScriptValue& a, const ScriptValue& b) {
         return a.type() == b.type() && a.payload == b.payload;

@@ -56,7 +56,7 @@ ScriptValue intern_value(const ScriptValue& value) {
 
 uint32_t identifier_number(const ScriptValue& identifier) {
     if (identifier.type() != TYPE_INTERNED_STRING) return 0;
-    return runtime().interns.index_of(string_chars(identifier), string_data_size(identifier));
+    return runtime().interns.index_of(string_chars(identifier));
 }
 
 ScriptIdentifier::ScriptIdentifier(const char* text) : ScriptIdentifier(text, cstr_length(text)) {}

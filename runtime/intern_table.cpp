@@ -23,7 +23,25 @@ uint32_t grown(uint32_t n) {
     return next > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(next);
 }
 
-constexpr uint32_t heap_copy_prefix = sizeof(uint32_t);
+// Stored copies carry their entry index just before the characters; heap
+// copies also their length before that (read only for texts whose length the
+// value tag cannot hold).
+constexpr uint32_t index_prefix = sizeof(uint32_t);
+constexpr uint32_t heap_copy_prefix = 2 * sizeof(uint32_t);
+
+uint32_t read_u32(const char* at) {
+    uint32_t n;
+    std::memcpy(&n, at, sizeof n);
+    return n;
+}
+void write_u32(char* at, uint32_t n) { std::memcpy(at, &n, sizeof n); }
+
+// Fibonacci hashing of an address; only where a literal's index is kept,
+// never for any order.
+uint32_t address_slot(const char* chars, uint32_t capacity) {
+    uint64_t a = reinterpret_cast<uintptr_t>(chars);
+    return static_cast<uint32_t>((a * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
+}
 }  // namespace
 
 void InternTable::init() {
@@ -47,13 +65,17 @@ void InternTable::release() {
     for (uint32_t i = 1; i < entry_count_; ++i) {
         const Entry& e = entries_[i];
         if (e.kind == HEAP_COPY)
-            runtime_free(const_cast<char*>(e.chars) - heap_copy_prefix, heap_copy_prefix + e.length + 1);
+            runtime_free(const_cast<char*>(e.chars) - heap_copy_prefix,
+                         std::size_t{heap_copy_prefix} + e.length + 1);
     }
     while (blocks_) {
         TextBlock* next = blocks_->next;
         runtime_free(blocks_, sizeof(TextBlock));
         blocks_ = next;
     }
+    if (literal_slots_) runtime_free(literal_slots_, std::size_t{literal_capacity_} * sizeof(LiteralSlot));
+    literal_slots_ = nullptr;
+    literal_capacity_ = literal_count_ = 0;
     if (entries_) runtime_free(entries_, entry_capacity_ * sizeof(Entry));
     if (buckets_) runtime_free(buckets_, bucket_count_ * sizeof(uint32_t));
     entries_ = nullptr;
@@ -73,10 +95,15 @@ const char* InternTable::intern_chars(const char* chars, uint32_t length, uint32
                                       bool literal) {
     if (const char* found = find(chars, length, hash)) return found;
     uint32_t kind = IN_BLOCK;
+    const uint32_t index = entry_count_;
     const char* stored = store_chars(chars, length, literal, &kind);
+    if (kind == LITERAL)
+        remember_literal(stored, index);
+    else
+        write_u32(const_cast<char*>(stored) - index_prefix, index);
     uint32_t bucket = hash % bucket_count_;
     append_entry(Entry{stored, buckets_[bucket], length, hash, kind});
-    buckets_[bucket] = entry_count_ - 1;
+    buckets_[bucket] = index;
     if (text_count() > bucket_count_) rebuild_buckets(grown(bucket_count_));
     return stored;
 }
@@ -94,12 +121,12 @@ const char* InternTable::store_chars(const char* chars, uint32_t length, bool li
     char* copy;
     if (length > LONGEST_IN_BLOCK) {
         *kind = HEAP_COPY;
-        auto* block = static_cast<char*>(runtime_alloc(heap_copy_prefix + length + 1));
-        std::memcpy(block, &length, sizeof length);
+        auto* block = static_cast<char*>(runtime_alloc(std::size_t{heap_copy_prefix} + length + 1));
+        write_u32(block, length);
         copy = block + heap_copy_prefix;
     } else {
         *kind = IN_BLOCK;
-        copy = block_space(round_up4(length + 1));
+        copy = block_space(round_up4(index_prefix + length + 1)) + index_prefix;
     }
     copy_bytes(copy, chars, length);
     copy[length] = '\0';
@@ -146,17 +173,42 @@ void InternTable::rebuild_buckets(uint32_t count) {
     }
 }
 
-uint32_t InternTable::index_of(const char* interned, uint32_t length) const {
-    if (!buckets_) return 0;
-    uint32_t hash = hash_bytes(interned, length);
-    for (uint32_t i = buckets_[hash % bucket_count_]; i != 0; i = entries_[i].next) {
-        if (entries_[i].chars == interned) return i;
+uint32_t InternTable::index_of(const char* interned) const {
+    if (literal_count_ != 0) {
+        if (uint32_t index = literal_index(interned)) return index;
     }
-    return 0;
+    return read_u32(interned - index_prefix);
 }
 
-uint32_t InternTable::stored_length(const char* interned) {
-    uint32_t length;
-    std::memcpy(&length, interned - heap_copy_prefix, sizeof length);
-    return length;
+uint32_t InternTable::stored_length(const char* interned) { return read_u32(interned - heap_copy_prefix); }
+
+// Open addressing with linear probing, kept at most half full.
+void InternTable::remember_literal(const char* chars, uint32_t index) {
+    if (2 * (literal_count_ + 1) > literal_capacity_) {
+        uint32_t capacity = literal_capacity_ ? 2 * literal_capacity_ : 64;
+        auto* slots = static_cast<LiteralSlot*>(runtime_alloc(std::size_t{capacity} * sizeof(LiteralSlot)));
+        std::memset(slots, 0, std::size_t{capacity} * sizeof(LiteralSlot));
+        for (uint32_t i = 0; i < literal_capacity_; ++i) {
+            const LiteralSlot& old = literal_slots_[i];
+            if (!old.chars) continue;
+            uint32_t s = address_slot(old.chars, capacity);
+            while (slots[s].chars) s = (s + 1) & (capacity - 1);
+            slots[s] = old;
+        }
+        if (literal_slots_) runtime_free(literal_slots_, std::size_t{literal_capacity_} * sizeof(LiteralSlot));
+        literal_slots_ = slots;
+        literal_capacity_ = capacity;
+    }
+    uint32_t s = address_slot(chars, literal_capacity_);
+    while (literal_slots_[s].chars) s = (s + 1) & (literal_capacity_ - 1);
+    literal_slots_[s] = LiteralSlot{chars, index};
+    ++literal_count_;
+}
+
+uint32_t InternTable::literal_index(const char* chars) const {
+    for (uint32_t s = address_slot(chars, literal_capacity_); literal_slots_[s].chars;
+         s = (s + 1) & (literal_capacity_ - 1)) {
+        if (literal_slots_[s].chars == chars) return literal_slots_[s].index;
+    }
+    return 0;
 }

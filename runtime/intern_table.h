@@ -8,9 +8,9 @@ class InternTable {
 public:
     // How an entry holds its characters.
     enum Kind : uint32_t {
-        IN_BLOCK = 0,   // NUL-terminated inside a shared 2048-byte text block
+        IN_BLOCK = 0,   // inside a shared 2048-byte text block, after its u32 index
         LITERAL = 1,    // the caller's constant characters, kept as given
-        HEAP_COPY = 2,  // a separate copy, preceded by its u32 length
+        HEAP_COPY = 2,  // a separate copy, after its u32 length and u32 index
     };
     struct Entry {
         const char* chars;
@@ -38,10 +38,10 @@ public:
     const char* intern_chars(const char* chars, uint32_t length, uint32_t hash, bool literal);
     // The interned characters, or null when the text was never interned.
     const char* find(const char* chars, uint32_t length, uint32_t hash) const;
-    // Entry index of interned characters (compared by address), 0 when the
-    // pointer is not one of the table's. Indices are given in interning
-    // order, so they number identifiers the same way on every run.
-    uint32_t index_of(const char* interned, uint32_t length) const;
+    // Entry index of characters this table returned, in constant time.
+    // Indices are given in interning order, so they number identifiers the
+    // same way on every run.
+    uint32_t index_of(const char* interned) const;
 
     const Entry& entry(uint32_t index) const { return entries_[index]; }
     uint32_t entry_count() const { return entry_count_; }
@@ -58,6 +58,14 @@ private:
     char* block_space(uint32_t size);
     void append_entry(const Entry& entry);
     void rebuild_buckets(uint32_t count);
+    // Kept literals have no room for an index in front of them; a small
+    // table keyed by their address holds theirs.
+    struct LiteralSlot {
+        const char* chars;
+        uint32_t index;
+    };
+    void remember_literal(const char* chars, uint32_t index);
+    uint32_t literal_index(const char* chars) const;
 
     Entry* entries_ = nullptr;
     uint32_t entry_count_ = 0;
@@ -65,4 +73,7 @@ private:
     uint32_t* buckets_ = nullptr;
     uint32_t bucket_count_ = 0;
     TextBlock* blocks_ = nullptr;  // newest first; the newest takes new texts
+    LiteralSlot* literal_slots_ = nullptr;
+    uint32_t literal_capacity_ = 0;  // a power of two
+    uint32_t literal_count_ = 0;
 };

@@ -147,9 +147,30 @@ TEST_F(InternTableTest, NumerousTextsInternDistinctlyAndNumberInOrder) {
         std::string text = numbered(i);
         ASSERT_EQ(intern(text), stored[i]) << text;
         ASSERT_EQ(std::string(stored[i]), text);
-        ASSERT_EQ(interns().index_of(stored[i], static_cast<uint32_t>(text.size())), 100u + i);
+        ASSERT_EQ(interns().index_of(stored[i]), 100u + i);
     }
     EXPECT_EQ(std::set<const char*>(stored.begin(), stored.end()).size(), count);
+}
+
+TEST_F(InternTableTest, EveryStorageKindKnowsItsNumber) {
+    // Kept literals (more of them than the first literal index table holds),
+    // block texts and heap copies, interleaved.
+    static std::vector<std::string> literals;
+    literals.clear();
+    for (uint32_t i = 0; i < 300; ++i) literals.push_back(numbered(i, 16) + "_kept");
+    uint32_t expected = interns().entry_count();
+    for (uint32_t i = 0; i < 300; ++i) {
+        std::string block_text = numbered(i, 10);
+        std::string copied = numbered(i, 60);
+        const std::string& literal = literals[i];
+        ScriptValue kept = make_identifier(literal.data(), static_cast<uint32_t>(literal.size()));
+        ASSERT_EQ(string_chars(kept), literal.data());
+        EXPECT_EQ(identifier_number(kept), expected++);
+        EXPECT_EQ(identifier_number(ScriptIdentifier(block_text.c_str())), expected++);
+        EXPECT_EQ(identifier_number(ScriptIdentifier(copied.c_str())), expected++);
+    }
+    EXPECT_EQ(identifier_number(ScriptString("ab")), 0u) << "small names have no entry";
+    EXPECT_EQ(identifier_number(ScriptString("a heap string")), 0u);
 }
 
 TEST_F(InternTableTest, NumberingIsTheSameOnEveryRun) {

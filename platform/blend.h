@@ -30,6 +30,10 @@ struct Blend {
   void apply(uint32_t& dst, uint32_t src, bool transparent) const {
     uint32_t a = strength(transparent ? src >> 24 : 255);
     if (a == 0) return;
+    if (a == 255 && (mode == kBlendNone || mode == kBlendAlpha || mode == kBlendAlphaX4)) {
+      dst = src | 0xFF000000;  // opaque: a plain copy
+      return;
+    }
     uint32_t out = 0xFF000000;
     for (int shift = 0; shift < 24; shift += 8) {
       uint32_t d = (dst >> shift) & 0xFF;

@@ -26,31 +26,45 @@ DrawState& state() {
 // Bilinear sample at texel-space (u, v) of the graph's rectangle, clamped to
 // its edges so that tiles never bleed into their neighbours on the sheet.
 // Colours are weighted by alpha so transparent texels do not darken edges.
+// Fixed-point weights (1/256 texel) keep it cheap enough for full-screen layers.
 uint32_t sampleBilinear(const detail::GraphView& g, double u, double v) {
   double fu = u - 0.5, fv = v - 0.5;
-  int x0 = static_cast<int>(std::floor(fu)), y0 = static_cast<int>(std::floor(fv));
-  double tx = fu - x0, ty = fv - y0;
+  double flu = std::floor(fu), flv = std::floor(fv);
+  int x0 = static_cast<int>(flu), y0 = static_cast<int>(flv);
+  uint32_t tx = static_cast<uint32_t>((fu - flu) * 256), ty = static_cast<uint32_t>((fv - flv) * 256);
   int xa = std::clamp(x0, 0, g.width - 1), xb = std::clamp(x0 + 1, 0, g.width - 1);
   int ya = std::clamp(y0, 0, g.height - 1), yb = std::clamp(y0 + 1, 0, g.height - 1);
-  const uint32_t texels[4] = {g.row(ya)[xa], g.row(ya)[xb], g.row(yb)[xa], g.row(yb)[xb]};
-  const double weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
-  double alpha = 0, channel[3] = {0, 0, 0};
-  for (int i = 0; i < 4; ++i) {
-    double wa = weights[i] * (texels[i] >> 24);
-    alpha += wa;
-    for (int c = 0; c < 3; ++c) channel[c] += wa * ((texels[i] >> (8 * c)) & 0xFF);
+  const uint32_t t[4] = {g.row(ya)[xa], g.row(ya)[xb], g.row(yb)[xa], g.row(yb)[xb]};
+  const uint32_t w[4] = {(256 - tx) * (256 - ty), tx * (256 - ty), (256 - tx) * ty, tx * ty};  // sum 65536
+  if ((t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF) {  // all opaque: a plain weighted mean
+    uint32_t out = 0xFF000000;
+    for (int sh = 0; sh < 24; sh += 8) {
+      uint32_t sum = 0;
+      for (int i = 0; i < 4; ++i) sum += w[i] * ((t[i] >> sh) & 0xFF);
+      out |= ((sum + 32768) >> 16) << sh;
+    }
+    return out;
   }
-  if (alpha <= 0) return 0;
-  uint32_t out = static_cast<uint32_t>(std::lround(std::min(alpha, 255.0))) << 24;
-  for (int c = 0; c < 3; ++c) {
-    out |= static_cast<uint32_t>(std::clamp(std::lround(channel[c] / alpha), 0L, 255L)) << (8 * c);
+  uint64_t alpha = 0;
+  uint64_t weighted[4];
+  for (int i = 0; i < 4; ++i) {
+    weighted[i] = static_cast<uint64_t>(w[i]) * (t[i] >> 24);
+    alpha += weighted[i];
+  }
+  if (alpha == 0) return 0;
+  uint32_t out = static_cast<uint32_t>((alpha + 32768) >> 16) << 24;
+  for (int sh = 0; sh < 24; sh += 8) {
+    uint64_t sum = 0;
+    for (int i = 0; i < 4; ++i) sum += weighted[i] * ((t[i] >> sh) & 0xFF);
+    out |= static_cast<uint32_t>((sum + alpha / 2) / alpha) << sh;
   }
   return out;
 }
 
 uint32_t sampleNearest(const detail::GraphView& g, double u, double v) {
-  int x = std::clamp(static_cast<int>(std::floor(u)), 0, g.width - 1);
-  int y = std::clamp(static_cast<int>(std::floor(v)), 0, g.height - 1);
+  // Truncation equals floor here: negative coordinates clamp to 0 anyway.
+  int x = std::min(static_cast<int>(std::max(u, 0.0)), g.width - 1);
+  int y = std::min(static_cast<int>(std::max(v, 0.0)), g.height - 1);
   return g.row(y)[x];
 }
 
@@ -89,23 +103,37 @@ void fillTriangle(Vertex a, Vertex b, Vertex c, const detail::GraphView& g, bool
     inclusive[e] = nx > 0 || (nx == 0 && ny > 0);
     stepX[e] = nx;
   }
+  // Per row, the inside pixels form one span found from the three edges;
+  // texture coordinates then advance by a constant step along it.
   const DrawState& st = state();
+  double du = (stepX[0] * a.u + stepX[1] * b.u + stepX[2] * c.u) / area;
+  double dv = (stepX[0] * a.v + stepX[1] * b.v + stepX[2] * c.v) / area;
   for (int py = minY; py <= maxY; ++py) {
     double cy = py + 0.5, cx = minX + 0.5;
     double w[3];
     for (int e = 0; e < 3; ++e) w[e] = edge(*from[e], *to[e], cx, cy);
-    uint32_t* row = screen.pixels.data() + static_cast<size_t>(py) * screen.width;
-    for (int px = minX; px <= maxX; ++px) {
-      bool inside = true;
-      for (int e = 0; e < 3 && inside; ++e) inside = w[e] > 0 || (w[e] == 0 && inclusive[e]);
-      if (inside) {
-        double la = w[0] / area, lb = w[1] / area, lc = w[2] / area;
-        double u = la * a.u + lb * b.u + lc * c.u;
-        double v = la * a.v + lb * b.v + lc * c.v;
-        uint32_t texel = st.sampling == 1 ? sampleBilinear(g, u, v) : sampleNearest(g, u, v);
-        st.blend.apply(row[px], texel, transparent);
+    int first = 0, last = maxX - minX;  // offsets from minX
+    for (int e = 0; e < 3 && first <= last; ++e) {
+      double n = stepX[e];
+      if (n > 0) {
+        double k = -w[e] / n;  // the edge crosses at offset k
+        first = std::max(first, static_cast<int>(inclusive[e] ? std::ceil(k) : std::floor(k) + 1));
+      } else if (n < 0) {
+        double k = w[e] / -n;
+        last = std::min(last, static_cast<int>(inclusive[e] ? std::floor(k) : std::ceil(k) - 1));
+      } else if (!(w[e] > 0 || (w[e] == 0 && inclusive[e]))) {
+        first = last + 1;
       }
-      for (int e = 0; e < 3; ++e) w[e] += stepX[e];
+    }
+    if (first > last) continue;
+    double la = w[0] / area, lb = w[1] / area, lc = w[2] / area;
+    double u = la * a.u + lb * b.u + lc * c.u + du * first;
+    double v = la * a.v + lb * b.v + lc * c.v + dv * first;
+    uint32_t* dst = screen.pixels.data() + static_cast<size_t>(py) * screen.width + minX;
+    if (st.sampling == 1) {
+      for (int k = first; k <= last; ++k, u += du, v += dv) st.blend.apply(dst[k], sampleBilinear(g, u, v), transparent);
+    } else {
+      for (int k = first; k <= last; ++k, u += du, v += dv) st.blend.apply(dst[k], sampleNearest(g, u, v), transparent);
     }
   }
 }

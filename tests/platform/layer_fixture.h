@@ -1,5 +1,6 @@
-// A headless layer for tests: SDL's offscreen video and dummy audio drivers,
-// a small window, initialised before each test and shut down after it.
+// A headless layer for tests: SDL's dummy video and audio drivers (the
+// offscreen video driver would load EGL, whose drivers leak at unload), a
+// small window, initialised before each test and shut down after it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace pvtest {
 
 inline void useHeadlessDrivers() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 

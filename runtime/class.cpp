@@ -11,6 +11,8 @@
 HostClassRecord class_record_Class;
 HostClassRecord class_record_Any;
 HostClassRecord class_record_Frame;
+HostClassRecord class_record_Int;
+HostClassRecord class_record_Float;
 int g_redefinition_allowed = 0;
 
 namespace {
@@ -25,6 +27,7 @@ constexpr OpsTable make_class_ops() {
     t.define_member = Class::class_define_member;
     t.outer = Frame::frame_outer;
     t.set_outer = Class::class_set_outer;
+    t.invoke = Class::construct;
     return t;
 }
 
@@ -151,9 +154,11 @@ ScriptValue* Class::define_member_checked(const ScriptValue& primary, const Scri
         e->flags = uint16_t((e->flags & ~MEMBER_ACCESS_MASK) | (accessibility & MEMBER_ACCESS_MASK));
         stored = &values[e->index];
         *stored = value;
+        last_member = int32_t(e->index);
     } else {
         append_member(primary, value, secondary, accessibility);
         stored = &values[values.count - 1];
+        last_member = values.count - 1;
     }
     member_defined(value);
     return &values[members.find(primary, secondary)->index];
@@ -177,6 +182,7 @@ void Class::define_at_index(uint32_t index, const ScriptValue& primary, const Sc
     else
         e->flags = uint16_t((e->flags & MEMBER_HAS_SECONDARY) | member_flags);
     values[index] = value;
+    last_member = int32_t(index);
     member_defined(value);
 }
 

@@ -17,6 +17,7 @@ struct Class : Frame {
     HostClassRecord* host_record = nullptr;
     Class** bases = nullptr;  // null-terminated, counted, latest first
     uint8_t reload_guard = 0;
+    int32_t last_member = -1;  // value index of the most recently defined member
 
     static const OpsTable ops;
 
@@ -76,6 +77,8 @@ struct Class : Frame {
                                     const ScriptValue& secondary, uint32_t accessibility);
     static void class_set_outer(ObjectHeader* object, const ScriptValue& outer_value);
     static void free_class(ObjectHeader* object);
+    // Calling a class: a new instance, initialised.
+    static void construct(ObjectHeader* object, Interpreter* in);
 
 private:
     const ScriptValue* find_member_local(const ScriptValue& primary, const ScriptValue& secondary,
@@ -95,6 +98,12 @@ void reload_class(Class* old_class, Class* new_class);
 // A new class object for a record (null for a script class), an instance of
 // the `Class` class. Classes of records are also entered in the registry.
 ScriptValue new_class(HostClassRecord* record);
+
+// A plain script instance of `klass`, and the instance variables and
+// initialisers of its class chain.
+ScriptValue new_script_instance(Class* klass);
+void init_instance_variables(Class* klass, const ScriptValue& instance);
+void finish_singleton(Class* klass);
 
 // The registry of native classes, keyed by their registration records.
 Class* host_class(HostClassRecord* record);

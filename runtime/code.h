@@ -22,5 +22,20 @@ struct Code : Class {
     PodArray lines;              // LineRecord, ascending positions
     PodArray implicits;          // ImplicitRecord
 
-    ValueArray& member_values() { return Frame::values; }
+    ValueArray& values_of_class() { return Frame::values; }
+
+    static const OpsTable ops;
+    static Code* of(const ScriptValue& value);  // null unless a Code
+
+    // Appends {current word count, line} unless the last record has this line
+    // or this position already.
+    bool add_line_record(uint16_t line);
+    int32_t last_line() const;
+    int32_t line_at(const uint16_t* pc) const;
+    bool contains(const uint16_t* pc) const;  // before the final word
+    void finish();
 };
+
+extern HostClassRecord class_record_Code;
+
+ScriptValue new_code();

@@ -74,8 +74,8 @@ Runtime* open_runtime_memory(DefaultAllocatorLib& allocator) {
 void close_runtime_memory() {
     Runtime* rt = g_runtime;
     if (!rt) return;
+    clear_interpreter_pool();  // pooled interpreters are runtime objects
     rt->objects.close();
-    clear_interpreter_pool();  // pooled interpreters may hold runtime values
     DefaultAllocatorLib* allocator = rt->allocator;
     rt->~Runtime();
     allocator->deallocate(rt, sizeof(Runtime));

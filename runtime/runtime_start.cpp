@@ -101,7 +101,9 @@ void set_up_thread_space(RuntimeRoots& r) {
     mutex->handle = space.thread_lib->create_mutex();
     space.mutex = ScriptValue::adopt(mutex);
     space.held = true;
-    set_current_interpreter(take_pooled_interpreter());
+    Interpreter* first = take_pooled_interpreter();
+    set_current_interpreter(first);
+    release_interpreter(first);
     if (space.held) space.thread_lib->acquire_mutex(mutex->handle);
 }
 }  // namespace
@@ -109,6 +111,7 @@ void set_up_thread_space(RuntimeRoots& r) {
 const OpsTable AutoLoader::ops = make_autoloader_ops();
 
 RuntimeRoots& runtime_roots() { return *roots; }
+RuntimeRoots* runtime_roots_or_null() { return roots; }
 
 void full_gc() {
     clear_lookup_caches();
@@ -173,10 +176,7 @@ void stop_runtime() {
         runtime_delete(roots);
         roots = nullptr;
     }
-    if (Interpreter* interpreter = current_interpreter()) {
-        set_current_interpreter(nullptr);
-        return_pooled_interpreter(interpreter);
-    }
+    set_current_interpreter(nullptr);
     clear_interpreter_pool();
     clear_lookup_caches();
     host_registry_release();

@@ -27,6 +27,7 @@ struct RuntimeRoots {
 };
 
 RuntimeRoots& runtime_roots();
+RuntimeRoots* runtime_roots_or_null();
 
 // Builds the runtime in its fixed order; collections are enabled and one full
 // collection has run when it returns.

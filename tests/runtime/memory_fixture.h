@@ -19,6 +19,10 @@ protected:
     ObjectTable& table() { return runtime().objects; }
 };
 
+// Registered objects that are test nodes (finalisers also register the
+// interpreters they borrow).
+inline uint32_t registered_nodes();
+
 // A typed object with two value slots (left, right) and an optional finaliser.
 struct TestNode : ObjectHeader {
     ScriptValue left;
@@ -73,3 +77,13 @@ struct TestNode : ObjectHeader {
 };
 inline const OpsTable TestNode::plain_ops = TestNode::make_ops(false);
 inline const OpsTable TestNode::finalizing_ops = TestNode::make_ops(true);
+
+inline uint32_t registered_nodes() {
+    ObjectTable& table = runtime().objects;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < table.object_count(); ++i) {
+        const OpsTable* ops = table.entry(i)->ops;
+        n += ops == &TestNode::plain_ops || ops == &TestNode::finalizing_ops;
+    }
+    return n;
+}

@@ -285,7 +285,7 @@ TEST_F(Classes, GlobalReloadsAClassDefinedAgain) {
     EXPECT_EQ(lookup(Class::of(first), id("level_up")).as_int(), 1);
 }
 
-TEST(InterpreterPool, KeepsAtMostEight) {
+TEST_F(Classes, InterpreterPoolKeepsAtMostEight) {
     clear_interpreter_pool();
     std::vector<Interpreter*> taken;
     for (int i = 0; i < 9; ++i) taken.push_back(take_pooled_interpreter());

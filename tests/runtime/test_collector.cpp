@@ -125,7 +125,7 @@ TEST_F(Collector, GarbageCycleIsFinalisedOnceEachAndFreed) {
     table().collect_cycles();
     EXPECT_EQ(TestNode::finalized, 3);
     EXPECT_EQ(TestNode::freed, 3);
-    EXPECT_EQ(table().object_count(), 0u);
+    EXPECT_EQ(registered_nodes(), 0u);
 }
 
 TEST_F(Collector, AFinaliserThatResurrectsGarbageDuringFullGcKeepsItsCycle) {
@@ -147,7 +147,7 @@ TEST_F(Collector, AFinaliserThatResurrectsGarbageDuringFullGcKeepsItsCycle) {
     // Both were finalised once; a was stored, and b is reachable from it.
     EXPECT_EQ(TestNode::finalized, 2);
     EXPECT_EQ(TestNode::freed, 0);
-    EXPECT_EQ(table().object_count(), 2u);
+    EXPECT_EQ(registered_nodes(), 2u);
     ASSERT_FALSE(keeper.is_null());
     EXPECT_EQ(keeper.object()->count, 2);
     // A later collection may finalise them again once they are garbage anew.
@@ -169,8 +169,8 @@ TEST_F(Collector, ObjectsMadeByAFinaliserAreKept) {
     table().collect_cycles();
     EXPECT_EQ(TestNode::freed, 1);
     ASSERT_FALSE(made.is_null());
-    EXPECT_EQ(table().object_count(), 1u);
-    EXPECT_EQ(table().entry(0), made.object());
+    EXPECT_EQ(registered_nodes(), 1u);
+    EXPECT_EQ(made.object()->count, 1);
 }
 
 TEST_F(Collector, TableGrowsByPagesAndRelievingMemoryGivesThemBack) {

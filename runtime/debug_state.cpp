@@ -1,0 +1,6 @@
+#include "runtime/debug_state.h"
+
+DebugState& debug_state() {
+    static DebugState state;
+    return state;
+}

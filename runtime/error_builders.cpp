@@ -1,0 +1,55 @@
+#include "runtime/error_builders.h"
+
+#include "runtime/interpreter.h"
+#include "runtime/string_value.h"
+
+// Count errors take their key from the shape of the bounds: no parameters at
+// all, no upper bound, or a range.
+void raise_argument_count_error(const ScriptValue& function_name, int32_t given, int32_t min, int32_t max,
+                                Interpreter* interpreter) {
+    ScriptValue g = ScriptValue::from_int(given);
+    if (min == 0 && max == 0)
+        raise_error_on(interpreter, "ArgumentError", "XRE1007", {{"object", function_name}, {"value", g}});
+    else if (max < 0)
+        raise_error_on(interpreter, "ArgumentError", "XRE1005",
+                       {{"object", function_name}, {"min", ScriptValue::from_int(min)}, {"value", g}});
+    else
+        raise_error_on(interpreter, "ArgumentError", "XRE1006",
+                       {{"object", function_name},
+                        {"min", ScriptValue::from_int(min)},
+                        {"max", ScriptValue::from_int(max)},
+                        {"value", g}});
+}
+
+void raise_argument_type_error(const ScriptValue& function_name, int32_t position, const ScriptValue& expected,
+                               const ScriptValue& actual, Interpreter* interpreter) {
+    raise_error_on(interpreter, "ArgumentError", "XRE1001",
+                   {{"object", function_name},
+                    {"no", ScriptValue::from_int(position)},
+                    {"required", expected},
+                    {"type", actual}});
+}
+
+void raise_unknown_named_argument(const ScriptValue& function_name, const ScriptValue& name,
+                                  Interpreter* interpreter) {
+    raise_error_on(interpreter, "ArgumentError", "XRE1036", {{"object", function_name}, {"name", name}});
+}
+
+void raise_zero_division(Interpreter* interpreter) { raise_error_on(interpreter, "RuntimeError", "XRE1024"); }
+
+void raise_yield_outside_fiber(Interpreter* interpreter) { raise_error_on(interpreter, "YieldError", "XRE1012"); }
+
+void raise_fiber_running(Interpreter* interpreter) { raise_error_on(interpreter, "RuntimeError", "XRE1035"); }
+
+void raise_accessibility_error(const ScriptValue& klass, const ScriptValue& primary, const ScriptValue& secondary,
+                               uint32_t accessibility, Interpreter* interpreter) {
+    raise_error_on(interpreter, "AccessibilityError", "XRE1017",
+                   {{"object", klass},
+                    {"primary_key", primary},
+                    {"secondary_key", secondary},
+                    {"accessibility", ScriptString::from_literal(accessibility == 2 ? "private" : "protected")}});
+}
+
+void raise_assertion(Interpreter* interpreter, const ScriptValue& message) {
+    raise_error_on(interpreter, "AssertionFailed", "", {{"message", message}});
+}

@@ -1,0 +1,17 @@
+// The errors the machine and the call protocol raise, each with its class,
+// key and named arguments.
+#pragma once
+#include "runtime/error.h"
+
+void raise_argument_count_error(const ScriptValue& function_name, int32_t given, int32_t min, int32_t max,
+                                Interpreter* interpreter);
+void raise_argument_type_error(const ScriptValue& function_name, int32_t position, const ScriptValue& expected,
+                               const ScriptValue& actual, Interpreter* interpreter);
+void raise_unknown_named_argument(const ScriptValue& function_name, const ScriptValue& name,
+                                  Interpreter* interpreter);
+void raise_zero_division(Interpreter* interpreter);
+void raise_yield_outside_fiber(Interpreter* interpreter);
+void raise_fiber_running(Interpreter* interpreter);
+void raise_accessibility_error(const ScriptValue& klass, const ScriptValue& primary, const ScriptValue& secondary,
+                               uint32_t accessibility, Interpreter* interpreter);
+void raise_assertion(Interpreter* interpreter, const ScriptValue& message);

@@ -1,0 +1,139 @@
+#include "runtime/function.h"
+
+#include "runtime/class.h"
+#include "runtime/code.h"
+#include "runtime/error_builders.h"
+#include "runtime/interpreter.h"
+#include "runtime/memory.h"
+
+HostClassRecord class_record_Method;
+HostClassRecord class_record_Fun;
+HostClassRecord class_record_Lambda;
+HostClassRecord class_record_Fiber;
+
+namespace {
+template <class T>
+void free_function(ObjectHeader* object) {
+    static_cast<T*>(object)->~T();
+    runtime_free(object, sizeof(T));
+}
+
+void release_function(ObjectHeader* object) {
+    auto* m = static_cast<Method*>(object);
+    uint32_t t = object->type();
+    if (t == TYPE_FIBER) static_cast<Fiber*>(m)->interpreter.reset();
+    if (t != TYPE_METHOD) static_cast<Fun*>(m)->self.reset();
+    m->code.reset();
+    m->outer.reset();
+}
+
+void visit_function(ObjectHeader* object, int delta) {
+    auto* m = static_cast<Method*>(object);
+    uint32_t t = object->type();
+    if (t == TYPE_FIBER) gc_visit_value(delta, static_cast<Fiber*>(m)->interpreter);
+    if (t != TYPE_METHOD) gc_visit_value(delta, static_cast<Fun*>(m)->self);
+    gc_visit_value(delta, m->code);
+    gc_visit_value(delta, m->outer);
+}
+
+const ScriptValue* function_outer(ObjectHeader* object) { return &static_cast<Method*>(object)->outer; }
+void function_set_outer(ObjectHeader* object, const ScriptValue& outer) { static_cast<Method*>(object)->outer = outer; }
+
+template <class T>
+constexpr OpsTable function_ops(const HostClassRecord* record, uint32_t type) {
+    OpsTable t = make_ops_table(record, type, sizeof(T), true, free_function<T>);
+    t.release_members = release_function;
+    t.visit_children = visit_function;
+    t.outer = function_outer;
+    t.set_outer = function_set_outer;
+    return t;
+}
+
+const OpsTable method_ops = function_ops<Method>(&class_record_Method, TYPE_METHOD);
+const OpsTable fun_ops = function_ops<Fun>(&class_record_Fun, TYPE_FUN);
+const OpsTable lambda_ops = function_ops<Lambda>(&class_record_Lambda, TYPE_LAMBDA);
+constexpr OpsTable make_fiber_ops() {
+    OpsTable t = function_ops<Fiber>(&class_record_Fiber, TYPE_FIBER);
+    t.before_destroy = Fiber::halt;
+    return t;
+}
+const OpsTable fiber_ops = make_fiber_ops();
+
+template <class T>
+T* make_function(const OpsTable* ops, const ScriptValue& outer, const ScriptValue& code,
+                 const FunctionRecord* function) {
+    auto* m = new (runtime_alloc(sizeof(T))) T();
+    m->init_typed(ops);
+    m->outer = outer;
+    m->code = code;
+    m->function = function;
+    auto* unit = reinterpret_cast<Code*>(code.object());
+    m->entry = unit->code.as<uint16_t>() + function->position;
+    return m;
+}
+
+// Ordered arguments against the function's bounds; a varargs function has no
+// upper bound.
+bool count_check(Method* m, Interpreter* interpreter) {
+    const FunctionRecord* f = m->function;
+    int32_t given = interpreter->frame->ordered;
+    if (given == f->max_params) return true;
+    bool varargs = f->flags & 2;
+    if (given >= f->min_params && (varargs || given <= f->max_params)) return true;
+    raise_argument_count_error(m->name(), given, f->min_params, varargs ? -1 : f->max_params, interpreter);
+    return false;
+}
+}  // namespace
+
+ScriptValue Method::name() const {
+    Code* unit = code_unit();
+    if (!unit || !function) return empty_string;
+    return code_identifier(unit, function->name);
+}
+
+ScriptValue new_method(const ScriptValue& outer, const ScriptValue& code, const FunctionRecord* function) {
+    return ScriptValue::adopt(make_function<Method>(&method_ops, outer, code, function));
+}
+
+ScriptValue new_fun(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
+                    const FunctionRecord* function) {
+    Fun* f = make_function<Fun>(&fun_ops, outer, code, function);
+    f->self = self;
+    return ScriptValue::adopt(f);
+}
+
+ScriptValue new_lambda(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
+                       const FunctionRecord* function) {
+    Lambda* f = make_function<Lambda>(&lambda_ops, outer, code, function);
+    f->self = self;
+    return ScriptValue::adopt(f);
+}
+
+ScriptValue new_fiber(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
+                      const FunctionRecord* function) {
+    Fiber* f = make_function<Fiber>(&fiber_ops, outer, code, function);
+    f->self = self;
+    return ScriptValue::adopt(f);
+}
+
+const Method* as_script_function(const ScriptValue& value) {
+    uint32_t t = value.type();
+    if (t < TYPE_METHOD || t > TYPE_FIBER) return nullptr;
+    return static_cast<const Method*>(value.object());
+}
+
+void call_method_object(Method* method, Interpreter* interpreter) {
+    if (!count_check(method, interpreter)) return;
+    interpreter->enter_function(ScriptValue::from_object(method), false);
+}
+
+void call_fun_object(Fun* fun, Interpreter* interpreter) {
+    if (!count_check(fun, interpreter)) return;
+    interpreter->frame->self = fun->self;
+    interpreter->enter_function(ScriptValue::from_object(fun), false);
+}
+
+void call_lambda_object(Lambda* lambda, Interpreter* interpreter) {
+    interpreter->frame->self = lambda->self;
+    interpreter->enter_function(ScriptValue::from_object(lambda), true);
+}

@@ -1,0 +1,70 @@
+// Scope entries: a scope's variables live in registers while it is active and
+// are reached by name through its Frame; a captured scope keeps its values
+// when it is left.
+#include "runtime/class.h"
+#include "runtime/code.h"
+#include "runtime/grow_stack.h"
+#include "runtime/interpreter.h"
+
+namespace {
+HostClassRecord& frame_record() { return class_record_Frame; }
+}  // namespace
+
+void Interpreter::enter_scope(const ScopeRecord* record) {
+    ScopeEntry& e = scope_stack.push();
+    if (e.frame.is_null()) {
+        auto* f = new (runtime_alloc(sizeof(Frame))) Frame();
+        f->init(&Frame::ops, host_class(&frame_record()));
+        f->init_frame(null_value, null_value, &Frame::empty_scope);
+        f->values.init();
+        e.frame = ScriptValue::adopt(f);
+    }
+    auto* f = static_cast<Frame*>(e.frame.object());
+    // A reused Frame may still carry the names of the scope it served before.
+    if (f->flags & FRAME_VARIABLES_INDEXED) f->members.release();
+    f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED));
+    e.register_index = register_base - record->register_offset;
+    e.count = record->variable_count;
+    e.kind = 0;
+    if (frame->code) f->code = ScriptValue::from_object(frame->code);
+    else f->code.reset();
+    f->scope = record;
+    f->values.data = registers.data + e.register_index;
+    f->values.count = f->values.capacity = e.count;
+}
+
+void Interpreter::leave_scope() {
+    ScopeEntry& e = scope_stack.top();
+    if (e.frame.truthy()) {
+        auto* f = static_cast<Frame*>(e.frame.object());
+        if (e.kind == 0) {
+            f->values.init();
+        } else if (e.kind == 1) {
+            // Closures keep the scope: its values move out of the registers.
+            ValueArray own;
+            own.init_nulls(e.count);
+            for (int32_t i = 0; i < e.count; ++i) own[i] = registers[e.register_index + i];
+            f->values = own;
+            f->flags |= FRAME_OWNS_VALUES;
+            e.frame.reset();
+        } else {
+            f->flags |= FRAME_OWNS_VALUES;
+            e.frame.reset();
+        }
+    }
+    scope_stack.pop();
+}
+
+ScriptValue Interpreter::capture_scope(int32_t depth, bool force) {
+    int32_t scopes = scope_stack.size();
+    if (depth < scopes - frame->scope_base) {
+        ScopeEntry& e = scope_stack[scopes - 1 - depth];
+        if (e.kind == 0) {
+            e.kind = 1;
+            auto* f = static_cast<Frame*>(e.frame.object());
+            if (force || (f->scope->flags & 1)) f->parent = capture_scope(depth + 1, force);
+        }
+        return e.frame;
+    }
+    return frame->fun.truthy() ? frame->outer : ScriptValue();
+}

@@ -1,0 +1,824 @@
+// The instruction loop. One function, one dense switch; Int and Float
+// arithmetic, Array and Map indexing and number comparisons stay inside it,
+// everything else falls back to an operator member of the left operand.
+//
+// Registers are read through reg() every time: a call or a growth may move
+// the register array, so no pointer into it is kept across an instruction.
+#include <cmath>
+#include <cstring>
+
+#include "runtime/arguments.h"
+#include "runtime/array.h"
+#include "runtime/class.h"
+#include "runtime/code.h"
+#include "runtime/debug_state.h"
+#include "runtime/error_builders.h"
+#include "runtime/function.h"
+#include "runtime/grow_stack.h"
+#include "runtime/identifiers.h"
+#include "runtime/interpreter.h"
+#include "runtime/lookup_cache.h"
+#include "runtime/map.h"
+#include "runtime/runtime_start.h"
+#include "runtime/opcodes.h"
+
+void invoke_value(const ScriptValue& value, Interpreter* in);
+
+namespace {
+// --- arithmetic ---------------------------------------------------------------------------
+
+bool is_number(const ScriptValue& v) { return v.is_int() || v.is_float(); }
+double number_of(const ScriptValue& v) { return v.is_int() ? double(v.int_bits()) : double(v.float_bits()); }
+ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
+
+// The fast path of a binary operator; false when the operands are not both
+// numbers of the right kind (the fallback then calls the operator member).
+bool arithmetic(uint8_t op, const ScriptValue& a, const ScriptValue& b, ScriptValue* out, bool* zero_division) {
+    if (a.is_int() && b.is_int()) {
+        int32_t x = a.int_bits(), y = b.int_bits();
+        uint32_t ux = uint32_t(x), uy = uint32_t(y);
+        switch (op) {
+        case OP_ADD: *out = ScriptValue::from_int(int32_t(ux + uy)); return true;
+        case OP_SUBTRACT: *out = ScriptValue::from_int(int32_t(ux - uy)); return true;
+        case OP_MULTIPLY: *out = ScriptValue::from_int(int32_t(ux * uy)); return true;
+        case OP_DIVIDE:
+            if (y == 0) break;
+            *out = ScriptValue::from_int(y == -1 ? int32_t(0u - ux) : x / y);
+            return true;
+        case OP_MODULO:
+            if (y == 0) break;
+            *out = ScriptValue::from_int(y == -1 ? 0 : x % y);
+            return true;
+        case OP_BIT_AND: *out = ScriptValue::from_int(x & y); return true;
+        case OP_BIT_OR: *out = ScriptValue::from_int(x | y); return true;
+        case OP_BIT_XOR: *out = ScriptValue::from_int(x ^ y); return true;
+        case OP_SHIFT_LEFT: *out = ScriptValue::from_int(int32_t(ux << (uy & 31))); return true;
+        case OP_SHIFT_RIGHT: *out = ScriptValue::from_int(x >> (uy & 31)); return true;
+        case OP_SHIFT_RIGHT_UNSIGNED: *out = ScriptValue::from_int(int32_t(ux >> (uy & 31))); return true;
+        default: return false;
+        }
+        *zero_division = true;
+        return false;
+    }
+    if (!is_number(a) || !is_number(b)) return false;
+    double x = number_of(a), y = number_of(b);
+    switch (op) {
+    case OP_ADD: *out = float_result(x + y); return true;
+    case OP_SUBTRACT: *out = float_result(x - y); return true;
+    case OP_MULTIPLY: *out = float_result(x * y); return true;
+    case OP_DIVIDE:
+        if (y == 0.0) break;
+        *out = float_result(x / y);
+        return true;
+    case OP_MODULO:
+        if (y == 0.0) break;
+        *out = float_result(std::fmod(x, y));
+        return true;
+    default: return false;
+    }
+    *zero_division = true;
+    return false;
+}
+
+bool unary(uint8_t op, const ScriptValue& a, ScriptValue* out) {
+    if (a.is_int()) {
+        uint32_t x = uint32_t(a.int_bits());
+        switch (op) {
+        case OP_INCREMENT: *out = ScriptValue::from_int(int32_t(x + 1)); return true;
+        case OP_DECREMENT: *out = ScriptValue::from_int(int32_t(x - 1)); return true;
+        case OP_PLUS: *out = a; return true;
+        case OP_NEGATE: *out = ScriptValue::from_int(int32_t(0u - x)); return true;
+        case OP_COMPLEMENT: *out = ScriptValue::from_int(int32_t(~x)); return true;
+        default: return false;
+        }
+    }
+    if (a.is_float()) {
+        double x = a.float_bits();
+        switch (op) {
+        case OP_INCREMENT: *out = float_result(x + 1); return true;
+        case OP_DECREMENT: *out = float_result(x - 1); return true;
+        case OP_PLUS: *out = a; return true;
+        case OP_NEGATE: *out = ScriptValue::from_float(-a.float_bits()); return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+bool exactly_map(const ScriptValue& v) {
+    Map* m = map_of(v);
+    return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map));
+}
+
+const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_t>(); }
+}  // namespace
+
+// --- call paths ------------------------------------------------------------------------------
+
+namespace vm {
+// Pushes the frame and calls; continues at the callee's entry, at the
+// caller's next instruction, or at the throw word.
+const uint16_t* call_value(Interpreter* in, CallRequest& request) {
+    in->frame->pc = request.pc;
+    in->push_call_frame(request);
+    invoke_value(request.callee, in);
+    if (in->exception_pending()) return in->throw_pending(request.pc);
+    return in->frame->pc;
+}
+
+const uint16_t* call_value_ext(Interpreter* in, CallRequest& request) {
+    if (request.flags & CALL_SPREAD) {
+        int32_t at = request.argument_base + request.ordered + 2 * request.named;
+        ScriptValue trailing = in->reg(at);
+        in->reg(at).reset();
+        spread_arguments_into(in, request.argument_base, request.ordered, request.named, trailing);
+    }
+    return call_value(in, request);
+}
+
+// A missing member is an error unless the request asks for undefined results.
+const uint16_t* missing_member(Interpreter* in, CallRequest& request) {
+    if (request.flags & CALL_MISSING_IS_UNDEFINED) {
+        for (int32_t i = 0; i < request.need; ++i) in->reg(request.result_register + i) = undefined_value;
+        return request.next_pc;
+    }
+    raise_missing_member(in, request.target, request.primary, request.secondary);
+    return in->throw_pending(request.pc);
+}
+
+// Private members answer only their own class's code; protected ones any
+// instance of it.
+bool accessible(Interpreter* in, CallRequest& request, int32_t access) {
+    if (access <= 0) return true;
+    Class* searched = Class::of(request.target_class);
+    Class* caller = class_of(in->frame->self);
+    bool ok = access == 2 ? caller == searched : is_instance_of(in->frame->self, searched);
+    if (!ok) raise_accessibility_error(request.target_class, request.primary, request.secondary, uint32_t(access), in);
+    return ok;
+}
+
+const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
+    int32_t access;
+    const ScriptValue* found = with_secondary
+                                   ? cached_lookup2(request.target_class, request.primary, request.secondary, &access)
+                                   : cached_lookup(request.target_class, request.primary, &access);
+    if (access < 0) return missing_member(in, request);
+    request.callee = *found;
+    if (!accessible(in, request, access)) return in->throw_pending(request.pc);
+    request.self = request.target;
+    return with_secondary ? call_value_ext(in, request) : call_value(in, request);
+}
+
+const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& request) {
+    request.primary = predefined_identifier(member);
+    request.secondary = undefined_value;
+    request.self = in->frame->self;
+    request.target_class = class_of(request.target)->value();
+    return call_method(in, request, false);
+}
+}  // namespace vm
+
+void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
+    int32_t arguments = frame->ordered + 2 * frame->named;
+    int32_t depth = value_stack.size() - arguments;
+    TryRecord snapshot{nullptr, depth < 0 ? 0 : depth, frames.size(), scope_stack.size(), register_base};
+    hook_mask = debug_hook_mask();
+    if (native_nesting > MAX_NATIVE_NESTING) {
+        raise_error_on(this, "RuntimeError", "stack overflow: too many nested native calls");
+        const uint16_t* next = unwind_to_handler(pc, snapshot);
+        if (!next) return;
+        pc = next;
+    }
+    ++native_nesting;
+    run_instructions(pc, level, snapshot);
+    --native_nesting;
+}
+
+void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryRecord& snapshot) {
+    using namespace vm;
+    for (;;) {
+        const uint16_t word = pc[0];
+        const uint8_t op = uint8_t(word & 0xFF);
+        switch (op) {
+        case OP_LINE_HOOK:
+        case OP_BREAKPOINT:
+        case OP_NOP:
+            pc += 1;
+            break;
+        case OP_LOAD_SPECIAL: {
+            static const ScriptValue specials[4] = {ScriptValue(), ScriptValue::undefined(),
+                                                    ScriptValue::from_bool(false), ScriptValue::from_bool(true)};
+            reg(op_sbyte(pc, 1)) = specials[op_byte(pc, 2) & 3];
+            pc += 2;
+            break;
+        }
+        case OP_LOAD_CONST:
+            reg(op_sbyte(pc, 1)) = (*frame->values)[op_word(pc, 1)];
+            pc += 2;
+            break;
+        case OP_LOAD_SMALL_INT:
+            reg(op_sbyte(pc, 1)) = ScriptValue::from_int(op_sbyte(pc, 2));
+            pc += 2;
+            break;
+        case OP_LOAD_SMALL_FLOAT:
+            reg(op_sbyte(pc, 1)) = ScriptValue::from_float(float(op_sbyte(pc, 2)));
+            pc += 2;
+            break;
+        case OP_LOAD_CALLEE:
+            reg(op_sbyte(pc, 1)) = frame->fun;
+            pc += 1;
+            break;
+        case OP_LOAD_SELF:
+            reg(op_sbyte(pc, 1)) = frame->self;
+            pc += 1;
+            break;
+        case OP_MOVE:
+            reg(op_sbyte(pc, 1)) = reg(op_sbyte(pc, 2));
+            pc += 2;
+            break;
+        case OP_INCREMENT:
+        case OP_DECREMENT:
+        case OP_PLUS:
+        case OP_NEGATE:
+        case OP_COMPLEMENT: {
+            ScriptValue result;
+            if (unary(op, reg(op_sbyte(pc, 2)), &result)) {
+                reg(op_sbyte(pc, 1)).take(result);
+                pc += 2;
+                break;
+            }
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 2));
+            r.pc = pc;
+            r.next_pc = pc + 2;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            r.argument_base = op_sbyte(pc, 3);
+            pc = call_operator(this, ID_OP_INC + (op - OP_INCREMENT), r);
+            break;
+        }
+        case OP_ADD:
+        case OP_SUBTRACT:
+        case OP_CONCAT:
+        case OP_MULTIPLY:
+        case OP_DIVIDE:
+        case OP_MODULO:
+        case OP_BIT_AND:
+        case OP_BIT_OR:
+        case OP_BIT_XOR:
+        case OP_SHIFT_LEFT:
+        case OP_SHIFT_RIGHT:
+        case OP_SHIFT_RIGHT_UNSIGNED: {
+            ScriptValue result;
+            bool zero = false;
+            if (op != OP_CONCAT && arithmetic(op, reg(op_sbyte(pc, 2)), reg(op_sbyte(pc, 3)), &result, &zero)) {
+                reg(op_sbyte(pc, 1)).take(result);
+                pc += 3;
+                break;
+            }
+            if (zero) {
+                reg(op_sbyte(pc, 1)).reset();
+                raise_zero_division(this);
+                pc = throw_pending(pc);
+                break;
+            }
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 2));
+            int32_t arg = op_sbyte(pc, 4);
+            reg(arg) = reg(op_sbyte(pc, 3));
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            r.argument_base = arg;
+            r.ordered = 1;
+            uint32_t member = (op_byte(pc, 5) ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD);
+            pc = call_operator(this, member, r);
+            break;
+        }
+        case OP_INDEX_GET: {
+            const ScriptValue& container = reg(op_sbyte(pc, 2));
+            const ScriptValue& index = reg(op_sbyte(pc, 3));
+            if (Array* a = array_of(container); a && index.is_int()) {
+                ScriptValue v = a->element_at(index.int_bits());
+                reg(op_sbyte(pc, 1)).take(v);
+                if (exception_pending()) {
+                    pc = throw_pending(pc);
+                    break;
+                }
+                pc += 3;
+                break;
+            }
+            if (exactly_map(container)) {
+                ScriptValue v = map_of(container)->lookup(index);
+                reg(op_sbyte(pc, 1)).take(v);
+                if (exception_pending()) {
+                    pc = throw_pending(pc);
+                    break;
+                }
+                pc += 3;
+                break;
+            }
+            CallRequest r;
+            r.target = container;
+            int32_t arg = op_sbyte(pc, 4);
+            reg(arg) = reg(op_sbyte(pc, 3));
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            r.argument_base = arg;
+            r.ordered = 1;
+            pc = call_operator(this, ID_OP_AT, r);
+            break;
+        }
+        case OP_INDEX_SET: {
+            ScriptValue container = reg(op_sbyte(pc, 1));
+            const ScriptValue& index = reg(op_sbyte(pc, 2));
+            if (Array* a = array_of(container); a && index.is_int()) {
+                a->set_at(index.int_bits(), reg(op_sbyte(pc, 3)));
+                pc = exception_pending() ? throw_pending(pc) : pc + 3;
+                break;
+            }
+            if (exactly_map(container)) {
+                map_of(container)->insert(index, reg(op_sbyte(pc, 3)));
+                pc = exception_pending() ? throw_pending(pc) : pc + 3;
+                break;
+            }
+            CallRequest r;
+            r.target = container;
+            int32_t arg = op_sbyte(pc, 4);
+            ScriptValue key = index, value = reg(op_sbyte(pc, 3));
+            ensure_registers(register_base + arg, 2);
+            reg(arg) = key;
+            reg(arg + 1) = value;
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = arg;
+            r.need = 0;
+            r.argument_base = arg;
+            r.ordered = 2;
+            pc = call_operator(this, ID_OP_SET_AT, r);
+            break;
+        }
+        case OP_JUMP: pc += op_sword(pc, 1); break;
+        case OP_LOGICAL_NOT:
+            reg(op_sbyte(pc, 1)) = ScriptValue::from_bool(!reg(op_sbyte(pc, 2)).truthy());
+            pc += 2;
+            break;
+        case OP_BRANCH: pc += reg(op_sbyte(pc, 1)).truthy() ? op_sword(pc, 1) : op_sword(pc, 2); break;
+        case OP_TEST_EQUAL:
+        case OP_TEST_LESS:
+        case OP_TEST_IDENTICAL:
+        case OP_TEST_INSTANCE_OF:
+        case OP_TEST_CONTAINS: {
+            const uint16_t* branch = pc + 2;
+            const ScriptValue& a = reg(op_sbyte(pc, 1));
+            const ScriptValue& b = reg(op_sbyte(pc, 2));
+            int decided = -1;
+            switch (op) {
+            case OP_TEST_EQUAL:
+                if (is_number(a) && is_number(b))
+                    decided = (a.is_int() && b.is_int()) ? a.int_bits() == b.int_bits() : number_of(a) == number_of(b);
+                else if (ScriptValue::raw_equal(a, b))
+                    decided = 1;
+                break;
+            case OP_TEST_LESS:
+                if (is_number(a) && is_number(b))
+                    decided = (a.is_int() && b.is_int()) ? a.int_bits() < b.int_bits() : number_of(a) < number_of(b);
+                break;
+            case OP_TEST_IDENTICAL: decided = ScriptValue::raw_equal(a, b); break;
+            case OP_TEST_INSTANCE_OF: {
+                Class* k = Class::of(b);
+                decided = k && is_instance_of(a, k);
+                break;
+            }
+            default: break;
+            }
+            if (decided >= 0) {
+                pc = branch + (decided ? op_sword(branch, 1) : op_sword(branch, 2));
+                break;
+            }
+            CallRequest r;
+            r.target = a;
+            int32_t arg = op_sbyte(pc, 3);
+            reg(arg) = b;
+            r.pc = pc;
+            r.next_pc = branch;
+            r.result_register = op_sbyte(branch, 1);
+            r.need = 1;
+            r.argument_base = arg;
+            r.ordered = 1;
+            r.flags = CALL_MISSING_IS_UNDEFINED;
+            uint32_t member = op == OP_TEST_EQUAL ? ID_OP_EQ : op == OP_TEST_LESS ? ID_OP_LT : ID_OP_IN;
+            pc = call_operator(this, member, r);
+            break;
+        }
+        case OP_BRANCH_IF_UNDEFINED:
+            pc += reg(op_sbyte(pc, 1)).tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
+            break;
+        case OP_BRANCH_IF_DEBUG_OFF: pc += debug_enabled() ? 2 : op_sword(pc, 1); break;
+        case OP_STACK_PUSH:
+            value_stack.push() = reg(op_sbyte(pc, 1));
+            pc += 1;
+            break;
+        case OP_STACK_POP: {
+            ScriptValue v;
+            if (value_stack.size() > snapshot.value_depth) {
+                v.take(value_stack.top());
+                value_stack.pop();
+            }
+            reg(op_sbyte(pc, 1)).take(v);
+            pc += 1;
+            break;
+        }
+        case OP_FIT_VALUES:
+            fit_value_count(op_byte(pc, 1), op_byte(pc, 2), op_byte(pc, 3));
+            pc += 2;
+            break;
+        case OP_GET_LOCAL:
+        case OP_SET_LOCAL: {
+            uint32_t variable = op_word(pc, 1);
+            int32_t depth = op_byte(pc, 4);
+            int32_t active = scope_stack.size() - frame->scope_base;
+            ScriptValue* slot = nullptr;
+            if (depth < active) {
+                ScopeEntry& e = scope_stack[scope_stack.size() - 1 - depth];
+                if (e.kind == 2) {
+                    Frame* f = static_cast<Frame*>(e.frame.object());
+                    if (variable < uint32_t(f->values.count)) slot = &f->values[int32_t(variable)];
+                } else if (variable < uint32_t(e.count)) {
+                    slot = &registers[e.register_index + int32_t(variable)];
+                }
+            } else {
+                ScriptValue scope = frame->outer;
+                for (int32_t i = 0; i < depth - active && scope.truthy(); ++i)
+                    scope = static_cast<Frame*>(scope.object())->parent;
+                if (scope.truthy()) {
+                    Frame* f = static_cast<Frame*>(scope.object());
+                    if (variable < uint32_t(f->values.count)) slot = &f->values[int32_t(variable)];
+                }
+            }
+            if (op == OP_GET_LOCAL)
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
+            else if (slot)
+                *slot = reg(op_sbyte(pc, 1));
+            pc += 3;
+            break;
+        }
+        case OP_GET_FIELD:
+        case OP_SET_FIELD: {
+            const PodArray& classes = frame->code->classes;
+            uint32_t index = op_word(pc, 1);
+            const ClassRecord* record = index < uint32_t(classes.count) ? classes.as<ClassRecord>() + index : nullptr;
+            ScriptObject* self = frame->self.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(frame->self.object()) : nullptr;
+            if (op == OP_GET_FIELD)
+                reg(op_sbyte(pc, 1)) = (self && record) ? *self->field(op_byte(pc, 4), record) : undefined_value;
+            else if (self && record)
+                self->set_field(op_byte(pc, 4), record, reg(op_sbyte(pc, 1)));
+            pc += 3;
+            break;
+        }
+        case OP_GET_FIELD_BY_NAME:
+            // By-name instance variables belong to evaluation at a stack level.
+            if (level > 0) reg(op_sbyte(pc, 1)) = undefined_value;
+            pc += 2;
+            break;
+        case OP_SET_FIELD_BY_NAME: pc += 2; break;
+        case OP_GET_FILE_VAR:
+        case OP_SET_FILE_VAR: {
+            ValueArray& vars = frame->code->values_of_class();
+            int32_t index = op_word(pc, 1);
+            if (op == OP_GET_FILE_VAR)
+                reg(op_sbyte(pc, 1)) = index < vars.count ? vars[index] : undefined_value;
+            else if (index < vars.count)
+                vars[index] = reg(op_sbyte(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_GET_FILE_VAR_BY_NAME: {
+            const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+            uint32_t access = 0;
+            const ScriptValue* found = frame->code->find_member(name, undefined_value, true, &access, nullptr);
+            if (found == &undefined_value) {
+                raise_error_on(this, "UnsupportedError", "XRE1015", {{"object", name}});
+                pc = throw_pending(pc);
+                break;
+            }
+            reg(op_sbyte(pc, 1)) = *found;
+            pc += 2;
+            break;
+        }
+        case OP_SET_FILE_VAR_BY_NAME: {
+            const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+            MemberEntry* e = frame->code->members.find(name, undefined_value);
+            if (!e) {
+                raise_error_on(this, "UnsupportedError", "XRE1015", {{"object", name}});
+                pc = throw_pending(pc);
+                break;
+            }
+            frame->code->values_of_class()[int32_t(e->index)] = reg(op_sbyte(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_GET_MEMBER:
+        case OP_GET_MEMBER_EXT: {
+            bool ext = op == OP_GET_MEMBER_EXT;
+            uint32_t flags = ext ? op_byte(pc, 7) : 0;
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 2));
+            r.target_class = r.target;
+            r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
+            r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
+            r.flags = flags;
+            r.pc = pc;
+            r.next_pc = pc + (ext ? 4 : 3);
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            int32_t access;
+            const ScriptValue* found = cached_lookup2(r.target, r.primary, r.secondary, &access);
+            if (access < 0) {
+                pc = missing_member(this, r);
+                break;
+            }
+            ScriptValue member = *found;
+            if (!accessible(this, r, access)) {
+                pc = throw_pending(pc);
+                break;
+            }
+            reg(op_sbyte(pc, 1)).take(member);
+            pc = r.next_pc;
+            break;
+        }
+        case OP_CALL_VALUE: {
+            CallRequest r;
+            r.callee = reg(op_sbyte(pc, 3));
+            r.self = frame->self;
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = op_byte(pc, 2);
+            r.argument_base = op_sbyte(pc, 4);
+            r.ordered = op_byte(pc, 5);
+            pc = call_value(this, r);
+            break;
+        }
+        case OP_CALL_VALUE_EXT: {
+            CallRequest r;
+            r.callee = reg(op_sbyte(pc, 3));
+            r.self = frame->self;
+            r.pc = pc;
+            r.next_pc = pc + 5;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = op_byte(pc, 2);
+            r.argument_base = op_sbyte(pc, 5);
+            r.ordered = op_byte(pc, 6);
+            r.named = op_byte(pc, 7);
+            r.flags = op_byte(pc, 8);
+            pc = call_value_ext(this, r);
+            break;
+        }
+        case OP_CALL_METHOD:
+        case OP_CALL_METHOD_EXT: {
+            bool ext = op == OP_CALL_METHOD_EXT;
+            uint32_t flags = ext ? op_byte(pc, 10) : 0;
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 3));
+            r.target_class = class_of(r.target)->value();
+            r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
+            r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
+            r.flags = flags;
+            r.pc = pc;
+            r.next_pc = pc + (ext ? 6 : 5);
+            r.result_register = op_sbyte(pc, 1);
+            r.need = op_byte(pc, 2);
+            r.argument_base = op_sbyte(pc, 7);
+            r.ordered = op_byte(pc, 8);
+            r.named = ext ? op_byte(pc, 9) : 0;
+            pc = call_method(this, r, ext);
+            break;
+        }
+        case OP_GET_PROPERTY:
+        case OP_SET_PROPERTY: {
+            bool get = op == OP_GET_PROPERTY;
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 4));
+            r.target_class = class_of(r.target)->value();
+            r.primary = (*frame->identifiers)[op_word(pc, 1)];
+            int32_t access;
+            const ScriptValue* found = cached_lookup(r.target_class, r.primary, &access);
+            ScriptObject* instance = r.target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(r.target.object()) : nullptr;
+            if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
+                reg(op_sbyte(pc, 1)) = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
+                pc += 3;
+                break;
+            }
+            if (access >= 0 && !get && found->type() == TYPE_FIELD_SETTER) {
+                if (instance) instance->set_field(found->tag >> 8, found->as_pointer<ClassRecord>(), reg(op_sbyte(pc, 5)));
+                pc += 3;
+                break;
+            }
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.argument_base = op_sbyte(pc, 5);
+            r.result_register = get ? op_sbyte(pc, 1) : r.argument_base;
+            r.need = get ? 1 : 0;
+            r.ordered = get ? 0 : 1;
+            pc = call_method(this, r, false);
+            break;
+        }
+        case OP_ENTER_SCOPE: {
+            const PodArray& scopes = frame->code->scopes;
+            enter_scope(scopes.as<ScopeRecord>() + op_word(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_LEAVE_SCOPE:
+            if (scope_stack.size() > frame->scope_base) leave_scope();
+            pc += 1;
+            break;
+        case OP_RETURN_VALUES: {
+            while (scope_stack.size() > frame->scope_base) leave_scope();
+            pc = return_from_frame(op_sbyte(pc, 1), op_byte(pc, 2));
+            break;
+        }
+        case OP_YIELD_VALUES: {
+            if (halting) {
+                pc += 3;
+                break;
+            }
+            if (!frame->in_fiber) {
+                raise_yield_outside_fiber(this);
+                pc = throw_pending(pc);
+                break;
+            }
+            resume_register = register_base + op_sbyte(pc, 1);
+            resume_count = op_byte(pc, 2);
+            yield_first = register_base + op_byte(pc, 3);
+            yield_count = op_sbyte(pc, 4);
+            if (yield_count < 0) yield_count = 0;
+            resume_pc = pc + 3;
+            frame->pc = resume_pc;
+            return;
+        }
+        case OP_HALT:
+            resume_pc = nullptr;
+            return;
+        case OP_MAKE_RANGE: {
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 3));
+            int32_t arg = op_sbyte(pc, 5);
+            ScriptValue rhs = reg(op_sbyte(pc, 4));
+            ensure_registers(register_base + arg, 2);
+            reg(arg) = rhs;
+            reg(arg + 1) = ScriptValue::from_int(op_byte(pc, 2));
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            r.argument_base = arg;
+            r.ordered = 2;
+            pc = call_operator(this, ID_OP_RANGE, r);
+            break;
+        }
+        case OP_ONCE_CHECK: {
+            ValueArray& once = frame->code->once_values;
+            int32_t index = op_word(pc, 2);
+            if (index >= once.count) once.resize(index + 1);
+            if (once[index].tag == TYPE_UNDEFINED) {
+                pc += 3;
+                break;
+            }
+            reg(op_sbyte(pc, 1)) = once[index];
+            pc += op_sword(pc, 1);
+            break;
+        }
+        case OP_ONCE_STORE: {
+            ValueArray& once = frame->code->once_values;
+            int32_t index = op_word(pc, 1);
+            if (index >= once.count) once.resize(index + 1);
+            once[index] = reg(op_sbyte(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_NEW_ARRAY:
+            reg(op_sbyte(pc, 1)) = new_array(0);
+            pc += 1;
+            break;
+        case OP_ARRAY_PUSH: {
+            ScriptValue value = reg(op_sbyte(pc, 2));
+            if (Array* a = array_of(reg(op_sbyte(pc, 1)))) a->push_back(value);
+            pc += 2;
+            break;
+        }
+        case OP_NEW_MAP:
+            reg(op_sbyte(pc, 1)) = new_map();
+            pc += 1;
+            break;
+        case OP_MAP_PUT: {
+            ScriptValue key = reg(op_sbyte(pc, 2)), value = reg(op_sbyte(pc, 3));
+            if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->insert(key, value);
+            pc += 2;
+            break;
+        }
+        case OP_MAP_DEFAULT:
+            if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->default_value = reg(op_sbyte(pc, 2));
+            pc += 2;
+            break;
+        case OP_BEGIN_CLASS: pc = begin_class(pc); break;
+        case OP_END_CLASS: pc = end_class(pc); break;
+        case OP_DEFINE_IN_CLASS: {
+            ScriptValue holder = scope_stack.size() ? scope_stack.top().frame : ScriptValue();
+            if (Class* c = Class::of(holder)) {
+                ScriptValue secondary = reg(op_sbyte(pc, 6));
+                if (secondary.is_null()) secondary = undefined_value;
+                c->define_at_index(op_word(pc, 1), (*frame->identifiers)[op_word(pc, 2)], reg(op_sbyte(pc, 8)),
+                                   secondary, uint16_t(op_byte(pc, 7) & MEMBER_ACCESS_MASK));
+            }
+            pc += 5;
+            break;
+        }
+        case OP_DEFINE_ON_OBJECT: {
+            uint32_t flags = op_byte(pc, 5);
+            ScriptValue target = reg(op_sbyte(pc, 1));
+            ScriptValue name = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 1)) : (*frame->identifiers)[op_word(pc, 1)];
+            ScriptValue secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 4)) : undefined_value;
+            target.define_member(name, reg(op_sbyte(pc, 6)), secondary, 0);
+            pc = exception_pending() ? throw_pending(pc) : pc + 4;
+            break;
+        }
+        case OP_NEW_CLOSURE: {
+            const FunctionRecord* f = frame->code->functions.as<FunctionRecord>() + op_word(pc, 1);
+            ScriptValue outer = (debug_enabled() || (f->flags & 1)) ? capture_scope(0, debug_enabled()) : ScriptValue();
+            ScriptValue unit = ScriptValue::from_object(frame->code);
+            ScriptValue made;
+            switch (f->kind) {
+            case 4: made = new_lambda(outer, frame->self, unit, f); break;
+            case 5: made = new_method(outer, unit, f); break;
+            case 6: made = new_fiber(outer, frame->self, unit, f); break;
+            default: made = new_fun(outer, frame->self, unit, f); break;
+            }
+            reg(op_sbyte(pc, 1)).take(made);
+            pc += op_sword(pc, 2);
+            break;
+        }
+        case OP_NEW_ACCESSOR: {
+            const ClassRecord* record = frame->code->classes.as<ClassRecord>() + op_word(pc, 2);
+            uint32_t type = op_byte(pc, 2) ? TYPE_FIELD_SETTER : TYPE_FIELD_GETTER;
+            reg(op_sbyte(pc, 1)) = ScriptValue::make_bits(type | (uint32_t(op_byte(pc, 3)) << 8),
+                                                          reinterpret_cast<uintptr_t>(record));
+            pc += 3;
+            break;
+        }
+        case OP_ENTER_TRY: {
+            TryRecord& t = try_stack.push();
+            t.handler = frame->code->handlers.as<HandlerRecord>() + op_word(pc, 1);
+            t.value_depth = value_stack.size();
+            t.frame_depth = frames.size();
+            t.scope_depth = scope_stack.size();
+            t.base_index = register_base;
+            pc += 2;
+            break;
+        }
+        case OP_LEAVE_TRY: {
+            const HandlerRecord* h = try_stack.top().handler;
+            try_stack.pop();
+            pc = code_start(frame) + h->finally_position;
+            break;
+        }
+        case OP_PUSH_RETURN:
+            value_stack.push() = ScriptValue::from_int(int32_t(pc - code_start(frame)) + op_sword(pc, 1));
+            pc += 2;
+            break;
+        case OP_POP_RETURN: {
+            int32_t position = value_stack.top().as_int();
+            value_stack.top().reset();
+            value_stack.pop();
+            pc = code_start(frame) + position;
+            break;
+        }
+        case OP_RAISE: {
+            ScriptValue v;
+            if (value_stack.size() > 0) {
+                v.take(value_stack.top());
+                value_stack.pop();
+            }
+            if (!v.truthy()) v = pending_exception;
+            if (pc != &throw_word) throw_pc = pc;
+            pending_exception = v;
+            const uint16_t* next = unwind_to_handler(throw_pc, snapshot);
+            if (!next) return;
+            pc = next;
+            break;
+        }
+        case OP_CHECK_ASSERT:
+            raise_assertion(this, reg(op_sbyte(pc, 1)));
+            pc = throw_pending(pc);
+            break;
+        default:
+            raise_error_on(this, "RuntimeError", "XRE1009");
+            pc = throw_pending(pc);
+            break;
+        }
+    }
+}

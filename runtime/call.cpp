@@ -175,10 +175,9 @@ void Interpreter::fit_value_count(int32_t first, int32_t have, int32_t want) {
         ScriptValue chain = reg(first + have - 1);
         if (chain.type() != TYPE_VALUES) chain = make_values1(chain);
         for (int32_t i = have - 2; i >= want - 1; --i) {
-            auto* cell = static_cast<Values*>(make_values1(reg(first + i)).object());
-            ScriptValue keep = ScriptValue::from_object(cell);
-            cell->tail = chain;
-            chain = keep;
+            ScriptValue cell = make_values1(reg(first + i));
+            static_cast<Values*>(cell.object())->tail = chain;
+            chain = std::move(cell);
         }
         reg(first + want - 1) = chain;
         return;

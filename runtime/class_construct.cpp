@@ -8,8 +8,6 @@
 #include "runtime/lookup_cache.h"
 #include "runtime/memory.h"
 
-void invoke_value(const ScriptValue& value, Interpreter* in);
-
 namespace {
 void free_instance(ObjectHeader* object) { runtime_free(object, sizeof(ScriptObject)); }
 constexpr OpsTable make_instance_ops() {

@@ -11,8 +11,6 @@
 
 HostClassRecord class_record_Code;
 
-void invoke_value(const ScriptValue& value, Interpreter* in);
-
 namespace {
 void free_code(ObjectHeader* object) {
     static_cast<Code*>(object)->~Code();

@@ -267,6 +267,10 @@ private:
     CurrentInterpreterScope current_;
 };
 
+// Calls a value with the arguments already prepared on the interpreter: the
+// dispatch by value type, with "op_call" for values that are not functions.
+void invoke_value(const ScriptValue& value, Interpreter* in);
+
 // The missing-member error for `primary` (and `secondary`) on `target`.
 void raise_missing_member(Interpreter* interpreter, const ScriptValue& target, const ScriptValue& primary,
                           const ScriptValue& secondary = ScriptValue::undefined());

@@ -10,8 +10,6 @@
 #include "runtime/lookup_cache.h"
 #include "runtime/native.h"
 
-void invoke_value(const ScriptValue& value, Interpreter* in);
-
 namespace {
 const ClassRecord* accessor_record(const ScriptValue& v) { return v.as_pointer<const ClassRecord>(); }
 uint32_t accessor_index(const ScriptValue& v) { return v.tag >> 8; }

@@ -232,8 +232,6 @@ void call_native_fun(NativeFun* m, Interpreter* in) {
     call_native(m->descriptor, m, in);
 }
 
-void invoke_value(const ScriptValue& value, Interpreter* in);
-
 // Calls the member `name` of `this`, chosen by the class of the first ordered
 // argument, with the same arguments and results.
 void call_double_dispatch(DoubleDispatchMethod* m, Interpreter* in) {

@@ -14,6 +14,8 @@ HostClassRecord class_record_Builtin;
 HostClassRecord class_record_AutoLoader;
 HostClassRecord class_record_Array;
 
+void register_value_type_classes();
+
 namespace {
 HostClassRecord class_record_Global;
 RuntimeRoots* roots = nullptr;
@@ -146,6 +148,8 @@ void start_runtime(const PlatformSetting& setting) {
     Class* global = make_class_like<Class>(&global_ops, &class_record_Global, &global_value);
     global->inherit(host_class(&class_record_Class));
     global->adopt_host_singleton();
+
+    register_value_type_classes();
 
     // Setups run with the record registered last first.
     for (HostClassRecord* r = HostClassRecord::setup_list(); r; r = r->next) host_class(r)->run_setup_once();

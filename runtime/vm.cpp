@@ -22,8 +22,6 @@
 #include "runtime/runtime_start.h"
 #include "runtime/opcodes.h"
 
-void invoke_value(const ScriptValue& value, Interpreter* in);
-
 namespace {
 // --- arithmetic ---------------------------------------------------------------------------
 

@@ -8,7 +8,8 @@
 #include "runtime/identifiers.h"
 #include "runtime/string_methods.h"
 #include "runtime/string_value.h"
-#include "runtime/value_text.h"
+#include "runtime/container_text.h"
+#include "runtime/value_conversions.h"
 
 namespace {
 // Bounds on what reaches the C library. Only the first MAX_PIECE characters
@@ -159,7 +160,7 @@ std::string format_to_text(std::string_view format, const FormatArguments& argum
         if (is_integer_letter(spec.letter) || is_float_letter(spec.letter))
             out += format_number_piece(spec, value);
         else
-            out += value_text(value);
+            write_text_of(out, value);
         run = p = q;
     }
     out.append(run, end);
@@ -168,6 +169,5 @@ std::string format_to_text(std::string_view format, const FormatArguments& argum
 
 ScriptValue format_string(const ScriptValue& format, const FormatArguments& arguments) {
     StringBytes bytes(format);
-    std::string text = format_to_text(bytes.view(), arguments);
-    return ScriptString::make(text);
+    return string_value_of(format_to_text(bytes.view(), arguments));
 }

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "runtime/class.h"
+#include "runtime/container_text.h"
 #include "runtime/identifiers.h"
 #include "runtime/memory.h"
 #include "runtime/string_value.h"
 #include "runtime/text_map.h"
-#include "runtime/value_text.h"
 
 HostClassRecord TextObject::host_class;
 
@@ -52,7 +52,9 @@ void set_text_key(const ScriptValue& text, const ScriptValue& key) {
 ScriptValue render_message(const ScriptValue& key, const FormatArguments& arguments) {
     ScriptValue entry = text_map_lookup(key);
     if (!entry.truthy()) return format_string(key, arguments);
-    return ScriptString::make(format_to_text(value_text(entry), arguments));
+    std::string format;
+    write_text_of(format, entry);
+    return string_value_of(format_to_text(format, arguments));
 }
 
 ScriptValue render_text(const ScriptValue& text, const FormatArguments& arguments) {
@@ -74,7 +76,7 @@ ScriptValue format_message(int32_t kind, const char* s, std::initializer_list<Me
     for (const MessageArgument& a : arguments) named.push_back({ScriptIdentifier(a.name), a.value});
     FormatArgumentList list({}, named);
     if (kind == MESSAGE_KEY) return render_message(ScriptIdentifier(s), list);
-    return ScriptString::make(format_to_text(s, list));
+    return string_value_of(format_to_text(s, list));
 }
 
 ScriptValue format_text0(int32_t kind, const char* s) { return format_message(kind, s, {}); }

@@ -1,11 +1,10 @@
-// The integer, float and text conversions of any value, as the formatter and
-// message builders need them. Plain data (null, booleans, numbers, strings)
-// converts here; every other value answers through its "to_i", "to_f" or
-// "to_s" member, which only the virtual machine can call, so that call goes
-// through a hook the machine installs.
+// The integer and float conversions of any value, as the formatter needs
+// them. Plain data (null, numbers, strings) converts here; every other value
+// answers through its "to_i" or "to_f" member, which only the virtual machine
+// can call, so that call goes through a hook the machine installs. (Text goes
+// through write_text_of and the containers' "to_s" hook.)
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "runtime/value.h"
 
@@ -15,7 +14,7 @@
 using ConversionMemberCall = ScriptValue (*)(const ScriptValue& target, const ScriptValue& member);
 
 // Installs the machine's member call; null removes it, after which objects
-// convert as if their members gave nothing (0, 0.0, null).
+// convert as if their members gave nothing (0 and 0.0).
 void set_conversion_member_call(ConversionMemberCall call);
 
 // null 0, Int as is, Float truncated toward zero, strings by String's "to_i",
@@ -24,9 +23,3 @@ int32_t value_to_i(const ScriptValue& value);
 // null 0, Int and Float as numbers, strings by String's "to_f", otherwise the
 // Float result of the value's "to_f" member (0 if not a Float).
 double value_to_f(const ScriptValue& value);
-// The value's text: the names of the constants, "%d" for Int, "%g" for Float,
-// strings as themselves, otherwise the string result of its "to_s" member,
-// or null when that result is not a string.
-ScriptValue value_to_s(const ScriptValue& value);
-// value_to_s as bytes; a null result reads as "null".
-std::string value_text(const ScriptValue& value);

@@ -5,7 +5,8 @@
 #include "runtime/runtime_start.h"
 #include "runtime/text_map.h"
 #include "runtime/text_object.h"
-#include "runtime/value_text.h"
+#include "runtime/container_hooks.h"
+#include "runtime/value_conversions.h"
 #include "text_fixture.h"
 
 namespace {
@@ -100,39 +101,39 @@ TEST_F(TextMessages, NoTextMapUntilBound) {
 }
 
 // An object converts through its "to_i", "to_f" and "to_s" members, which
-// the machine calls through the installed hook.
+// the machine calls through the installed hooks.
 class ObjectConversions : public RuntimeTest {
 protected:
-    static ScriptValue answer(const ScriptValue&, const ScriptValue& member) {
+    static ScriptValue number_member(const ScriptValue&, const ScriptValue& member) {
         std::string_view name = string_view_of(member);
         if (name == "to_i") return ScriptValue::from_int(7);
         if (name == "to_f") return ScriptValue::from_float(0.25f);
-        if (name == "to_s") return to_s_answer ? ScriptValue(ScriptString("an object")) : ScriptValue::from_int(5);
         return undefined_value;
     }
-    static bool to_s_answer;
+    static ScriptValue text_member(const ScriptValue&) { return ScriptString("an object"); }
+    static ScriptValue non_text_member(const ScriptValue&) { return ScriptValue::from_int(5); }
     void TearDown() override {
         set_conversion_member_call(nullptr);
+        reset_container_hooks();
         RuntimeTest::TearDown();
     }
 };
-bool ObjectConversions::to_s_answer = true;
 
-TEST_F(ObjectConversions, ObjectsAnswerThroughTheHook) {
+TEST_F(ObjectConversions, ObjectsAnswerThroughTheHooks) {
     ScriptValue object = make_text("an object's own key");
     std::vector<ScriptValue> positional{object, object, object};
     FormatArgumentList list(positional);
 
-    EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "0|null|0.00");  // no machine, no members
-    set_conversion_member_call(answer);
-    to_s_answer = true;
+    EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "0||0.00");  // no machine, no members
+    set_conversion_member_call(number_member);
+    container_hooks().send_to_s = text_member;
     EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "7|an object|0.25");
-    to_s_answer = false;  // a "to_s" that gives no string reads as null
-    EXPECT_EQ(format_to_text("%s", list), "null");
-    EXPECT_TRUE(value_to_s(object).is_null());
-    // Plain data never reaches the hook.
+    // A "to_s" that gives no string writes nothing.
+    container_hooks().send_to_s = non_text_member;
+    EXPECT_EQ(format_to_text("<%s>", list), "<>");
+    // Plain data never reaches the hooks.
     EXPECT_EQ(value_to_i(ScriptValue::from_int(3)), 3);
-    EXPECT_EQ(value_text(ScriptValue::from_bool(true)), "true");
+    EXPECT_EQ(value_to_f(ScriptString("1.5")), 1.5);
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ FilesystemLib::Directory FilesystemLib::open_directory(const char*) { return nul
 void FilesystemLib::close_directory(Directory) {}
 const char* FilesystemLib::next_directory_entry(Directory) { return nullptr; }
 void FilesystemLib::stop_directory(Directory) {}
+void FilesystemLib::seek_file_64(File file, std::int64_t position) {
+    seek_file(file, static_cast<int>(position));
+}
+std::int64_t FilesystemLib::tell_file_64(File file) { return tell_file(file); }
+std::int64_t FilesystemLib::file_size_64(File file) { return file_size(file); }
 
 // ---- POSIX implementation ----
 
@@ -189,6 +194,23 @@ void WinFilesystemLib::stop_directory(Directory directory) {
     record->names.clear();
     record->names.shrink_to_fit();
     record->next = 0;
+}
+
+void WinFilesystemLib::seek_file_64(File file, std::int64_t position) {
+    fseeko(file_record(file)->stream, static_cast<off_t>(position), SEEK_SET);
+    file_record(file)->last = LastAccess::none;
+}
+
+std::int64_t WinFilesystemLib::tell_file_64(File file) { return ftello(file_record(file)->stream); }
+
+std::int64_t WinFilesystemLib::file_size_64(File file) {
+    std::FILE* stream = file_record(file)->stream;
+    off_t position = ftello(stream);
+    fseeko(stream, 0, SEEK_END);
+    off_t size = ftello(stream);
+    fseeko(stream, position, SEEK_SET);
+    file_record(file)->last = LastAccess::none;
+    return size;
 }
 
 }  // namespace xylo

@@ -4,6 +4,7 @@
 // "\" or "/") and gives Shift_JIS names.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace xylo {
 
@@ -35,6 +36,11 @@ public:
     virtual const char* next_directory_entry(Directory directory);
     // Ends the listing early; the directory must still be closed.
     virtual void stop_directory(Directory directory);
+    // 64-bit positions for FileStream; a library without them keeps the
+    // 32-bit operations, to which these forward.
+    virtual void seek_file_64(File file, std::int64_t position);
+    virtual std::int64_t tell_file_64(File file);
+    virtual std::int64_t file_size_64(File file);
 };
 
 class WinFilesystemLib : public FilesystemLib {
@@ -54,6 +60,9 @@ public:
     void close_directory(Directory directory) override;
     const char* next_directory_entry(Directory directory) override;
     void stop_directory(Directory directory) override;
+    void seek_file_64(File file, std::int64_t position) override;
+    std::int64_t tell_file_64(File file) override;
+    std::int64_t file_size_64(File file) override;
 };
 
 }  // namespace xylo

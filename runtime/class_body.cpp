@@ -58,8 +58,9 @@ const uint16_t* Interpreter::end_class(const uint16_t* pc) {
     if (c && c->klass == c) finish_singleton(c);
     if (c) c->flags |= FRAME_OWNS_VALUES;
     leave_scope();
-    const uint16_t* next = frame->return_pc;
     pop_call_frame();
+    // The body ran on from begin_class; the definition continues after this.
+    const uint16_t* next = pc + 1;
     frame->pc = next;
     reg(op_sbyte(pc, 1)) = made;
     if (exception_pending()) return throw_pending(pc);

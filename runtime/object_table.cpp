@@ -54,6 +54,9 @@ void ObjectTable::open() {
 void ObjectTable::close() {
     disable_counter_ = 0;
     collect_cycles();
+    // Finalisers borrow pooled interpreters; those go with the rest.
+    clear_interpreter_pool();
+    collect_cycles();
     // Whatever is left is still held from outside; the runtime is going away,
     // so its memory goes with it.
     disable_counter_ = 1;

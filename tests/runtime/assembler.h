@@ -85,6 +85,15 @@ public:
         }
         code->scopes.push_back(&s);
     }
+    int class_record(int members, int instance_variables, int base_count = 0, int kind = 0) {
+        ClassRecord c{};
+        c.kind = uint8_t(kind);
+        c.variable_count = uint16_t(members);
+        c.instance_variable_count = uint16_t(instance_variables);
+        c.base_count = uint8_t(base_count);
+        code->classes.push_back(&c);
+        return code->classes.count - 1;
+    }
     int handler(int catch_position, int finally_position, int end_position) {
         if (code->handlers.count == 0) {
             HandlerRecord zero{};
@@ -108,6 +117,16 @@ public:
     Code* code;
     std::vector<uint16_t> words;
 };
+
+// Calls `callee` with `this` = self from native code; the first result.
+inline ScriptValue call_on(const ScriptValue& self, const ScriptValue& callee,
+                           std::initializer_list<ScriptValue> args = {}) {
+    Interpreter* in = begin_call();
+    in->frame->self = self;
+    for (const ScriptValue& a : args) in->add_argument(a);
+    invoke_value(callee, in);
+    return in->result_at(0);
+}
 
 // Runs a value with arguments from native code and returns its results.
 inline std::vector<ScriptValue> call_with(const ScriptValue& callee, std::initializer_list<ScriptValue> args,

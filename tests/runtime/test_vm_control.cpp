@@ -1,0 +1,198 @@
+#include "assembler.h"
+#include "runtime/function.h"
+#include "runtime/lookup_cache.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using VmControl = RuntimeTest;
+
+ScriptValue I(int32_t v) { return ScriptValue::from_int(v); }
+ScriptValue file_var(const ScriptValue& unit, int i) { return Code::of(unit)->values_of_class()[i]; }
+
+TEST_F(VmControl, ACatchReceivesTheRaisedValue) {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    int try_at = as.emit(Insn(OP_ENTER_TRY));
+    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(ScriptString::from_literal("boom"))));
+    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+    as.emit(Insn(OP_RAISE));
+    int catch_at = as.emit(Insn(OP_STACK_POP).b(1, 1));
+    as.emit(Insn(OP_STACK_POP).b(1, 2));
+    int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    as.patch(try_at, 1, as.handler(catch_at, 0, end));
+    ScriptValue r = call_with(as.finish(), {})[0];
+    EXPECT_EQ(string_view_of(r), "boom");
+    EXPECT_EQ(pending_key(), "");
+    EXPECT_EQ(current_interpreter()->value_stack.size(), 0);
+    EXPECT_EQ(current_interpreter()->try_stack.size(), 0);
+}
+
+TEST_F(VmControl, AFinallyRunsAndTheExceptionGoesOn) {
+    Assembler as;
+    as.file_scope({"seen"});
+    as.function(0, 0, 0, 0, 0, 5);
+    int try_at = as.emit(Insn(OP_ENTER_TRY));
+    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(ScriptString::from_literal("x"))));
+    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+    as.emit(Insn(OP_RAISE));
+    int finally_at = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 3).b(2, 7));
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 3).w(1, 0));
+    as.emit(Insn(OP_POP_RETURN));
+    as.patch(try_at, 1, as.handler(0, finally_at, 0));
+    ScriptValue unit = as.finish();
+    EXPECT_TRUE(call_with(unit, {})[0].is_undefined());
+    EXPECT_EQ(file_var(unit, 0).as_int(), 7);
+    Interpreter* in = current_interpreter();
+    ASSERT_TRUE(in->exception_pending());
+    EXPECT_EQ(string_view_of(in->pending_exception), "x");
+    clear_pending();
+    EXPECT_EQ(in->frames.size(), 1);
+    EXPECT_EQ(in->value_stack.size(), 0);
+}
+
+TEST_F(VmControl, AnUncaughtErrorUnwindsEveryFrameToTheNativeCaller) {
+    // top level -> outer -> inner, which divides by zero.
+    Assembler as;
+    as.file_scope({"inner", "outer"});
+    as.function(0, 0, 0, 0, 0, 5);
+    int c1 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(c1, 2, 3);
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 0));
+    int c2 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(c2, 2, 3);
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 1));
+    as.emit(Insn(OP_GET_FILE_VAR).b(1, 0).w(1, 1));
+    as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 2).b(5, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    int inner = as.here();
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 1).b(2, 0));
+    as.emit(Insn(OP_DIVIDE).b(1, 2).b(2, 0).b(3, 1).b(4, 3));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 2).b(2, 1));
+    int outer = as.here();
+    as.emit(Insn(OP_GET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 2).b(5, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    as.patch(c1, 1, as.function(inner, 0, 0, 0, 0, 0, {}, "inner"));
+    as.patch(c2, 1, as.function(outer, 0, 0, 0, 0, 0, {}, "outer"));
+    EXPECT_TRUE(call_with(as.finish(), {})[0].is_undefined());
+    EXPECT_EQ(pending_key(), "XRE1024");
+    Interpreter* in = current_interpreter();
+    EXPECT_EQ(in->frames.size(), 1);
+    EXPECT_EQ(in->scope_stack.size(), 0);
+    EXPECT_EQ(in->register_base, 0);
+}
+
+// A fiber that yields 1, then yields back whatever it was resumed with.
+ScriptValue echo_fiber(bool with_finally) {
+    Assembler as;
+    as.file_scope({"cleaned"});
+    as.function(0, 0, 0, 0, 0, 5);
+    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(closure, 2, 3);
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int body = as.here();
+    int try_at = with_finally ? as.emit(Insn(OP_ENTER_TRY)) : -1;
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
+    as.emit(Insn(OP_YIELD_VALUES).b(1, 1).b(2, 1).b(3, 0).b(4, 1));
+    as.emit(Insn(OP_YIELD_VALUES).b(1, 2).b(2, 0).b(3, 1).b(4, 1));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+    if (with_finally) {
+        int finally_at = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 3).b(2, 99));
+        as.emit(Insn(OP_SET_FILE_VAR).b(1, 3).w(1, 0));
+        as.emit(Insn(OP_POP_RETURN));
+        as.patch(try_at, 1, as.handler(0, finally_at, 0));
+    }
+    as.patch(closure, 1, as.function(body, 0, 0, 0, 0, 6));
+    ScriptValue unit = as.finish();
+    ScriptValue fiber = call_with(unit, {})[0];
+    // Keep the unit reachable through the fiber's code.
+    return fiber;
+}
+
+TEST_F(VmControl, FibersYieldResumeAndFinish) {
+    ScriptValue fiber = echo_fiber(false);
+    ASSERT_EQ(fiber.type(), TYPE_FIBER);
+    auto* f = static_cast<Fiber*>(fiber.object());
+    EXPECT_EQ(call_with(fiber, {})[0].as_int(), 1);
+    EXPECT_TRUE(f->alive);
+    EXPECT_EQ(call_with(fiber, {I(42)})[0].as_int(), 42);
+    EXPECT_TRUE(call_with(fiber, {})[0].is_undefined());
+    EXPECT_FALSE(f->alive);
+    EXPECT_TRUE(f->interpreter.is_null());
+    EXPECT_TRUE(call_with(fiber, {})[0].is_undefined());  // finished: nothing
+    EXPECT_EQ(pending_key(), "");
+    // Reset starts it over.
+    EXPECT_TRUE(Fiber::reset(f));
+    EXPECT_EQ(call_with(fiber, {})[0].as_int(), 1);
+}
+
+TEST_F(VmControl, HaltingASuspendedFiberRunsItsFinally) {
+    ScriptValue fiber = echo_fiber(true);
+    auto* f = static_cast<Fiber*>(fiber.object());
+    EXPECT_EQ(call_with(fiber, {})[0].as_int(), 1);
+    Fiber::halt(f);
+    EXPECT_FALSE(f->alive);
+    Code* unit = static_cast<Method*>(f)->code_unit();
+    EXPECT_EQ(unit->values_of_class()[0].as_int(), 99);
+    EXPECT_EQ(pending_key(), "");
+    EXPECT_TRUE(call_with(fiber, {})[0].is_undefined());
+}
+
+TEST_F(VmControl, YieldOutsideAFiberRaises) {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    as.emit(Insn(OP_YIELD_VALUES).b(1, 0).b(2, 0).b(3, 0).b(4, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+    call_with(as.finish(), {});
+    EXPECT_EQ(pending_key(), "XRE1012");
+}
+
+// class Box { initialize (x) { @v = x }  get () { @v } }
+ScriptValue box_class() {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    int record = as.class_record(3, 1);
+    as.emit(Insn(OP_BEGIN_CLASS).b(1, 0).w(1, record));
+    as.emit(Insn(OP_LOAD_SPECIAL).b(1, 2).b(2, 1));
+    int c1 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 1));
+    as.patch(c1, 2, 3);
+    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, 1).w(2, as.identifier("get")).b(6, 2).b(7, 0).b(8, 1));
+    int c2 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 1));
+    as.patch(c2, 2, 3);
+    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, 2).w(2, as.identifier("initialize")).b(6, 2).b(7, 0).b(8, 1));
+    as.emit(Insn(OP_END_CLASS).b(1, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int get = as.here();
+    as.emit(Insn(OP_GET_FIELD).b(1, 0).w(1, record).b(4, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int init = as.here();
+    as.emit(Insn(OP_SET_FIELD).b(1, -1).w(1, record).b(4, 0));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 77));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    as.patch(c1, 1, as.function(get, 0, 0, 0, 0, 5, {}, "get"));
+    as.patch(c2, 1, as.function(init, 1, 1, 1, 1, 5, {"x"}, "initialize"));
+    return call_with(as.finish(), {})[0];
+}
+
+TEST_F(VmControl, ClassesAreBuiltByTheirBodiesAndConstructInstances) {
+    ScriptValue box = box_class();
+    Class* c = Class::of(box);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(pending_key(), "");
+    ScriptValue instance = call_with(box, {I(5)})[0];
+    EXPECT_EQ(pending_key(), "");
+    ASSERT_EQ(instance.type(), TYPE_OBJECT);  // the instance, not initialize's 77
+    EXPECT_TRUE(is_instance_of(instance, c));
+    int32_t access;
+    ScriptValue get = *cached_lookup(box, id("get"), &access);
+    ASSERT_GE(access, 0);
+    EXPECT_EQ(call_on(instance, get).as_int(), 5);
+    // Too many arguments for initialize is the constructor's error.
+    call_with(box, {I(1), I(2)});
+    EXPECT_EQ(pending_key(), "XRE1006");
+    clear_pending();
+}
+
+}  // namespace

@@ -171,8 +171,10 @@ bool Executor::eat_char(int c) {
     return true;
 }
 
+// Reading past the end moves the position beyond the filled input; pages are
+// only released up to the one that the next value will be stored in.
 void Executor::drop_consumed_pages() {
-    uint32_t position_page = position_ / PAGE_SLOTS;
+    uint32_t position_page = (position_ < filled_ ? position_ : filled_) / PAGE_SLOTS;
     if (record_start_ >= 0 || position_page <= first_page_) return;
     uint32_t consumed = position_page - first_page_;
     if (consumed > page_count_) consumed = page_count_;

@@ -72,6 +72,15 @@ TEST_F(ExecutorTest, NegativePeekLooksBackWithinBufferedPagesOnly) {
     EXPECT_EQ(e->page_count(), pages);
 }
 
+TEST_F(ExecutorTest, DroppingPagesAfterReadingPastTheEndKeepsTheInputEnded) {
+    ScriptValue held = source_of(std::string(40, 'e'));
+    Executor* e = Executor::from_value(held);
+    e->skip(140);
+    e->drop_consumed_pages();
+    EXPECT_TRUE(e->at_eos());
+    EXPECT_TRUE(e->peek(-100).is_undefined());
+}
+
 TEST_F(ExecutorTest, PagesStayWhileARecordIsOpen) {
     ScriptValue held = source_of(std::string(80, 'r'));
     Executor* e = Executor::from_value(held);

@@ -27,6 +27,11 @@ void FileStream::open(const char* path, std::string_view mode) {
     file_ = files().open_file(path, file_open_mode(mode).c_str());
 }
 
+ScriptValue FileStream::get_s_all() {
+    int64_t left = file_ ? available() : 0;
+    return read_rest(left > 0 ? static_cast<std::size_t>(left) : 0);
+}
+
 std::size_t FileStream::write(const void* bytes, std::size_t n) {
     return file_ && n ? files().write_file(file_, bytes, n) : 0;
 }

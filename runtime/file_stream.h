@@ -18,6 +18,8 @@ public:
     void open(const char* path, std::string_view mode);
     bool is_open() const { return file_ != nullptr; }
 
+    // Sized from what is left of the file, so a whole file is read at once.
+    ScriptValue get_s_all() override;
     std::size_t write(const void* bytes, std::size_t n) override;
     std::size_t read(void* bytes, std::size_t n) override;
     int64_t tell() override;

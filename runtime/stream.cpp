@@ -99,17 +99,30 @@ ScriptValue Stream::get_s(int32_t n) {
 }
 
 // Joining characters up to the end gives the same bytes as reading blocks up
-// to the end, so whole blocks are read.
-ScriptValue Stream::get_s_all() {
+// to the end, so blocks are read: straight into the buffer while it has room,
+// else through a small block, so that the buffer only grows for bytes that
+// actually come (a sized buffer does not triple just to find the end).
+ScriptValue Stream::read_rest(std::size_t expected) {
     if (eos()) return empty_string;
     ByteBuffer text;
+    text.reserve(std::min<uint64_t>(uint64_t{expected} + 1, ByteBuffer::MAX_SIZE));
     uint8_t block[4096];
     for (;;) {
-        std::size_t got = read_some(block, sizeof block);
-        if (got == 0 || !text.append(block, got)) break;
+        std::size_t room = text.capacity() - text.size();
+        std::size_t got;
+        if (room > 0) {
+            got = read_some(text.data() + text.size(), room);
+            text.commit(uint64_t{text.size()} + got);
+        } else {
+            got = read_some(block, sizeof block);
+            if (!text.append(block, got)) break;
+        }
+        if (got == 0) break;
     }
     return string_of(text);
 }
+
+ScriptValue Stream::get_s_all() { return read_rest(0); }
 
 int32_t Stream::read_chars(ScriptValue* values, int32_t n) {
     int32_t filled = 0;

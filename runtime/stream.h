@@ -67,6 +67,9 @@ public:
     void raise_unsupported(const char* operation);
 
 protected:
+    // Reads to the end of the data, into a buffer first sized for `expected`
+    // bytes.
+    ScriptValue read_rest(std::size_t expected);
     void forget_read_end() { read_gave_nothing_ = false; }
 
 private:

@@ -1,0 +1,189 @@
+// LZSS compress and decompress throughput on text-like and random data, with
+// zlib at level 1 on the same data as a reference point, and the throughput
+// of reading a file through FileStream.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/file_stream.h"
+#include "runtime/lzss_decoder.h"
+#include "runtime/lzss_encoder.h"
+#include "runtime/runtime_start.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr std::size_t SAMPLE_SIZE = 1 << 20;
+
+// Word-like text with a script's punctuation, or uniformly random bytes.
+Bytes sample(bool text) {
+    std::mt19937 random(2024);
+    Bytes out(SAMPLE_SIZE);
+    if (!text) {
+        for (auto& b : out) b = static_cast<uint8_t>(random());
+        return out;
+    }
+    static const char* words[] = {"local ", "value ", "= ", "stream", ".get_s ", "(", ") ", "{\n", "}\n",
+                                  "if ", "return ", "self", ".position ", "+ 1", ";\n", "class "};
+    std::size_t i = 0;
+    while (i < out.size())
+        for (const char* w = words[random() % 16]; *w && i < out.size(); ++w) out[i++] = static_cast<uint8_t>(*w);
+    return out;
+}
+
+struct VectorSink : lzss::ByteSink {
+    Bytes bytes;
+    void put(const uint8_t* data, std::size_t count) override { bytes.insert(bytes.end(), data, data + count); }
+};
+
+struct SpanSource : lzss::ByteSource {
+    const Bytes* data;
+    std::size_t at = 0;
+    std::size_t take(uint8_t* out, std::size_t count) override {
+        std::size_t n = std::min(count, data->size() - at);
+        std::copy_n(data->begin() + static_cast<std::ptrdiff_t>(at), n, out);
+        at += n;
+        return n;
+    }
+};
+
+Bytes lzss_compress(const Bytes& input) {
+    VectorSink sink;
+    sink.bytes.reserve(input.size() + input.size() / 8 + 16);
+    auto encoder = std::make_unique<LzssEncoder>(sink);
+    encoder->write(input.data(), input.size());
+    encoder->finish();
+    return std::move(sink.bytes);
+}
+
+void report(benchmark::State& state, std::size_t plain, std::size_t packed) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain));
+    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(plain);
+}
+
+void BM_LzssCompress(benchmark::State& state) {
+    Bytes input = sample(state.range(0) != 0);
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        Bytes out = lzss_compress(input);
+        packed = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, input.size(), packed);
+}
+
+void BM_LzssDecompress(benchmark::State& state) {
+    Bytes input = sample(state.range(0) != 0);
+    Bytes packed = lzss_compress(input);
+    Bytes out(input.size());
+    for (auto _ : state) {
+        SpanSource source;
+        source.data = &packed;
+        auto decoder = std::make_unique<LzssDecoder>(source);
+        benchmark::DoNotOptimize(decoder->read(out.data(), out.size()));
+    }
+    if (out != input) state.SkipWithError("decompressed data differs");
+    report(state, input.size(), packed.size());
+}
+
+Bytes zlib_compress(const Bytes& input) {
+    uLongf size = compressBound(input.size());
+    Bytes out(size);
+    compress2(out.data(), &size, input.data(), input.size(), 1);
+    out.resize(size);
+    return out;
+}
+
+void BM_Zlib1Compress(benchmark::State& state) {
+    Bytes input = sample(state.range(0) != 0);
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        Bytes out = zlib_compress(input);
+        packed = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, input.size(), packed);
+}
+
+void BM_Zlib1Decompress(benchmark::State& state) {
+    Bytes input = sample(state.range(0) != 0);
+    Bytes packed = zlib_compress(input);
+    Bytes out(input.size());
+    for (auto _ : state) {
+        uLongf size = out.size();
+        uncompress(out.data(), &size, packed.data(), packed.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, input.size(), packed.size());
+}
+
+// A runtime with the real file system and an 8 MB file in a scratch folder.
+class FileFixture {
+public:
+    static constexpr std::size_t FILE_SIZE = 8 << 20;
+    FileFixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pitvane-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        root_ = pattern;
+        Bytes data = sample(true);
+        std::ofstream out(path(), std::ios::binary);
+        for (std::size_t i = 0; i < FILE_SIZE / data.size(); ++i)
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        PlatformSetting setting;
+        setting.filesystem_lib = &files_;
+        start_runtime(setting);
+    }
+    ~FileFixture() {
+        stop_runtime();
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    bool ready() const { return !root_.empty(); }
+    std::string path() const { return root_ + "/data.bin"; }
+
+private:
+    xylo::WinFilesystemLib files_;
+    std::string root_;
+};
+
+void BM_FileStreamReadBlocks(benchmark::State& state) {
+    FileFixture fixture;
+    if (!fixture.ready()) return state.SkipWithError("no scratch folder");
+    std::vector<char> block(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        ScriptValue file = new_file_stream(fixture.path().c_str(), "r");
+        Stream& stream = *as_stream(file);
+        std::size_t total = 0;
+        while (std::size_t got = stream.read(block.data(), block.size())) total += got;
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileFixture::FILE_SIZE));
+}
+
+void BM_FileStreamGetSAll(benchmark::State& state) {
+    FileFixture fixture;
+    if (!fixture.ready()) return state.SkipWithError("no scratch folder");
+    for (auto _ : state) {
+        ScriptValue file = new_file_stream(fixture.path().c_str(), "r");
+        ScriptValue text = as_stream(file)->get_s_all();
+        benchmark::DoNotOptimize(text.payload);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileFixture::FILE_SIZE));
+}
+
+}  // namespace
+
+// Argument 1: text-like data; 0: random bytes.
+BENCHMARK(BM_LzssCompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzssDecompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zlib1Compress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zlib1Decompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Argument: the read size in bytes.
+BENCHMARK(BM_FileStreamReadBlocks)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileStreamGetSAll)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "runtime/error.h"
 #include "runtime/lookup_cache.h"
 #include "runtime/memory.h"
+#include "runtime/string_value.h"
 #include "runtime/values.h"
 
 HostClassRecord class_record_Class;
@@ -262,4 +263,13 @@ void Class::class_set_outer(ObjectHeader* object, const ScriptValue& outer_value
         ScriptValue member = c->values[i];
         member.set_outer(self);
     }
+}
+
+// The stored name first; a native class (or one that borrows a native
+// record) is otherwise known by its record's name.
+ScriptValue Class::name() {
+    if (name_info && name_info->name.is_string() && string_data_size(name_info->name) > 0) return name_info->name;
+    if (host_record && (host_record->flags & HostClassRecord::NAMED) && host_record->name)
+        return ScriptString::from_literal(host_record->name);
+    return empty_string;
 }

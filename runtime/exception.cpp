@@ -1,7 +1,13 @@
 // Raising and unwinding: an exception travels on the value stack to the
 // `raise` at the interpreter's throw word, which unwinds to the innermost try
 // record above the run's entry, or ends the run with the exception pending.
+#include <vector>
+
 #include "runtime/code.h"
+#include "runtime/exception_object.h"
+#include "runtime/function.h"
+#include "runtime/identifiers.h"
+#include "runtime/text_object.h"
 #include "runtime/error.h"
 #include "runtime/grow_stack.h"
 #include "runtime/interpreter.h"
@@ -19,7 +25,16 @@ const uint16_t* Interpreter::throw_pending(const uint16_t* position) {
     return raise_value(position, e);
 }
 
-ScriptValue Interpreter::add_backtrace(const uint16_t*, const ScriptValue& exception) { return exception; }
+// One line for the current frame when it runs a function whose code holds
+// the position.
+ScriptValue Interpreter::add_backtrace(const uint16_t* position, const ScriptValue& exception) {
+    if (!exception.truthy() || halting) return exception;
+    ScriptValue e = as_exception(exception);
+    const Method* m = as_script_function(frame->fun);
+    if (!m || !frame->code || !frame->code->contains(position)) return e;
+    append_backtrace(e, frame->code->source_name, frame->code->line_at(position), m->name());
+    return e;
+}
 
 namespace {
 void leave_scopes_to(Interpreter* in, int32_t depth) {
@@ -80,12 +95,24 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
     return start + h->finally_position;
 }
 
-void raise_error_on(Interpreter* in, const char* error_class, const char* key, std::initializer_list<ErrorArg>) {
+// The message of a runtime error is its key's text filled from the named
+// arguments; without a key, the class's own words.
+void raise_error_on(Interpreter* in, const char* error_class, const char* key, std::initializer_list<ErrorArg> args) {
     if (!in || in->exception_pending()) return;
-    // Until exceptions carry their texts, the pending value is the key.
-    in->pending_exception = ScriptString::from_literal(key);
+    std::vector<NamedArgument> named;
+    for (const ErrorArg& a : args) named.push_back({ScriptIdentifier(a.name), a.value});
+    ScriptValue message;
+    if (key && *key) {
+        FormatArgumentList list({}, named);
+        message = render_message(ScriptIdentifier(key), list);
+    } else if (args.size() > 0) {
+        message = args.begin()->value;
+    } else {
+        message = empty_string;
+    }
+    in->pending_exception = make_exception(error_class, message);
     in->pending_error_class = error_class;
-    in->pending_error_key = key;
+    in->pending_error_key = key ? key : "";
 }
 
 void raise_error(const char* error_class, const char* key, std::initializer_list<ErrorArg> args) {

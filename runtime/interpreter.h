@@ -271,6 +271,11 @@ private:
 // dispatch by value type, with "op_call" for values that are not functions.
 void invoke_value(const ScriptValue& value, Interpreter* in);
 
+// Sends `member` to `target` from native code; the first result, undefined
+// when the member is missing (an error raised stays pending).
+ScriptValue send_value(const ScriptValue& target, const ScriptValue& member,
+                       std::initializer_list<ScriptValue> args = {});
+
 // The missing-member error for `primary` (and `secondary`) on `target`.
 void raise_missing_member(Interpreter* interpreter, const ScriptValue& target, const ScriptValue& primary,
                           const ScriptValue& secondary = ScriptValue::undefined());

@@ -256,11 +256,9 @@ void bind_method(Class* klass, const ScriptValue& name, const NativeMethodDescri
     klass->define_member_checked(name, descriptor_value(d), secondary, 0);
 }
 
-// Each default extends the most recently defined member by one trailing named
-// parameter; a bare descriptor becomes a NativeMethod to carry it.
-void set_parameter_default(Class* klass, const ScriptValue& name, const ScriptValue& value) {
-    if (klass->last_member < 0 || klass->last_member >= klass->values.count) return;
-    ScriptValue& slot = klass->values[klass->last_member];
+// Each default extends the callable by one trailing named parameter; a bare
+// descriptor becomes a NativeMethod to carry it.
+void set_native_default(ScriptValue& slot, const ScriptValue& name, const ScriptValue& value) {
     if (slot.type() == TYPE_NATIVE_DESCRIPTOR) slot = new_native_method(slot.as_pointer<const NativeMethodDescriptor>(), nullptr);
     if (slot.type() != TYPE_NATIVE_METHOD && slot.type() != TYPE_NATIVE_FUN) return;
     auto* m = static_cast<NativeMethod*>(slot.object());
@@ -275,6 +273,17 @@ void set_parameter_default(Class* klass, const ScriptValue& name, const ScriptVa
     p[2 * last] = identifier_from_string(name);
     p[2 * last + 1] = value;
     bump_member_generation();
+}
+
+// The target is the most recently defined member, or the native constructor
+// while the class has just been given one.
+void set_parameter_default(Class* klass, const ScriptValue& name, const ScriptValue& value) {
+    if ((klass->flags & CLASS_CONSTRUCTOR_DEFAULTS) && klass->name_info) {
+        set_native_default(klass->name_info->constructor0, name, value);
+        return;
+    }
+    if (klass->last_member < 0 || klass->last_member >= klass->values.count) return;
+    set_native_default(klass->values[klass->last_member], name, value);
 }
 
 void define_native_function(Class* klass, const ScriptValue& name, const ScriptValue& secondary,

@@ -77,6 +77,7 @@ void call_double_dispatch(DoubleDispatchMethod* m, Interpreter* interpreter);
 void bind_method(Class* klass, const ScriptValue& name, const NativeMethodDescriptor* d,
                  const ScriptValue& secondary = ScriptValue::undefined());
 void set_parameter_default(Class* klass, const ScriptValue& name, const ScriptValue& value);
+void set_native_default(ScriptValue& callable, const ScriptValue& name, const ScriptValue& value);
 void define_native_function(Class* klass, const ScriptValue& name, const ScriptValue& secondary,
                             uint32_t accessibility, const NativeMethodDescriptor* d, const void* data);
 void define_double_dispatch(Class* klass, const ScriptValue& name, uint32_t accessibility);

@@ -2,7 +2,10 @@
 // teardown that hosts and tests use to end it cleanly.
 #include "runtime/runtime_start.h"
 
+#include "runtime/builtin_records.h"
+#include "runtime/function.h"
 #include "runtime/identifiers.h"
+#include "runtime/text_map.h"
 #include "runtime/interpreter.h"
 #include "runtime/lookup_cache.h"
 #include "runtime/memory.h"
@@ -15,6 +18,7 @@ HostClassRecord class_record_AutoLoader;
 HostClassRecord class_record_Array;
 
 void register_value_type_classes();
+void install_machine_hooks();
 
 namespace {
 HostClassRecord class_record_Global;
@@ -150,20 +154,31 @@ void start_runtime(const PlatformSetting& setting) {
     global->adopt_host_singleton();
 
     register_value_type_classes();
+    register_builtin_classes();
 
-    // Setups run with the record registered last first.
-    for (HostClassRecord* r = HostClassRecord::setup_list(); r; r = r->next) host_class(r)->run_setup_once();
-
+    // Setups name classes in `builtin`, `lib` and `global`: those exist first.
     RuntimeRoots& rr = *roots;
     rr.lib = lib_value;
     rr.global = global_value;
     Class* builtin = host_class(&class_record_Builtin);
     rr.builtin = builtin->value();
-    builtin->define_member(predefined_identifier(ID_GLOBAL), global_value);
-    builtin->define_member(predefined_identifier(ID_LIB), lib_value);
+
+    // Setups run with the record registered last first.
+    for (HostClassRecord* r = HostClassRecord::setup_list(); r; r = r->next) host_class(r)->run_setup_once();
+
+    if (!builtin->members.find(predefined_identifier(ID_GLOBAL), undefined_value))
+        builtin->define_member(predefined_identifier(ID_GLOBAL), global_value);
+    if (!builtin->members.find(predefined_identifier(ID_LIB), undefined_value))
+        builtin->define_member(predefined_identifier(ID_LIB), lib_value);
+
+    // The pattern operators come before the other bases of these classes.
+    for (HostClassRecord* r : {&class_record_Element, &class_record_ChRange, &StringBody::host_class, &class_record_Fun})
+        host_class(r)->inherit(host_class(&class_record_XpatOperator));
 
     set_up_thread_space(rr);
 
+    bind_error_messages();
+    install_machine_hooks();
     rt->objects.enable();
     full_gc();
 }

@@ -803,6 +803,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             }
             if (!v.truthy()) v = pending_exception;
             if (pc != &throw_word) throw_pc = pc;
+            if (!halting) v = add_backtrace(throw_pc, v);
             pending_exception = v;
             const uint16_t* next = unwind_to_handler(throw_pc, snapshot);
             if (!next) return;

@@ -14,10 +14,10 @@
 #include "runtime/string_value.h"
 #include "runtime/tree_node.h"
 
+HostClassRecord class_record_Executor;
+
 namespace {
 constexpr std::size_t PAGE_BYTES = Executor::PAGE_SLOTS * sizeof(ScriptValue);
-
-HostClassRecord executor_class_record;
 
 // Characters compare by their text: one-character strings made by different
 // sources may use different string forms.
@@ -28,7 +28,7 @@ bool same_value(const ScriptValue& a, const ScriptValue& b) {
 }  // namespace
 
 const OpsTable Executor::ops_ = [] {
-    OpsTable t = make_ops_table(&executor_class_record, TYPE_OBJECT, sizeof(ExecutorObject), true,
+    OpsTable t = make_ops_table(&class_record_Executor, TYPE_OBJECT, sizeof(ExecutorObject), true,
                                 Executor::free_object);
     t.visit_children = Executor::visit_object;
     t.release_members = Executor::release_object;

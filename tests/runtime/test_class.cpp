@@ -54,12 +54,12 @@ TEST_F(Classes, SecondaryKeysMatchThroughTheKeyClassesBasesThenAny) {
     ScriptValue kint = script_class(), kmy = script_class(), kother = script_class(), kholder = script_class();
     Class* holder = Class::of(kholder);
     Class::of(kmy)->inherit(Class::of(kint));
-    holder->define_member_public(id("op_add"), ScriptValue::from_int(10), kint);
-    holder->define_member_public(id("op_add"), ScriptValue::from_int(20), any_class()->value());
-    EXPECT_EQ(lookup(holder, id("op_add"), kint).as_int(), 10);
-    EXPECT_EQ(lookup(holder, id("op_add"), kmy).as_int(), 10);
-    EXPECT_EQ(lookup(holder, id("op_add"), kother).as_int(), 20);
-    EXPECT_TRUE(lookup(holder, id("op_add")).is_undefined());  // no key without secondary
+    holder->define_member_public(id("combine"), ScriptValue::from_int(10), kint);
+    holder->define_member_public(id("combine"), ScriptValue::from_int(20), any_class()->value());
+    EXPECT_EQ(lookup(holder, id("combine"), kint).as_int(), 10);
+    EXPECT_EQ(lookup(holder, id("combine"), kmy).as_int(), 10);
+    EXPECT_EQ(lookup(holder, id("combine"), kother).as_int(), 20);
+    EXPECT_TRUE(lookup(holder, id("combine")).is_undefined());  // no key without secondary
 }
 
 int bind_calls = 0;

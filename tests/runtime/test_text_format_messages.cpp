@@ -11,7 +11,14 @@
 
 namespace {
 
-class TextMessages : public RuntimeTest {};
+// Start-up binds the error texts; these tests begin from an unbound map.
+class TextMessages : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        runtime_roots().text_map.reset();
+    }
+};
 
 std::string render(const ScriptValue& text, const std::vector<Arg>& positional = {},
                    const std::vector<NamedArg>& named = {}) {
@@ -124,7 +131,8 @@ TEST_F(ObjectConversions, ObjectsAnswerThroughTheHooks) {
     std::vector<ScriptValue> positional{object, object, object};
     FormatArgumentList list(positional);
 
-    EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "0||0.00");  // no machine, no members
+    // The machine's own hooks: Any's to_s, and no number conversion.
+    EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "0|<(instance of lib::builtin::Text)>|0.00");
     set_conversion_member_call(number_member);
     container_hooks().send_to_s = text_member;
     EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "7|an object|0.25");

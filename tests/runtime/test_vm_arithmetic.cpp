@@ -97,13 +97,17 @@ TEST_F(Vm, ComparisonsDecideTheFollowingBranch) {
     for (const Case& c : cases) EXPECT_EQ(compare(c.op, c.a, c.b), c.expected) << int(c.op);
 }
 
-TEST_F(Vm, AComparisonWithoutAnOperatorMemberIsFalse) {
-    // A plain instance has no "op_lt": the fallback's missing member reads as
-    // false instead of raising.
+TEST_F(Vm, ComparisonsOfObjectsGoThroughTheirOperators) {
+    // Equality of a plain instance falls to Any's op_eq, which is identity;
+    // ordering it has no operator for raises the missing-member error.
     ScriptValue k = script_class();
     ScriptValue instance = new_script_instance(Class::of(k));
-    EXPECT_EQ(compare(OP_TEST_LESS, instance, I(1)), 0);
+    EXPECT_EQ(compare(OP_TEST_EQUAL, instance, I(1)), 0);
+    EXPECT_EQ(compare(OP_TEST_EQUAL, instance, instance), 1);
     EXPECT_EQ(pending_key(), "");
+    compare(OP_TEST_LESS, instance, I(1));
+    EXPECT_EQ(pending_key(), "XRE1015");
+    clear_pending();
 }
 
 TEST_F(Vm, UnaryOperatorsAndLoads) {

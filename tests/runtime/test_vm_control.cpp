@@ -1,4 +1,6 @@
 #include "assembler.h"
+#include "runtime/array.h"
+#include "runtime/exception_object.h"
 #include "runtime/function.h"
 #include "runtime/lookup_cache.h"
 #include "runtime_fixture.h"
@@ -21,8 +23,12 @@ TEST_F(VmControl, ACatchReceivesTheRaisedValue) {
     as.emit(Insn(OP_STACK_POP).b(1, 2));
     int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
     as.patch(try_at, 1, as.handler(catch_at, 0, end));
+    // A raised string arrives as a RuntimeError carrying it as its message.
     ScriptValue r = call_with(as.finish(), {})[0];
-    EXPECT_EQ(string_view_of(r), "boom");
+    ExceptionObject* e = ExceptionObject::of(r);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(string_view_of(e->message), "boom");
+    EXPECT_EQ(string_view_of(exception_text(r)).substr(0, 18), "RuntimeError: boom");
     EXPECT_EQ(pending_key(), "");
     EXPECT_EQ(current_interpreter()->value_stack.size(), 0);
     EXPECT_EQ(current_interpreter()->try_stack.size(), 0);
@@ -45,7 +51,8 @@ TEST_F(VmControl, AFinallyRunsAndTheExceptionGoesOn) {
     EXPECT_EQ(file_var(unit, 0).as_int(), 7);
     Interpreter* in = current_interpreter();
     ASSERT_TRUE(in->exception_pending());
-    EXPECT_EQ(string_view_of(in->pending_exception), "x");
+    ASSERT_NE(ExceptionObject::of(in->pending_exception), nullptr);
+    EXPECT_EQ(string_view_of(ExceptionObject::of(in->pending_exception)->message), "x");
     clear_pending();
     EXPECT_EQ(in->frames.size(), 1);
     EXPECT_EQ(in->value_stack.size(), 0);
@@ -79,6 +86,15 @@ TEST_F(VmControl, AnUncaughtErrorUnwindsEveryFrameToTheNativeCaller) {
     EXPECT_TRUE(call_with(as.finish(), {})[0].is_undefined());
     EXPECT_EQ(pending_key(), "XRE1024");
     Interpreter* in = current_interpreter();
+    // One backtrace line per abandoned call, innermost first.
+    ExceptionObject* e = ExceptionObject::of(in->pending_exception);
+    ASSERT_NE(e, nullptr);
+    Array* lines = array_of(e->backtrace);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->length(), 3);
+    EXPECT_NE(string_view_of(lines->elements[0]).find("in inner"), std::string_view::npos);
+    EXPECT_NE(string_view_of(lines->elements[1]).find("in outer"), std::string_view::npos);
+    EXPECT_NE(string_view_of(e->message).find("XRE1024"), std::string_view::npos);
     EXPECT_EQ(in->frames.size(), 1);
     EXPECT_EQ(in->scope_stack.size(), 0);
     EXPECT_EQ(in->register_base, 0);

@@ -1,0 +1,28 @@
+// Exception objects: a message and the backtrace lines collected while the
+// exception unwinds. Every error class derives from `Exception` and makes its
+// instances through Exception's native constructor.
+#pragma once
+#include "runtime/class.h"
+#include "runtime/script_object.h"
+
+struct ExceptionObject : ScriptObject {
+    ScriptValue message;
+    ScriptValue backtrace;  // Array of "\t%s:%d: in %s" lines, innermost first
+
+    static const OpsTable ops;
+    static ExceptionObject* of(const ScriptValue& value);
+};
+
+// An exception of the named builtin error class with the message value's
+// text as its message.
+ScriptValue make_exception(const char* error_class, const ScriptValue& message);
+bool is_exception(const ScriptValue& value);
+// A value that is not an Exception becomes RuntimeError(value).
+ScriptValue as_exception(const ScriptValue& value);
+void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int32_t line, const ScriptValue& function);
+// "Class: message\n" then the backtrace lines joined with "\n".
+ScriptValue exception_text(const ScriptValue& exception);
+
+// Bindings of the Exception class.
+void bind_exception_constructor(Class* klass);
+void bind_exception_members(Class* klass);

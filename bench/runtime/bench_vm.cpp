@@ -1,0 +1,153 @@
+// The instruction loop on hand-assembled units: a tight Int loop, recursive
+// calls, method calls through the caches, fiber round trips and throw/catch.
+#include <benchmark/benchmark.h>
+
+#include "runtime/lookup_cache.h"
+#include "runtime/runtime_start.h"
+#include "tests/runtime/assembler.h"
+
+namespace {
+
+struct Started {
+    Started() { start_runtime(PlatformSetting()); }
+    ~Started() { stop_runtime(); }
+};
+
+// sum = 0; for (i = 0; i < n; ++i) sum += i
+ScriptValue sum_loop(int32_t n) {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 0));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 1).b(2, 0));
+    as.emit(Insn(OP_LOAD_CONST).b(1, 2).w(1, as.constant(ScriptValue::from_int(n))));
+    int top = as.emit(Insn(OP_TEST_LESS).b(1, 1).b(2, 2).b(3, 5));
+    int branch = as.emit(Insn(OP_BRANCH).b(1, 6));
+    int body = as.emit(Insn(OP_ADD).b(1, 0).b(2, 0).b(3, 1).b(4, 5));
+    as.emit(Insn(OP_INCREMENT).b(1, 1).b(2, 1).b(3, 5));
+    int back = as.emit(Insn(OP_JUMP));
+    as.patch(back, 1, top - back);
+    int exit = as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    as.patch(branch, 1, body - branch);
+    as.patch(branch, 2, exit - branch);
+    return as.finish();
+}
+
+void BM_IntLoop(benchmark::State& state) {
+    Started rt;
+    const int32_t n = 1000000;
+    ScriptValue unit = sum_loop(n);
+    for (auto _ : state) benchmark::DoNotOptimize(call_with(unit, {})[0]);
+    state.SetItemsProcessed(state.iterations() * int64_t(n) * 4);  // instructions dispatched
+}
+BENCHMARK(BM_IntLoop)->Unit(benchmark::kMillisecond);
+
+ScriptValue fib_function() {
+    Assembler as;
+    as.file_scope({"fib"});
+    as.function(0, 0, 0, 0, 0, 5);
+    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(closure, 2, 3);
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int body = as.here();
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 2));
+    as.emit(Insn(OP_TEST_LESS).b(1, -1).b(2, 0).b(3, 1));
+    int branch = as.emit(Insn(OP_BRANCH).b(1, 2));
+    int small = as.emit(Insn(OP_RETURN_VALUES).b(1, -1).b(2, 1));
+    int recurse = as.emit(Insn(OP_GET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 3).b(2, 1));
+    as.emit(Insn(OP_SUBTRACT).b(1, 2).b(2, -1).b(3, 3).b(4, 4));
+    as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 2).b(5, 1));
+    as.emit(Insn(OP_GET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 4).b(2, 2));
+    as.emit(Insn(OP_SUBTRACT).b(1, 3).b(2, -1).b(3, 4).b(4, 5));
+    as.emit(Insn(OP_CALL_VALUE).b(1, 2).b(2, 1).b(3, 0).b(4, 3).b(5, 1));
+    as.emit(Insn(OP_ADD).b(1, 1).b(2, 1).b(3, 2).b(4, 3));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    as.patch(branch, 1, small - branch);
+    as.patch(branch, 2, recurse - branch);
+    as.patch(closure, 1, as.function(body, 1, 1, 1, 1, 0, {"n"}, "fib"));
+    return call_with(as.finish(), {})[0];
+}
+
+void BM_RecursiveFib(benchmark::State& state) {
+    Started rt;
+    ScriptValue fib = fib_function();
+    for (auto _ : state) benchmark::DoNotOptimize(call_with(fib, {ScriptValue::from_int(25)})[0]);
+    state.SetItemsProcessed(state.iterations() * 242785);  // calls of fib(25)
+}
+BENCHMARK(BM_RecursiveFib)->Unit(benchmark::kMillisecond);
+
+// A loop of n method calls on one instance through the member caches.
+void BM_MethodCall(benchmark::State& state) {
+    Started rt;
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    int record = as.class_record(2, 0);
+    as.emit(Insn(OP_BEGIN_CLASS).b(1, 0).w(1, record));
+    as.emit(Insn(OP_LOAD_SPECIAL).b(1, 2).b(2, 1));
+    int c1 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 1));
+    as.patch(c1, 2, 3);
+    int get = as.identifier("get");
+    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, 1).w(2, get).b(6, 2).b(7, 0).b(8, 1));
+    as.emit(Insn(OP_END_CLASS).b(1, 0));
+    // r1 = instance; loop n times: r4 = r1.get()
+    as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 10).b(5, 0));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 2).b(2, 0));
+    as.emit(Insn(OP_LOAD_CONST).b(1, 3).w(1, as.constant(ScriptValue::from_int(1000000))));
+    int top = as.emit(Insn(OP_TEST_LESS).b(1, 2).b(2, 3).b(3, 8));
+    int branch = as.emit(Insn(OP_BRANCH).b(1, 9));
+    int body = as.emit(Insn(OP_CALL_METHOD).b(1, 4).b(2, 1).b(3, 1).w(2, get).b(7, 10).b(8, 0));
+    as.emit(Insn(OP_INCREMENT).b(1, 2).b(2, 2).b(3, 8));
+    int back = as.emit(Insn(OP_JUMP));
+    as.patch(back, 1, top - back);
+    int exit = as.emit(Insn(OP_RETURN_VALUES).b(1, 4).b(2, 1));
+    as.patch(branch, 1, body - branch);
+    as.patch(branch, 2, exit - branch);
+    int method = as.here();
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 7));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    as.patch(c1, 1, as.function(method, 0, 0, 0, 0, 5, {}, "get"));
+    ScriptValue unit = as.finish();
+    for (auto _ : state) benchmark::DoNotOptimize(call_with(unit, {})[0]);
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_MethodCall)->Unit(benchmark::kMillisecond);
+
+// Resuming a fiber that yields in an endless loop.
+void BM_FiberResume(benchmark::State& state) {
+    Started rt;
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(closure, 2, 3);
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int body = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
+    int yield = as.emit(Insn(OP_YIELD_VALUES).b(1, 1).b(2, 0).b(3, 0).b(4, 1));
+    int back = as.emit(Insn(OP_JUMP));
+    as.patch(back, 1, yield - back);
+    as.patch(closure, 1, as.function(body, 0, 0, 0, 0, 6));
+    ScriptValue fiber = call_with(as.finish(), {})[0];
+    for (auto _ : state) benchmark::DoNotOptimize(call_with(fiber, {})[0]);
+}
+BENCHMARK(BM_FiberResume);
+
+// raise inside a try, caught in the same function.
+void BM_ThrowCatch(benchmark::State& state) {
+    Started rt;
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    int try_at = as.emit(Insn(OP_ENTER_TRY));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
+    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+    as.emit(Insn(OP_RAISE));
+    int catch_at = as.emit(Insn(OP_STACK_POP).b(1, 1));
+    as.emit(Insn(OP_STACK_POP).b(1, 2));
+    int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    as.patch(try_at, 1, as.handler(catch_at, 0, end));
+    ScriptValue unit = as.finish();
+    for (auto _ : state) benchmark::DoNotOptimize(call_with(unit, {})[0]);
+}
+BENCHMARK(BM_ThrowCatch);
+
+}  // namespace

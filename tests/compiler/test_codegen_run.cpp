@@ -1,0 +1,100 @@
+// End to end: sources compiled by the code generator and run by the machine.
+#include "codegen_fixture.h"
+
+namespace {
+
+struct RunCase {
+    const char* source;
+    const char* result;
+};
+
+class CodegenRunTest : public CodegenTest {
+protected:
+    void check(const RunCase* cases, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(run(cases[i].source), cases[i].result) << cases[i].source;
+    }
+};
+
+TEST_F(CodegenRunTest, ArithmeticAndLocals) {
+    const RunCase cases[] = {
+        {"return 1 + 2 * 3;", "7"},
+        {"return (1 + 2) * 3;", "9"},
+        {"x: 5; return x * x;", "25"},
+        {"{ x: 5; y: x + 1; return y; }", "6"},
+        {"return 7 / -2, 1;", "(-3, 1)"},
+        {"return -7 % 2;", "-1"},
+        {"return 1 << 33;", "2"},
+        {"return 127 + 128;", "255"},
+        {"return 2.0 + 0.5;", "2.5"},
+        {"x: 1; x += 4; x *= 3; return x;", "15"},
+        {"{ x: 1; x++; ++x; x--; return x; }", "2"},
+        {"return -(3), ~0, !true;", "(-3, -1, false)"},
+    };
+    check(cases, std::size(cases));
+}
+
+TEST_F(CodegenRunTest, ControlFlow) {
+    const RunCase cases[] = {
+        {"x: 0; if (1 < 2) x = 1; else x = 2; return x;", "1"},
+        {"x: 0; if (1 >= 2) x = 1; else x = 2; return x;", "2"},
+        {"s: 0; for (i: 0; i < 10; ++i) s += i; return s;", "45"},
+        {"s: 0; i: 0; while (i < 5) { i++; if (i == 3) continue; s += i; } return s;", "12"},
+        {"s: 0; for (i: 0; ; ++i) { if (i > 4) break; s += i; } return s;", "10"},
+        {"r: []; for (i: 0; i < 0; ++i) {} else { r = [1]; } nobreak { r = [r, 2]; } return r;", "[[1], 2]"},
+        {"r: 0; for (i: 0; i < 3; ++i) {} else { r = 1; } nobreak { r = r + 10; } return r;", "10"},
+        {"r: 0; for (i: 0; i < 3; ++i) { break; } else { r = 1; } nobreak { r = 2; } return r;", "0"},
+        {"n: 0; outer: for (i: 0; i < 3; ++i) { for (j: 0; j < 3; ++j) { if (j == 1) continue outer; n++; } } "
+         "return n;",
+         "3"},
+        {"r: [0, 0, 0]; for (i: 0; i < 3; ++i) { r[i] = first_step; } return r;", "[true, false, false]"},
+        {"if (0) return 1; else return 2;", "1"},
+        {"x: undefined; if (x) return 1; return 2;", "2"},
+        {"return 1 < 2 && 3 > 4 || 5 == 5;", "true"},
+        {"a: null; return a ? 1 : 2;", "2"},
+        {"x: 3; x = x > 2 ? x * 2 : 0; return x;", "6"},
+        {"{ x: 3; x = x > 2 ? x * 2 : 0; return x; }", "6"},
+        {"{ x: 0; x = true && x; y: 5; y = [y]; return x, y; }", "(0, [5])"},
+        {"{ x: 7; if (x > 5) { y: x; return y; } }", "7"},
+        {"{ if (y: 4) { return y + 1; } }", "5"},
+        {"r: 0; switch (2) { case (1) r = 10; case (2, 3) r = 20; default r = 30; } return r;", "20"},
+        {"r: 0; switch (9) { case (1) r = 10; default r = 30; } return r;", "30"},
+        {"r: 0; switch (9) { case (1) r = 10; } return r;", "0"},
+        {"r: 0; switch (1) { case (1) r = 10; case (1) r = 11; } return r;", "11"},
+        {"f: fun(v) { switch (v) { case (1) return 10; case (2) return 20; default return 0; } }; "
+         "return f(2), f(1), f(5);",
+         "(20, 10, 0)"},
+    };
+    check(cases, std::size(cases));
+}
+
+TEST_F(CodegenRunTest, FunctionsAndClosures) {
+    const RunCase cases[] = {
+        {"f: fun(a, b) { return a + b; }; return f(2, 3);", "5"},
+        {"fun fact(n) { if (n <= 1) return 1; return n * fact(n - 1); } return fact(10);", "3628800"},
+        {"fun fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } return fib(15);", "610"},
+        {"f: fun(a, b: 10) { return a + b; }; return f(1), f(1, 2);", "(11, 3)"},
+        {"f: fun(a, b: 10, c: 100) { return a + b + c; }; return f(1, c: 5);", "16"},
+        {"f: fun(a, b: 0, c: 0) { return a - b + c; }; return f(10, c: 1, b: 5);", "6"},
+        {"f: fun(a, b) { return a - b; }; return f(b: 1, a: 10);", "raised XRE1006"},
+        {"mk: fun() { n: 0; return fun() { n += 1; return n; }; }; c: mk(); c(); c(); return c();", "3"},
+        {"mk: fun(k) { return |x| x * k; }; return mk(3)(4);", "12"},
+        {"f: fun() { return 1, 2, 3; }; a, b, c: f(); return c, b, a;", "(3, 2, 1)"},
+        {"f: fun() { return 1, 2; }; a: f(); return a;", "(1, 2)"},
+        {"a, b: 1, 2; a, b = b, a; return a, b;", "(2, 1)"},
+        {"a, b = (1, 2);", "compile error"},
+        {"a, b: 0, 0; a, b = (1, 2); return a, b;", "(1, 2)"},
+        {"a, b, c: 0, 0, 0; a, b, c = (1, 2); return a, b, c;", "(1, 2, undefined)"},
+        {"a, b: 1, 2, 3; return b;", "(2, 3)"},
+        {"{ a, b: 1, 2; return a + b; }", "3"},
+        {"g: fun(x, y) { return x * y; }; f: fun(a, ...rest) { return a + g(...rest); }; return f(1, 2, 3);", "7"},
+        {"g: fun(a, b, c) { return a * b + c; }; f: fun(...rest) { return g(2, ...rest); }; return f(3, 4);", "10"},
+        {"f: fun() { x: 1; g: fun() { return x + 1; }; x = 5; return g(); }; return f();", "6"},
+        {"f: fun(n) { return once n * 2; }; return f(1), f(5);", "(2, 2)"},
+        {"fun twice(f, x) { return f(f(x)); } add3: |v| v + 3; return twice(add3, 1);", "7"},
+        {"f: fun(a) { { b: a * 2; { c: b + 1; return fun() { return a + b + c; }; } } }; return f(1)();", "6"},
+        {"f: fun() { return callee; }; return f() === f;", "true"},
+    };
+    check(cases, std::size(cases));
+}
+
+}  // namespace

@@ -97,4 +97,69 @@ TEST_F(CodegenRunTest, FunctionsAndClosures) {
     check(cases, std::size(cases));
 }
 
+TEST_F(CodegenRunTest, ClassesAndInstanceVariables) {
+    const RunCase cases[] = {
+        {"class P { _x: 1; _y; initialize(a) { _y = a; } sum() { return _x + _y; } } return P(5).sum();", "6"},
+        {"class P { +_v: 3; } p: P(); p.v = p.v + 4; return p.v;", "7"},
+        {"class P { +_v; } p: P(); p.set_v(2); return p.v;", "2"},
+        {"class C { _n: 0; bump() { _n += 2; _n++; return _n; } } return C().bump();", "3"},
+        {"class C { _a; initialize(_a) { } get() { return _a; } } return C(9).get();", "9"},
+        {"class A { f() { return 1; } } class B(A) { g() { return this.f() + 10; } } return B().g();", "11"},
+        {"class A { k: 5; } return A::k;", "5"},
+        {"singleton S { _c: 4; count() { return _c; } } return S.count();", "4"},
+        {"class C { m: 1 < 2 ? 10 : 20; n: once 3; o: (1 == 1) && 4; } return C::m, C::n, C::o;", "(10, 3, 4)"},
+        {"f: fun(q) { k: q + 1; class C { m: k * 2; } return C::m; }; return f(2);", "6"},
+        {"f: fun(q) { t: fun() { throw 1; }; k: q + 1; class C { m: t() catch (e) k; } return C::m; }; return f(4);", "5"},
+        {"obj: class { }; obj::z: 4; return obj::z;", "4"},
+    };
+    check(cases, std::size(cases));
+}
+
+TEST_F(CodegenRunTest, ExceptionsAndFinally) {
+    const RunCase cases[] = {
+        {"r: 0; try { throw 5; } catch (e) { r = 5; } return r;", "5"},
+        {"r: []; try { r = [1]; } finally { r = [r, 2]; } return r;", "[[1], 2]"},
+        {"r: 0; try { throw 1; } catch (e) { r = 10; } finally { r += 1; } return r;", "11"},
+        {"f: fun() { try { return 1; } finally { x: 99; } }; return f();", "1"},
+        {"n: 0; f: fun() { try { return n; } finally { n = 7; } }; return f(), n;", "(0, 7)"},
+        {"n: 0; f: fun() { try { throw 1; } catch (e) { return 2; } finally { n += 1; } }; return f(), n;", "(2, 1)"},
+        {"n: 0; f: fun() { try { try { return 3; } finally { n += 1; } } finally { n += 10; } }; return f(), n;", "(3, 11)"},
+        {"n: 0; for (i: 0; i < 3; ++i) { try { if (i == 1) break; } finally { n += 1; } } return n;", "2"},
+        {"n: 0; for (i: 0; i < 3; ++i) { try { continue; } catch (e) { } finally { n += 1; } } return n;", "3"},
+        {"n: 0; for (i: 0; i < 3; ++i) { try { throw i; } catch (e) { if (i == 1) break; } finally { n += 1; } } "
+         "return n;",
+         "2"},
+        {"f: fun() { for (i: 0; i < 2; ++i) { try { throw 1; } catch (e) { return i + 5; } } }; "
+         "a: f(); b: f(); return a + b;",
+         "10"},
+        {"f: fun() { try { throw 1; } finally { } }; r: 0; try { f(); } catch (e) { r = 1; } return r;", "1"},
+        {"t: fun() { throw 3; }; return t() catch (e) 4;", "4"},
+        {"return 5 catch (e) 0;", "5"},
+        {"f: fun(x) { return x catch (e) 0; }; return f(2);", "2"},
+        {"throw 1;", "raised "},
+    };
+    check(cases, std::size(cases));
+}
+
+TEST_F(CodegenRunTest, FibersAndYield) {
+    const RunCase cases[] = {
+        {"g: fiber() { yield 1; yield 2; }; return g(), g(), g();", "(1, 2, undefined)"},
+        {"g: fiber(n) { i: 0; while (true) { i += n; yield i; } }; g(2); g(2); return g(2);", "6"},
+        {"g: fiber() { x: yield 1; yield x * 10; }; g(); return g(4);", "40"},
+        {"yield 1;", "raised XRE1012"},
+    };
+    check(cases, std::size(cases));
+}
+
+TEST_F(CodegenRunTest, FileLocalNamespace) {
+    const RunCase cases[] = {
+        {"x: 4; y: 5;", "<filelocal>"},
+        {"", "<filelocal>"},
+        {"x: 4; return filelocal::x;", "4"},
+        {"x: 4; fun f() { return x + 1; } return filelocal.f();", "5"},
+        {"return undefined_name;", "raised XRE1015"},
+    };
+    check(cases, std::size(cases));
+}
+
 }  // namespace

@@ -1,0 +1,150 @@
+// The words the generator writes for small sources, disassembled, so that
+// the generator and the machine's encoding cannot drift apart; and the
+// records of the unit.
+#include <cctype>
+#include <string>
+
+#include "codegen_fixture.h"
+#include "runtime/opcodes.h"
+
+namespace {
+
+const char* opcode_name(int op) {
+    static const char* const names[] = {
+#define PITVANE_TEST_OPCODE_NAME(name, words) #name,
+        PITVANE_OPCODES(PITVANE_TEST_OPCODE_NAME)
+#undef PITVANE_TEST_OPCODE_NAME
+    };
+    return op >= 0 && op < OPCODE_COUNT ? names[op] : "?";
+}
+
+// "name(b1;w1,w2,...)" per instruction, lower case, separated by blanks.
+std::string disassemble(const Code* code) {
+    const uint16_t* words = code->code.as<uint16_t>();
+    std::string out;
+    for (int32_t at = 0; at < code->code.count;) {
+        int op = words[at] & 0xFF;
+        std::string name = opcode_name(op);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (!out.empty()) out += ' ';
+        out += name + "(" + std::to_string(words[at] >> 8);
+        int size = op < OPCODE_COUNT ? opcode_words[op] : 1;
+        for (int w = 1; w < size; ++w) out += (w == 1 ? ";" : ",") + std::to_string(words[at + w]);
+        out += ")";
+        at += size;
+    }
+    return out;
+}
+
+class CodegenGoldenTest : public CodegenTest {
+protected:
+    static ScriptValue unit_of(const char* source) {
+        ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));
+        EXPECT_TRUE(unit.truthy()) << source;
+        return unit;
+    }
+};
+
+TEST_F(CodegenGoldenTest, Words) {
+    struct Case {
+        const char* source;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"", "get_file_var_by_name(0;2) return_values(0;1) raise(0)"},
+        // Operands take the first free registers; the sum goes to register 0.
+        {"x: 1 + 2;",
+         "load_small_int(1;1) load_small_int(2;2) add(0;513,3) set_file_var(0;0) "
+         "get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
+        // a <= b fuses into test_less b, a with exchanged targets.
+        {"x: 0; if (x <= 1) x = 2;",
+         "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) load_small_int(2;1) test_less(2;769) "
+         "branch(0;7,3) load_small_int(0;2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) "
+         "raise(0)"},
+        // The second test's true branch lands on the back jump and is
+        // threaded through it to the loop's top.
+        {"x: 0; while (x) x = 0;",
+         "load_small_int(0;0) set_file_var(0;0) get_file_var(0;0) branch(0;3,14) load_small_int(0;0) "
+         "set_file_var(0;0) get_file_var(0;0) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;3) "
+         "return_values(0;1) raise(0)"},
+        // 127 is a small int, 128 a constant; 2.0 a small float, 2.5 a constant.
+        {"a: 127; b: 128; c: 2.0; d: 2.5;",
+         "load_small_int(0;127) set_file_var(0;0) load_const(0;1) set_file_var(0;1) load_small_float(0;2) "
+         "set_file_var(0;2) load_const(0;2) set_file_var(0;3) get_file_var_by_name(0;6) return_values(0;1) "
+         "raise(0)"},
+    };
+    for (const Case& c : cases) {
+        ScriptValue unit = unit_of(c.source);
+        if (unit.truthy()) {
+            EXPECT_EQ(disassemble(Code::of(unit)), c.words) << c.source;
+        }
+    }
+}
+
+TEST_F(CodegenGoldenTest, TablesStartWithTheirFixedEntries) {
+    ScriptValue unit = unit_of("x: 300; y: 300; z: \"s\";");
+    const Code* code = Code::of(unit);
+    EXPECT_TRUE(code->values[0].is_null());
+    EXPECT_EQ(code->values[1].int_bits(), 300);
+    EXPECT_EQ(code->values.count, 3);  // 300 once, then "s"
+    EXPECT_EQ(string_view_of(code->identifiers[0]), "");
+    EXPECT_EQ(string_view_of(code->identifiers[1]), "toplevel");
+    EXPECT_EQ(code->handlers.count, 1);
+    EXPECT_EQ(code->scopes.count, 2);
+    const ScopeRecord& file = code->scopes.as<ScopeRecord>()[1];
+    EXPECT_EQ(file.variable_count, 3);
+    EXPECT_EQ(string_view_of(code->identifiers[file.variable_names]), "x");
+    const uint16_t* words = code->code.as<uint16_t>();
+    EXPECT_EQ(words[code->code.count - 1], OP_RAISE);
+}
+
+TEST_F(CodegenGoldenTest, FunctionRecords) {
+    ScriptValue unit = unit_of("f: fun(a, b: 2) { return a + b; };\ng: |x| x;");
+    const Code* code = Code::of(unit);
+    ASSERT_EQ(code->functions.count, 3);
+    const FunctionRecord& f = code->functions.as<FunctionRecord>()[1];
+    EXPECT_EQ(f.min_params, 1);
+    EXPECT_EQ(f.max_params, 2);
+    EXPECT_EQ(f.variable_count, 2);
+    EXPECT_EQ(f.frame_size, 2);
+    EXPECT_EQ(f.kind, 3);
+    EXPECT_EQ(f.generator_data, 256);
+    EXPECT_EQ(string_view_of(code->identifiers[f.name]), "f");
+    EXPECT_EQ(string_view_of(code->identifiers[f.variable_names]), "a");
+    EXPECT_EQ(code->code.as<uint16_t>()[f.position - 3] & 0xFF, OP_NEW_CLOSURE);
+    const FunctionRecord& g = code->functions.as<FunctionRecord>()[2];
+    EXPECT_EQ(g.kind, 4);
+    EXPECT_EQ(string_view_of(code->identifiers[g.name]), "g");
+}
+
+TEST_F(CodegenGoldenTest, TrivialAccessorsNeedNoFunction) {
+    ScriptValue unit = unit_of("class C { +_x; +_y; get() { return _x; } put(v) { _x = v; } }");
+    const Code* code = Code::of(unit);
+    EXPECT_EQ(code->functions.count, 1);
+    int accessors = 0;
+    const uint16_t* words = code->code.as<uint16_t>();
+    for (int32_t at = 0; at < code->code.count; at += opcode_words[words[at] & 0xFF])
+        if ((words[at] & 0xFF) == OP_NEW_ACCESSOR) ++accessors;
+    EXPECT_EQ(accessors, 6);  // x, set_x, y, set_y, get, put
+    const ClassRecord& c = code->classes.as<ClassRecord>()[0];
+    EXPECT_EQ(c.instance_variable_count, 2);
+    EXPECT_EQ(string_view_of(code->identifiers[c.instance_variable_names]), "x");
+    EXPECT_EQ(string_view_of(code->identifiers[c.generator_data]), "C");
+}
+
+TEST_F(CodegenGoldenTest, UnusedBlockVariablesTakeNoSlotAndNoScope) {
+    ScriptValue unit = unit_of("{ x: 5; }");
+    const Code* code = Code::of(unit);
+    EXPECT_EQ(code->scopes.count, 2);
+    EXPECT_EQ(code->functions.as<FunctionRecord>()[0].frame_size, 0);
+    // A block variable that a closure reads gets a frame of its own; f,
+    // never read, is dropped.
+    unit = unit_of("{ x: 5; f: fun() { return x; }; }");
+    code = Code::of(unit);
+    ASSERT_EQ(code->scopes.count, 4);
+    EXPECT_EQ(code->scopes.as<ScopeRecord>()[2].variable_count, 1);
+    EXPECT_EQ(code->scopes.as<ScopeRecord>()[2].flags & 1, 0);
+    EXPECT_EQ(code->functions.as<FunctionRecord>()[1].flags & 1, 1);
+}
+
+}  // namespace

@@ -10,8 +10,14 @@ struct RunCase {
 
 class CodegenRunTest : public CodegenTest {
 protected:
+    // Also checks that nothing is left behind on the value stack: detours
+    // out of catch bodies drop the unwinder's resume position.
     void check(const RunCase* cases, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(run(cases[i].source), cases[i].result) << cases[i].source;
+        for (std::size_t i = 0; i < n; ++i) {
+            int32_t depth = current_interpreter()->value_stack.size();
+            EXPECT_EQ(run(cases[i].source), cases[i].result) << cases[i].source;
+            EXPECT_EQ(current_interpreter()->value_stack.size(), depth) << cases[i].source;
+        }
     }
 };
 
@@ -160,6 +166,40 @@ TEST_F(CodegenRunTest, FileLocalNamespace) {
         {"return undefined_name;", "raised XRE1015"},
     };
     check(cases, std::size(cases));
+}
+
+TEST_F(CodegenRunTest, EvaluatedStatements) {
+    struct EvalCase {
+        const char* source;
+        const char* result;
+    };
+    const EvalCase cases[] = {
+        {"1 + 2", "3"},
+        {"(1, 2)", "(1, 2)"},
+        {"x: 5", "<filelocal>"},
+        {"a, b: 1, 2", "<filelocal>"},
+        {"nope = 1", "raised XRE1015"},
+    };
+    for (const EvalCase& c : cases) {
+        ScriptValue unit = compile_eval(c.source);
+        ASSERT_TRUE(unit.truthy()) << c.source;
+        Interpreter* in = begin_call();
+        invoke_value(unit, in);
+        ScriptValue result = in->result_at(0);
+        std::string text = in->exception_pending() ? "raised " + pending_key() : text_of(result);
+        clear_pending();
+        EXPECT_EQ(text, c.result) << c.source;
+    }
+    // The definition lands on the unit that filelocal names.
+    ScriptValue unit = compile_eval("x: 5");
+    Interpreter* in = begin_call();
+    invoke_value(unit, in);
+    ScriptValue namespace_value = in->result_at(0);
+    Code* code = Code::of(namespace_value);
+    ASSERT_NE(code, nullptr);
+    MemberEntry* x = code->members.find(ScriptIdentifier("x"), undefined_value);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(text_of(code->values_of_class()[int32_t(x->index)]), "5");
 }
 
 }  // namespace

@@ -50,12 +50,13 @@ ScriptValue new_zip_iter(const ScriptValue& values) {
 
 // Walks from the last held value to the first so that each one's value can
 // be put in front of those after it; the last one's own multiple values are
-// spliced in as they come.
+// spliced in as they come. A zip of nothing ends at once rather than
+// yielding null for ever.
 IterationResults ZipIter::step(bool first) {
     ScriptValue self = ScriptValue::from_object(this);
     ScriptValue held = iterators;  // keeps the array while scripts run
     Array* array = array_of(held);
-    if (!array || array->length() == 0) return {self, null_value};
+    if (!array || array->length() == 0) return {null_value, null_value};
     ScriptValue accumulated;
     bool finished = false;
     for (int32_t i = array->length(); i-- > 0;) {

@@ -1,13 +1,26 @@
 // Which part of the library binds which builtin class: its members, its
 // extra callback and its native constructor.
 #include "runtime/arguments.h"
+#include "runtime/array_iter.h"
 #include "runtime/builtin_records.h"
 #include "runtime/builtin_setup.h"
+#include "runtime/code.h"
 #include "runtime/exception_object.h"
+#include "runtime/file_stream.h"
+#include "runtime/filesystem_functions.h"
+#include "runtime/function.h"
 #include "runtime/identifiers.h"
+#include "runtime/library_bindings.h"
+#include "runtime/lzss_streams.h"
+#include "runtime/map_iter.h"
+#include "runtime/memory_stream.h"
 #include "runtime/native.h"
 #include "runtime/runtime_start.h"
+#include "runtime/string_stream.h"
+#include "runtime/string_value.h"
+#include "runtime/text_object.h"
 #include "runtime/value_class_members.h"
+#include "runtime/values.h"
 
 namespace {
 // `Any` answers the 36 operators by double dispatch: "op_add" called on any
@@ -26,6 +39,32 @@ const Row rows[] = {
     {&class_record_Int, {bind_int_members, nullptr, nullptr}},
     {&class_record_Float, {bind_float_members, nullptr, nullptr}},
     {&class_record_Exception, {bind_exception_members, nullptr, bind_exception_constructor}},
+    {&class_record_Array, {bind_array_members, nullptr, bind_array_constructor}},
+    {&class_record_ArrayIter, {bind_array_iter_members, nullptr, nullptr}},
+    {&Values::host_class, {bind_values_members, nullptr, nullptr}},
+    {&class_record_Map, {bind_map_members, nullptr, bind_map_constructor}},
+    {&class_record_Set, {bind_set_members, nullptr, bind_set_constructor}},
+    {&class_record_MapIter, {bind_map_iter_members, nullptr, nullptr}},
+    {&StringBody::host_class, {bind_string_members, nullptr, nullptr}},
+    {&TextObject::host_class, {bind_text_members, nullptr, bind_text_constructor}},
+    {&class_record_Fiber, {bind_fiber_members, nullptr, nullptr}},
+    {&class_record_Code, {bind_code_members, nullptr, nullptr}},
+    {&class_record_Arguments, {bind_arguments_members, nullptr, bind_arguments_constructor}},
+    {&class_record_ArgumentsIter, {bind_arguments_iter_members, nullptr, nullptr}},
+    {&class_record_Frame, {bind_frame_members, nullptr, nullptr}},
+    {&class_record_Class, {bind_class_members, nullptr, nullptr}},
+    {&class_record_MembersIter, {bind_members_iter_members, nullptr, nullptr}},
+    {&class_record_MembersIter2, {bind_members_iter_members, nullptr, nullptr}},
+    {&class_record_InheritedClassesIter, {bind_inherited_classes_iter_members, nullptr, nullptr}},
+    {&class_record_AutoLoader, {bind_autoloader_members, nullptr, nullptr}},
+    {&class_record_Stream, {bind_stream_members, nullptr, nullptr}},
+    {&class_record_MemoryStream, {bind_memory_stream_members, nullptr, bind_memory_stream_constructor}},
+    {&class_record_StringStream, {bind_string_stream_members, nullptr, bind_string_stream_constructor}},
+    {&class_record_FileStream, {nullptr, nullptr, bind_file_stream_constructor}},
+    {&class_record_CompressEncoder, {nullptr, nullptr, bind_compress_encoder_constructor}},
+    {&class_record_CompressDecoder, {nullptr, nullptr, bind_compress_decoder_constructor}},
+    {&class_record_Filesystem, {bind_filesystem_members, nullptr, nullptr}},
+    {&class_record_Entries, {bind_entries_members, nullptr, nullptr}},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "runtime/identifiers.h"
 #include "runtime/text_map.h"
 #include "runtime/interpreter.h"
+#include "runtime/library_bindings.h"
 #include "runtime/lookup_cache.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -177,6 +178,7 @@ void start_runtime(const PlatformSetting& setting) {
 
     set_up_thread_space(rr);
 
+    define_standard_streams();
     bind_error_messages();
     install_machine_hooks();
     rt->objects.enable();

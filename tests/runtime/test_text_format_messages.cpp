@@ -131,8 +131,8 @@ TEST_F(ObjectConversions, ObjectsAnswerThroughTheHooks) {
     std::vector<ScriptValue> positional{object, object, object};
     FormatArgumentList list(positional);
 
-    // The machine's own hooks: Any's to_s, and no number conversion.
-    EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "0|<(instance of lib::builtin::Text)>|0.00");
+    // The machine's own hooks: the Text's own to_s, and no number conversion.
+    EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "0|an object's own key|0.00");
     set_conversion_member_call(number_member);
     container_hooks().send_to_s = text_member;
     EXPECT_EQ(format_to_text("%d|%s|%.2f", list), "7|an object|0.25");

@@ -4,6 +4,7 @@
 #include "runtime/array_iter.h"
 #include "runtime/builtin_records.h"
 #include "runtime/builtin_setup.h"
+#include "runtime/debug_hooks.h"
 #include "runtime/code.h"
 #include "runtime/exception_object.h"
 #include "runtime/file_stream.h"
@@ -39,6 +40,8 @@ const Row rows[] = {
     {&class_record_Int, {bind_int_members, nullptr, nullptr}},
     {&class_record_Float, {bind_float_members, nullptr, nullptr}},
     {&class_record_Exception, {bind_exception_members, nullptr, bind_exception_constructor}},
+    {&class_record_Debug, {bind_debug_members, nullptr, nullptr}},
+    {&class_record_HookInfo, {bind_hook_info_members, nullptr, nullptr}},
     {&class_record_Array, {bind_array_members, nullptr, bind_array_constructor}},
     {&class_record_ArrayIter, {bind_array_iter_members, nullptr, nullptr}},
     {&Values::host_class, {bind_values_members, nullptr, nullptr}},

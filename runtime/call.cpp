@@ -6,11 +6,13 @@
 #include "runtime/arguments.h"
 #include "runtime/class.h"
 #include "runtime/code.h"
+#include "runtime/debug_hooks.h"
 #include "runtime/error_builders.h"
 #include "runtime/function.h"
 #include "runtime/grow_stack.h"
 #include "runtime/interpreter.h"
 #include "runtime/lookup_cache.h"
+#include "runtime/string_value.h"
 #include "runtime/values.h"
 
 void Interpreter::push_root_frame() {
@@ -89,9 +91,11 @@ bool Interpreter::enter_function(const ScriptValue& function, bool lambda) {
     const FunctionRecord* fr = m->function;
     CallFrame* f = frame;
     if (frames.size() > MAX_CALL_DEPTH) {
-        raise_error_on(this, "RuntimeError", "XRE1010");
+        raise_error_on(this, "RuntimeError", "",
+                       {{"message", ScriptString::from_literal("stack overflow: too many nested calls")}});
         return false;
     }
+    if (hook_mask && *hook_mask) fire_hooks(this, m->entry, function, {14, 11, HOOK_STEP_CALL, HOOK_CALL});
     f->fun = function;
     f->outer = m->outer;
     f->code = m->code_unit();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/code.h"
+#include "runtime/debug_hooks.h"
 #include "runtime/exception_object.h"
 #include "runtime/function.h"
 #include "runtime/identifiers.h"
@@ -54,6 +55,7 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
         leave_scopes_to(this, frame->scope_base);
         register_base = frame->caller_base;
         bool called_from_native = frame->return_pc == &end_word;
+        if (hook_mask && *hook_mask && frame->fun.truthy()) fire_hooks(this, frame->pc, frame->fun, {HOOK_RETURN});
         pop_call_frame();
         e = add_backtrace(frame->pc, e);
         // A native caller waits below: the exception goes back to it.

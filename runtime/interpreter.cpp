@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/class.h"
+#include "runtime/debug_state.h"
 #include "runtime/grow_stack.h"
 #include "runtime/frame.h"
 #include "runtime/opcodes.h"
@@ -98,6 +99,7 @@ const OpsTable Interpreter::ops = make_interpreter_ops();
 ScriptValue Interpreter::create() {
     auto* in = new (runtime_alloc(sizeof(Interpreter))) Interpreter();
     in->init(&ops, any_class());
+    in->hook_mask = debug_hook_mask();
     in->end_word = OP_HALT;
     in->throw_word = OP_RAISE;
     in->registers.init();
@@ -130,9 +132,12 @@ void Interpreter::reset() {
 
 void Interpreter::grow_registers(int32_t n) { grow_registers_at(register_base, n); }
 
+// Active scopes look into the register array, so they follow it only when
+// the storage really moved; most growths stay within the capacity.
 void Interpreter::grow_registers_at(int32_t base_index, int32_t n) {
+    ScriptValue* before = registers.data;
     registers.resize(base_index + n + SPARE_REGISTERS + 2);
-    repoint_scopes();
+    if (registers.data != before) repoint_scopes();
 }
 
 // Active scopes read their variables through their Frame; after the register

@@ -178,7 +178,9 @@ void call_native(const NativeMethodDescriptor* d, NativeMethod* m, Interpreter* 
     }
 
     // Type check: `self` and each parameter against its declared class.
-    int32_t checked = d->raw_arguments ? (m ? 1 : 0) : params + 1;
+    // Raw members read their own arguments, but `this` is always checked: a
+    // script must not hand a native member a foreign object.
+    int32_t checked = d->raw_arguments ? 1 : params + 1;
     for (int32_t i = 0; i < checked && d->classes; ++i) {
         HostClassRecord* record = d->classes[i];
         if (!record || record == &class_record_Any) continue;

@@ -1,5 +1,7 @@
 // Object headers: initialisation, the release of the last reference, and the
 // default operation slots.
+#include <vector>
+
 #include "runtime/memory.h"
 #include "runtime/object_table.h"
 #include "runtime/runtime.h"
@@ -19,9 +21,20 @@ void ObjectHeader::init_typed(const OpsTable* table) {
     count = 0;
 }
 
+namespace {
+// Releasing a long chain (a list of Values, nested arrays) would recurse once
+// per link. Past this depth the objects wait in a list that the outermost
+// release, and every collection, works through.
+constexpr int DESTROY_DEPTH_LIMIT = 128;
+int destroy_depth = 0;
+std::vector<ObjectHeader*>& deferred_destroys() {
+    static std::vector<ObjectHeader*> list;
+    return list;
+}
+
 // A finaliser may store the object somewhere; then the object lives on with
 // its finaliser flag, and a later drop to zero finalises it again.
-void ObjectHeader::destroy(ObjectHeader* object) {
+void destroy_now(ObjectHeader* object) {
     if (object->tag & OBJECT_DESTROYING) return;
     if (object->tag & OBJECT_HAS_FINALIZER) {
         object->count = 1;
@@ -35,6 +48,29 @@ void ObjectHeader::destroy(ObjectHeader* object) {
         runtime().objects.note_destroyed();
     else
         object->ops->free_memory(object);
+}
+}  // namespace
+
+void drain_deferred_destroys() {
+    auto& list = deferred_destroys();
+    while (!list.empty()) {
+        ObjectHeader* object = list.back();
+        list.pop_back();
+        ++destroy_depth;
+        destroy_now(object);
+        --destroy_depth;
+    }
+}
+
+void ObjectHeader::destroy(ObjectHeader* object) {
+    if (destroy_depth >= DESTROY_DEPTH_LIMIT) {
+        deferred_destroys().push_back(object);
+        return;
+    }
+    ++destroy_depth;
+    destroy_now(object);
+    --destroy_depth;
+    if (destroy_depth == 0) drain_deferred_destroys();
 }
 
 ScriptValue ScriptValue::adopt(ObjectHeader* object) {

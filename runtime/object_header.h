@@ -27,9 +27,14 @@ struct ObjectHeader {
     // operation record's type word.
     void init_typed(const OpsTable* ops);
 
-    // Out of line: the last reference went away.
+    // Out of line: the last reference went away. Deep chains are released
+    // iteratively (see drain_deferred_destroys).
     static void destroy(ObjectHeader* object);
 };
+
+// Releases whatever destroy() put aside to bound its recursion; collections
+// call it before they look at counts.
+void drain_deferred_destroys();
 
 // Collector-private header flags for the trial deletion in progress.
 constexpr uint32_t OBJECT_GC_CANDIDATE = 0x200;

@@ -135,6 +135,7 @@ uint32_t ObjectTable::sweep(uint32_t first, uint32_t end) {
 
 void ObjectTable::collect_young() {
     if (disabled()) return;
+    drain_deferred_destroys();
     DisabledScope guard(*this);
     sweep(young_start_, count_);
 }
@@ -196,6 +197,7 @@ bool ObjectTable::run_finalizers(uint32_t first, uint32_t end) {
 
 void ObjectTable::collect_cycles() {
     if (disabled()) return;
+    drain_deferred_destroys();
     {
         DisabledScope guard(*this);
         sweep(0, count_);

@@ -3,6 +3,7 @@
 #include "runtime/runtime_start.h"
 
 #include "runtime/builtin_records.h"
+#include "runtime/debug_hooks.h"
 #include "runtime/function.h"
 #include "runtime/identifiers.h"
 #include "runtime/text_map.h"
@@ -199,6 +200,7 @@ void stop_runtime() {
     }
     set_current_interpreter(nullptr);
     clear_interpreter_pool();
+    release_debug_hooks();
     clear_lookup_caches();
     host_registry_release();
     runtime().objects.close();

@@ -6,12 +6,16 @@
 // the register array, so no pointer into it is kept across an instruction.
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/class.h"
 #include "runtime/code.h"
+#include "runtime/debug_hooks.h"
 #include "runtime/debug_state.h"
+#include "runtime/exception_object.h"
 #include "runtime/error_builders.h"
 #include "runtime/function.h"
 #include "runtime/grow_stack.h"
@@ -20,6 +24,7 @@
 #include "runtime/lookup_cache.h"
 #include "runtime/map.h"
 #include "runtime/runtime_start.h"
+#include "runtime/string_value.h"
 #include "runtime/opcodes.h"
 
 namespace {
@@ -109,6 +114,44 @@ bool exactly_map(const ScriptValue& v) {
 }
 
 const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_t>(); }
+
+// The instance variable of `self` named `name`: the class's ancestors first,
+// then the class itself, code units skipped; the first scope declaring the
+// name wins.
+ScriptValue* field_slot_by_name(const ScriptValue& self, const ScriptValue& name) {
+    if (self.type() != TYPE_OBJECT) return nullptr;
+    auto* instance = static_cast<ScriptObject*>(self.object());
+    Class* klass = class_of(self);
+    if (!klass) return nullptr;
+    std::vector<Class*> order;
+    std::function<void(Class*)> walk = [&](Class* c) {
+        for (Class** b = c->bases; *b; ++b) {
+            order.push_back(*b);
+            walk(*b);
+        }
+    };
+    walk(klass);
+    order.push_back(klass);
+    for (Class* c : order) {
+        if (Code::of(c->value()) || !c->code_unit()) continue;
+        const auto* record = static_cast<const ClassRecord*>(c->scope);
+        for (uint32_t i = 0; i < record->instance_variable_count; ++i) {
+            if (!ScriptValue::raw_equal(code_identifier(c->code_unit(), record->instance_variable_names + i), name)) continue;
+            const ScriptValue* slot = instance->field(i, record);
+            return slot == &undefined_value ? nullptr : const_cast<ScriptValue*>(slot);
+        }
+    }
+    return nullptr;
+}
+
+ScriptValue field_by_name(const ScriptValue& self, const ScriptValue& name) {
+    ScriptValue* slot = field_slot_by_name(self, name);
+    return slot ? *slot : undefined_value;
+}
+
+void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const ScriptValue& value) {
+    if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
+}
 }  // namespace
 
 // --- call paths ------------------------------------------------------------------------------
@@ -177,12 +220,11 @@ const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& req
 }  // namespace vm
 
 void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
-    int32_t arguments = frame->ordered + 2 * frame->named;
-    int32_t depth = value_stack.size() - arguments;
-    TryRecord snapshot{nullptr, depth < 0 ? 0 : depth, frames.size(), scope_stack.size(), register_base};
+    TryRecord snapshot{nullptr, value_stack.size(), frames.size(), scope_stack.size(), register_base};
     hook_mask = debug_hook_mask();
     if (native_nesting > MAX_NATIVE_NESTING) {
-        raise_error_on(this, "RuntimeError", "stack overflow: too many nested native calls");
+        raise_error_on(this, "RuntimeError", "",
+                       {{"message", ScriptString::from_literal("stack overflow: too many nested native calls")}});
         const uint16_t* next = unwind_to_handler(pc, snapshot);
         if (!next) return;
         pc = next;
@@ -199,7 +241,13 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const uint8_t op = uint8_t(word & 0xFF);
         switch (op) {
         case OP_LINE_HOOK:
+            if (*hook_mask) fire_hooks(this, pc, frame->fun, {12, 9, HOOK_STEP_LINE, HOOK_LINE});
+            pc += 1;
+            break;
         case OP_BREAKPOINT:
+            if (*hook_mask) fire_hooks(this, pc, frame->fun, {9, HOOK_BREAKPOINT, HOOK_LINE});
+            pc += 1;
+            break;
         case OP_NOP:
             pc += 1;
             break;
@@ -478,11 +526,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             break;
         }
         case OP_GET_FIELD_BY_NAME:
-            // By-name instance variables belong to evaluation at a stack level.
-            if (level > 0) reg(op_sbyte(pc, 1)) = undefined_value;
+            // Only evaluation at a stack level reads instance variables by
+            // name; elsewhere the register gets undefined, never a stale value.
+            reg(op_sbyte(pc, 1)) = level > 0 ? field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)])
+                                             : undefined_value;
             pc += 2;
             break;
-        case OP_SET_FIELD_BY_NAME: pc += 2; break;
+        case OP_SET_FIELD_BY_NAME:
+            if (level > 0) set_field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)], reg(op_sbyte(pc, 1)));
+            pc += 2;
+            break;
         case OP_GET_FILE_VAR:
         case OP_SET_FILE_VAR: {
             ValueArray& vars = frame->code->values_of_class();
@@ -636,6 +689,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 1;
             break;
         case OP_RETURN_VALUES: {
+            // Return hooks describe the frame being left, so they fire here.
+            if (*hook_mask) fire_hooks(this, pc, frame->fun, {13, 10, HOOK_STEP_RETURN, HOOK_RETURN});
             while (scope_stack.size() > frame->scope_base) leave_scope();
             pc = return_from_frame(op_sbyte(pc, 1), op_byte(pc, 2));
             break;
@@ -803,7 +858,12 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             }
             if (!v.truthy()) v = pending_exception;
             if (pc != &throw_word) throw_pc = pc;
-            if (!halting) v = add_backtrace(throw_pc, v);
+            if (!halting) {
+                v = as_exception(v);
+                pending_exception = v;
+                if (*hook_mask) fire_hooks(this, throw_pc, frame->fun, {HOOK_THROW});
+                v = add_backtrace(throw_pc, take_exception());
+            }
             pending_exception = v;
             const uint16_t* next = unwind_to_handler(throw_pc, snapshot);
             if (!next) return;
@@ -812,7 +872,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_CHECK_ASSERT:
             raise_assertion(this, reg(op_sbyte(pc, 1)));
-            pc = throw_pending(pc);
+            if (*hook_mask) fire_hooks(this, pc, frame->fun, {HOOK_ASSERT});
+            pc = exception_pending() ? throw_pending(pc) : pc + 1;
             break;
         default:
             raise_error_on(this, "RuntimeError", "XRE1009");

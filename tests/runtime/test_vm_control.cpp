@@ -1,4 +1,5 @@
 #include "assembler.h"
+#include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/exception_object.h"
 #include "runtime/function.h"
@@ -209,6 +210,54 @@ TEST_F(VmControl, ClassesAreBuiltByTheirBodiesAndConstructInstances) {
     call_with(box, {I(1), I(2)});
     EXPECT_EQ(pending_key(), "XRE1006");
     clear_pending();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VmControl, RunawayRecursionIsARuntimeErrorNotACrash) {
+    // f () { f () }
+    Assembler as;
+    as.file_scope({"f"});
+    as.function(0, 0, 0, 0, 0, 5);
+    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(closure, 2, 3);
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 2).b(5, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    int body = as.emit(Insn(OP_GET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 2).b(5, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    as.patch(closure, 1, as.function(body, 0, 0, 0, 0, 0, {}, "f"));
+    call_with(as.finish(), {});
+    Interpreter* in = current_interpreter();
+    ASSERT_TRUE(in->exception_pending());
+    EXPECT_EQ(in->pending_error_class, "RuntimeError");
+    clear_pending();
+    EXPECT_EQ(in->frames.size(), 1);
+}
+
+TEST_F(VmControl, ASpreadOfAHundredThousandArgumentsFits) {
+    // A lambda returning its two variables: the first argument and the rest.
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(closure, 2, 3);
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int body = as.emit(Insn(OP_RETURN_VALUES).b(1, -2).b(2, 2));
+    as.patch(closure, 1, as.function(body, 2, 2, 0, 0, 4, {"x", "rest"}));
+    ScriptValue lambda = call_with(as.finish(), {})[0];
+    ScriptValue args = new_arguments();
+    for (int32_t i = 0; i < 100000; ++i) Arguments::of(args)->add(ScriptValue::from_int(i));
+    Interpreter* in = begin_call_n(2);
+    in->spread_arguments(args);
+    EXPECT_EQ(in->frame->ordered, 100000);
+    invoke_value(lambda, in);
+    in->take_results();
+    EXPECT_EQ(in->reg(in->result_register).as_int(), 0);
+    EXPECT_EQ(in->reg(in->result_register + 1).type(), TYPE_VALUES);
+    EXPECT_EQ(pending_key(), "");
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ private:
 
 // Nesting deeper than this is refused (writing) or malformed (reading), so a
 // hostile or runaway graph cannot exhaust the native stack.
-constexpr uint32_t SERIAL_MAX_DEPTH = 10000;
+constexpr uint32_t SERIAL_MAX_DEPTH = 2000;
 
 // `Stream.serialize` and `Stream.deserialize`.
 void serialize_value(Stream& stream, const ScriptValue& value);

@@ -203,6 +203,26 @@ TEST_F(SerialValues, MalformedInputFailsCleanly) {
     }
 }
 
+TEST_F(SerialValues, NestingBeyondTheLimitIsRefusedBothWays) {
+    Bytes deep;
+    for (uint32_t i = 0; i < SERIAL_MAX_DEPTH + 10; ++i)
+        for (uint8_t b : {0x11, 0, 0, 0, 1}) deep.push_back(b);
+    deep.push_back(0x03);
+    EXPECT_TRUE(read_bytes(deep).is_undefined());
+    EXPECT_EQ(pending_key(), "XRE1009");
+    clear_pending();
+
+    ScriptValue root = new_array(0);
+    ScriptValue inner = root;
+    for (uint32_t i = 0; i < SERIAL_MAX_DEPTH + 10; ++i) {
+        ScriptValue next = new_array(0);
+        array_of(inner)->push_back(next);
+        inner = next;
+    }
+    bytes_of(root);
+    EXPECT_EQ(pending_key(), "XRE1008");
+}
+
 TEST_F(SerialValues, EveryTruncationOfAValidEncodingFails) {
     ScriptValue map = new_map();
     map_of(map)->insert(S("key"), array_of_values({I(1), heap_string("text"), make_values2(I(2), I(3))}));

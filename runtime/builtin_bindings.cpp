@@ -2,10 +2,11 @@
 // extra callback and its native constructor.
 #include "runtime/arguments.h"
 #include "runtime/array_iter.h"
+#include "runtime/builtin_functions.h"
 #include "runtime/builtin_records.h"
 #include "runtime/builtin_setup.h"
-#include "runtime/debug_hooks.h"
 #include "runtime/code.h"
+#include "runtime/debug_hooks.h"
 #include "runtime/exception_object.h"
 #include "runtime/file_stream.h"
 #include "runtime/filesystem_functions.h"
@@ -14,11 +15,14 @@
 #include "runtime/library_bindings.h"
 #include "runtime/lzss_streams.h"
 #include "runtime/map_iter.h"
+#include "runtime/math_functions.h"
 #include "runtime/memory_stream.h"
 #include "runtime/native.h"
+#include "runtime/range_bindings.h"
 #include "runtime/runtime_start.h"
-#include "runtime/string_stream.h"
+#include "runtime/serial_members.h"
 #include "runtime/string_value.h"
+#include "runtime/string_stream.h"
 #include "runtime/text_object.h"
 #include "runtime/value_class_members.h"
 #include "runtime/values.h"
@@ -30,15 +34,49 @@ void define_operator_forwarders(Class* any) {
     for (uint32_t id = ID_OP_CALL; id <= ID_OP_IN; ++id) define_double_dispatch(any, predefined_identifier(id), 0);
 }
 
+// The value classes' own members, then their range operators.
+void bind_int_class(Class* klass) {
+    bind_int_members(klass);
+    bind_int_range_operators(klass);
+}
+void bind_float_class(Class* klass) {
+    bind_float_members(klass);
+    bind_float_range_operators(klass);
+}
+
+// String's own members, then its range operators.
+void bind_string_class(Class* klass) {
+    bind_string_members(klass);
+    bind_string_range_operators(klass);
+}
+
+// Stream's own members, then the value serialiser on it.
+void bind_stream_class(Class* klass) {
+    bind_stream_members(klass);
+    bind_stream_serial_members(klass);
+}
+
 struct Row {
     const HostClassRecord* record;
     BuiltinBinding binding;
 };
 
 const Row rows[] = {
+    {&class_record_Math, {bind_math_members, nullptr, nullptr}},
+    {&class_record_Builtin, {bind_builtin_members, nullptr, nullptr}},
     {&class_record_Any, {bind_any_members, define_operator_forwarders, nullptr}},
-    {&class_record_Int, {bind_int_members, nullptr, nullptr}},
-    {&class_record_Float, {bind_float_members, nullptr, nullptr}},
+    {&class_record_Int, {bind_int_class, nullptr, nullptr}},
+    {&class_record_Float, {bind_float_class, nullptr, nullptr}},
+    {&StringBody::host_class, {bind_string_class, nullptr, nullptr}},
+    {&class_record_Range, {bind_range_members, nullptr, bind_range_constructor}},
+    {&class_record_IntRange, {bind_int_range_members, nullptr, bind_int_range_constructor}},
+    {&class_record_FloatRange, {bind_float_range_members, nullptr, bind_float_range_constructor}},
+    {&class_record_ChRange, {bind_ch_range_members, nullptr, bind_ch_range_constructor}},
+    {&class_record_IntRangeIter, {bind_int_range_iter_members, nullptr, nullptr}},
+    {&class_record_ChRangeIter, {bind_ch_range_iter_members, nullptr, nullptr}},
+    {&class_record_ZipIter, {bind_zip_members, nullptr, bind_zip_constructor}},
+    {&class_record_Iterable, {bind_iterable_members, nullptr, nullptr}},
+    {&class_record_Iterator, {bind_iterator_members, define_iterable_forwarders, nullptr}},
     {&class_record_Exception, {bind_exception_members, nullptr, bind_exception_constructor}},
     {&class_record_Debug, {bind_debug_members, nullptr, nullptr}},
     {&class_record_HookInfo, {bind_hook_info_members, nullptr, nullptr}},
@@ -48,7 +86,6 @@ const Row rows[] = {
     {&class_record_Map, {bind_map_members, nullptr, bind_map_constructor}},
     {&class_record_Set, {bind_set_members, nullptr, bind_set_constructor}},
     {&class_record_MapIter, {bind_map_iter_members, nullptr, nullptr}},
-    {&StringBody::host_class, {bind_string_members, nullptr, nullptr}},
     {&TextObject::host_class, {bind_text_members, nullptr, bind_text_constructor}},
     {&class_record_Fiber, {bind_fiber_members, nullptr, nullptr}},
     {&class_record_Code, {bind_code_members, nullptr, nullptr}},
@@ -60,7 +97,7 @@ const Row rows[] = {
     {&class_record_MembersIter2, {bind_members_iter_members, nullptr, nullptr}},
     {&class_record_InheritedClassesIter, {bind_inherited_classes_iter_members, nullptr, nullptr}},
     {&class_record_AutoLoader, {bind_autoloader_members, nullptr, nullptr}},
-    {&class_record_Stream, {bind_stream_members, nullptr, nullptr}},
+    {&class_record_Stream, {bind_stream_class, nullptr, nullptr}},
     {&class_record_MemoryStream, {bind_memory_stream_members, nullptr, bind_memory_stream_constructor}},
     {&class_record_StringStream, {bind_string_stream_members, nullptr, bind_string_stream_constructor}},
     {&class_record_FileStream, {nullptr, nullptr, bind_file_stream_constructor}},

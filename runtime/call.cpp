@@ -86,10 +86,20 @@ int32_t Interpreter::call_depth() const { return frames.size() - 2 + (parent ? p
 
 // --- entering functions --------------------------------------------------------------
 
+bool Interpreter::spend_budget() {
+    if (instruction_budget > 0) {
+        --instruction_budget;
+        return true;
+    }
+    raise_error_on(this, "RuntimeError", "", {{"message", ScriptString::from_literal("instruction budget exhausted")}});
+    return false;
+}
+
 bool Interpreter::enter_function(const ScriptValue& function, bool lambda) {
     const Method* m = as_script_function(function);
     const FunctionRecord* fr = m->function;
     CallFrame* f = frame;
+    if (instruction_budget >= 0 && !spend_budget()) return false;
     if (frames.size() > MAX_CALL_DEPTH) {
         raise_error_on(this, "RuntimeError", "",
                        {{"message", ScriptString::from_literal("stack overflow: too many nested calls")}});

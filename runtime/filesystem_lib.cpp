@@ -47,6 +47,8 @@ namespace {
 enum class LastAccess { none, reading, writing };
 
 struct FileRecord {
+    // Spelled out: clang 14 has no parenthesised aggregate initialisation.
+    explicit FileRecord(std::FILE* stream) : stream(stream) {}
     std::FILE* stream;
     LastAccess last = LastAccess::none;
 };

@@ -107,6 +107,15 @@ public:
     static constexpr int32_t MAX_CALL_DEPTH = 200000;
     static constexpr int32_t MAX_NATIVE_NESTING = 200;
 
+    // Units of work left before a RuntimeError stops the script; negative
+    // (the default) means unbounded. Only hosts running untrusted code under
+    // test set it. A unit is spent on every jump, branch and function entry,
+    // which bounds every loop and every recursion without a count in the
+    // straight-line path of the instruction loop.
+    static inline int64_t instruction_budget = -1;
+    // Spends one unit; false, with the error raised, when none was left.
+    bool spend_budget();
+
     uint16_t end_word;
     uint16_t throw_word;
     int32_t result_register = 0;

@@ -407,12 +407,24 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc = call_operator(this, ID_OP_SET_AT, r);
             break;
         }
-        case OP_JUMP: pc += op_sword(pc, 1); break;
+        case OP_JUMP:
+            if (instruction_budget >= 0 && !spend_budget()) {
+                pc = throw_pending(pc);
+                break;
+            }
+            pc += op_sword(pc, 1);
+            break;
         case OP_LOGICAL_NOT:
             reg(op_sbyte(pc, 1)) = ScriptValue::from_bool(!reg(op_sbyte(pc, 2)).truthy());
             pc += 2;
             break;
-        case OP_BRANCH: pc += reg(op_sbyte(pc, 1)).truthy() ? op_sword(pc, 1) : op_sword(pc, 2); break;
+        case OP_BRANCH:
+            if (instruction_budget >= 0 && !spend_budget()) {
+                pc = throw_pending(pc);
+                break;
+            }
+            pc += reg(op_sbyte(pc, 1)).truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
+            break;
         case OP_TEST_EQUAL:
         case OP_TEST_LESS:
         case OP_TEST_IDENTICAL:

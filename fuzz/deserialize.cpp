@@ -1,0 +1,32 @@
+// Arbitrary bytes through the value reader, value after value until the
+// input ends or is refused. What it reads is written back out (the writer
+// must cope with any graph the reader builds), and a code unit that passed
+// the verifier is run under the instruction budget: the verifier has to
+// refuse anything the machine cannot run safely.
+#include "fuzz_support.h"
+#include "runtime/code.h"
+#include "runtime/memory_stream.h"
+#include "runtime/pointer_stream.h"
+#include "runtime/value_serializer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_start_runtime();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    {
+        ScriptValue stream = new_pointer_stream(data, uint32_t(size));
+        for (int i = 0; i < 8 && !as_stream(stream)->eos(); ++i) {
+            ScriptValue value = deserialize_value(*as_stream(stream));
+            if (value.is_undefined()) break;
+            ScriptValue out = new_memory_stream();
+            serialize_value(*as_stream(out), value);
+            fuzz_finish_input();
+            if (Code::of(value)) fuzz_run_unit(value, 2000);
+            fuzz_finish_input();
+        }
+    }
+    fuzz_finish_input();
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include "runtime/error.h"
 #include "runtime/lookup_cache.h"
 #include "runtime/memory.h"
+#include "runtime/runtime_start.h"
 #include "runtime/string_value.h"
 #include "runtime/values.h"
 
@@ -40,8 +41,10 @@ bool is_script_class(const ScriptValue& v) {
 
 const OpsTable Class::ops = make_class_ops();
 
+// AutoLoaders are classes with a lookup of their own.
 bool Class::is_class(const ObjectHeader* object) {
-    return object && object->type() == TYPE_OBJECT && object->ops->find_member == class_find_member;
+    return object && object->type() == TYPE_OBJECT &&
+           (object->ops->find_member == class_find_member || object->ops == &AutoLoader::ops);
 }
 
 Class* Class::of(const ScriptValue& value) {

@@ -9,6 +9,8 @@
 #include "runtime/interpreter.h"
 #include "runtime/lookup_cache.h"
 #include "runtime/native.h"
+#include "runtime/string_value.h"
+#include "runtime/value_class_members.h"
 
 namespace {
 const ClassRecord* accessor_record(const ScriptValue& v) { return v.as_pointer<const ClassRecord>(); }
@@ -70,10 +72,15 @@ namespace ops_default {
 void invoke_op_call(ObjectHeader* object, Interpreter* in) { send_op_call(ScriptValue::from_object(object), in); }
 }  // namespace ops_default
 
+// The text names the member as well as its owner ("owner::key", with
+// "#secondary" for a keyed member), so the message says what was missing.
 void raise_missing_member(Interpreter* in, const ScriptValue& target, const ScriptValue& primary,
                           const ScriptValue& secondary) {
+    ScriptValue text = concat_values(concat_values(object_name(target), ScriptString::from_literal("::")), primary);
+    if (!secondary.is_undefined())
+        text = concat_values(concat_values(text, ScriptString::from_literal("#")), object_name(secondary));
     raise_error_on(in, "UnsupportedError", "XRE1015",
-                   {{"object", target}, {"name", primary}, {"secondary_key", secondary}});
+                   {{"object", text}, {"name", primary}, {"secondary_key", secondary}});
 }
 
 void raise_missing_member(Interpreter* in, const ScriptValue& target, const char* key) {

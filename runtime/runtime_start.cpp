@@ -3,6 +3,7 @@
 #include "runtime/runtime_start.h"
 
 #include "runtime/builtin_records.h"
+#include "runtime/compile_interface.h"
 #include "runtime/debug_hooks.h"
 #include "runtime/function.h"
 #include "runtime/identifiers.h"
@@ -53,6 +54,7 @@ constexpr OpsTable make_autoloader_ops() {
     OpsTable t = class_like_ops(&class_record_AutoLoader, sizeof(AutoLoader), free_autoloader);
     t.visit_children = visit_autoloader;
     t.release_members = release_autoloader;
+    t.find_member = autoloader_find_member;
     return t;
 }
 

@@ -1,0 +1,13 @@
+// Evaluation in a caller's context: the top level of a code unit runs with
+// the `self` of a frame further down the stack, and the machine is told how
+// many frames lie between, so by-name accesses can reach that frame.
+#pragma once
+#include <cstdint>
+
+#include "runtime/value.h"
+
+// `level` counts frames down from the top of the current interpreter (1 is
+// the frame below the running native function), continuing into parent
+// interpreters. Undefined when the code is falsy or not a unit, or when no
+// frame running a script function lies at that level.
+ScriptValue eval_at_level(const ScriptValue& code, int32_t level);

@@ -30,5 +30,11 @@ void fuzz_run_unit(const ScriptValue& unit, int64_t budget) {
 void fuzz_finish_input() {
     if (Interpreter* current = current_interpreter(); current && current->exception_pending())
         current->clear_exception();
+    // The collection halts fibers left suspended, which runs their finally
+    // blocks: script code that may loop as long as any other.
+    Interpreter::instruction_budget = 10000;
     full_gc();
+    Interpreter::instruction_budget = -1;
+    if (Interpreter* current = current_interpreter(); current && current->exception_pending())
+        current->clear_exception();
 }

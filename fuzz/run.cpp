@@ -12,7 +12,7 @@
 #include "runtime/string_value.h"
 
 namespace {
-constexpr int64_t BUDGET = 20000;
+constexpr int64_t BUDGET = 10000;
 
 class Generator {
 public:

@@ -10,3 +10,7 @@ for preset in default sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+# A short fuzz run: every target for 60 s, all at once, in a clang build of
+# its own (build/fuzz); longer runs by hand with fuzz/run SECONDS.
+echo "== fuzz smoke run =="
+fuzz/run --parallel 60

@@ -25,7 +25,9 @@
 #include "runtime/string_stream.h"
 #include "runtime/text_object.h"
 #include "runtime/value_class_members.h"
+#include "runtime/tree_node.h"
 #include "runtime/values.h"
+#include "runtime/xpat_bindings.h"
 
 namespace {
 // `Any` answers the 36 operators by double dispatch: "op_add" called on any
@@ -105,6 +107,13 @@ const Row rows[] = {
     {&class_record_CompressDecoder, {nullptr, nullptr, bind_compress_decoder_constructor}},
     {&class_record_Filesystem, {bind_filesystem_members, nullptr, nullptr}},
     {&class_record_Entries, {bind_entries_members, nullptr, nullptr}},
+    {&class_record_Xpat, {bind_xpat_members, nullptr, nullptr}},
+    {&class_record_XpatOperator, {nullptr, nullptr, nullptr}},
+    {&class_record_Element, {bind_element_members, nullptr, bind_element_constructor}},
+    {&class_record_Executor, {bind_executor_members, nullptr, bind_executor_constructor}},
+    {&class_record_StreamExecutor, {nullptr, nullptr, bind_stream_executor_constructor}},
+    {&class_record_IteratorExecutor, {nullptr, nullptr, bind_iterator_executor_constructor}},
+    {&TreeNode::host_class, {bind_tree_node_members, nullptr, nullptr}},
 };
 }  // namespace
 

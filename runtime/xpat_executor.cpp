@@ -47,6 +47,7 @@ Executor::Executor(const ScriptValue& source_name)
 
 // Buffered values were released with the members; only the memory is left.
 Executor::~Executor() {
+    destroy_match_state(match_state_);
     for (uint32_t i = 0; i < page_count_; ++i) runtime_free(pages_[i], PAGE_BYTES);
     if (page_capacity_) runtime_free(pages_, page_capacity_ * sizeof(ScriptValue*));
 }
@@ -92,6 +93,7 @@ void Executor::visit_children(int delta) {
     gc_visit_value(delta, last_read_);
     for (uint32_t p = 0; p < page_count_; ++p)
         for (uint32_t i = 0; i < PAGE_SLOTS; ++i) gc_visit_value(delta, pages_[p][i]);
+    visit_match_state(match_state_, delta);
 }
 
 void Executor::release_members() {
@@ -103,6 +105,7 @@ void Executor::release_members() {
     last_read_.reset();
     for (uint32_t p = 0; p < page_count_; ++p)
         for (uint32_t i = 0; i < PAGE_SLOTS; ++i) pages_[p][i].reset();
+    release_match_state(match_state_);
 }
 
 // --- paged input ------------------------------------------------------------------
@@ -299,6 +302,14 @@ void Executor::add_error(const ScriptValue& message, int32_t line) { record_erro
 
 void Executor::add_error(const char* key, std::initializer_list<ErrorArg> args, int32_t line) {
     record_error(ScriptString::make(key), args, line);
+}
+
+void Executor::append_error_value(const ScriptValue& value) {
+    ExecutorError e;
+    e.text = value;
+    e.key = value;
+    e.line = line_;
+    errors_.push_back(std::move(e));
 }
 
 void Executor::record_error(const ScriptValue& message, std::initializer_list<ErrorArg> args, int32_t line) {

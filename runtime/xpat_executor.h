@@ -14,6 +14,13 @@
 #include "runtime/value.h"
 
 class Executor;
+struct MatchState;
+
+// The matcher's part of an executor (captures, match span, memo, backtracking
+// stack) lives with the matcher; the executor only owns it.
+void visit_match_state(MatchState* state, int delta);
+void release_match_state(MatchState* state);
+void destroy_match_state(MatchState* state);
 
 // The script-object part of an Executor; the Executor is a native object
 // with virtual operations, and its script value refers to this part.
@@ -104,6 +111,9 @@ public:
     // The same for a message key with its named arguments; until message
     // texts are rendered the key stands for the message.
     void add_error(const char* key, std::initializer_list<ErrorArg> args, int32_t line = 0);
+    // Appends a value to the error list as it stands: no limit and no
+    // "source:line:" form (the pattern error element's list).
+    void append_error_value(const ScriptValue& value);
     bool has_errors() const { return !errors_.empty(); }
     int32_t error_count() const { return static_cast<int32_t>(errors_.size()); }
     const ExecutorError& error(int32_t i) const { return errors_[static_cast<std::size_t>(i)]; }
@@ -122,6 +132,8 @@ public:
     const ScriptValue& source_name() const { return source_name_; }
     uint32_t first_page() const { return first_page_; }
     uint32_t page_count() const { return page_count_; }
+    // Made on first use; released with the executor.
+    MatchState*& match_state_slot() { return match_state_; }
 
 protected:
     explicit Executor(const ScriptValue& source_name);
@@ -161,6 +173,7 @@ private:
     int32_t line_ = 1;
     int32_t record_start_ = -1;
     ScriptValue last_read_;
+    MatchState* match_state_ = nullptr;
 };
 
 // Where a StreamExecutor's characters come from: a stream, or text in

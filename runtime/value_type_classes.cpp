@@ -5,6 +5,7 @@
 #include "runtime/function.h"
 #include "runtime/native.h"
 #include "runtime/string_value.h"
+#include "runtime/tree_node.h"
 #include "runtime/values.h"
 
 void register_value_type_classes() {
@@ -20,6 +21,7 @@ void register_value_type_classes() {
     set_value_type_record(TYPE_FUN, &class_record_Fun);
     set_value_type_record(TYPE_LAMBDA, &class_record_Lambda);
     set_value_type_record(TYPE_FIBER, &class_record_Fiber);
+    set_value_type_record(TYPE_TREE_NODE, &TreeNode::host_class);
     // An Int is accepted wherever a Float is.
     host_class(&class_record_Int)->inherit(host_class(&class_record_Float));
     host_class(&class_record_Fun)->inherit(host_class(&class_record_Method));

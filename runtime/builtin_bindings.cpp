@@ -4,6 +4,7 @@
 #include "runtime/array_iter.h"
 #include "runtime/builtin_functions.h"
 #include "runtime/builtin_records.h"
+#include "runtime/builtin_scripts.h"
 #include "runtime/builtin_setup.h"
 #include "runtime/code.h"
 #include "runtime/debug_hooks.h"
@@ -65,11 +66,11 @@ struct Row {
 
 const Row rows[] = {
     {&class_record_Math, {bind_math_members, nullptr, nullptr}},
-    {&class_record_Builtin, {bind_builtin_members, nullptr, nullptr}},
+    {&class_record_Builtin, {bind_builtin_members, attach_builtin_script, nullptr}},
     {&class_record_Any, {bind_any_members, define_operator_forwarders, nullptr}},
-    {&class_record_Int, {bind_int_class, nullptr, nullptr}},
-    {&class_record_Float, {bind_float_class, nullptr, nullptr}},
-    {&StringBody::host_class, {bind_string_class, nullptr, nullptr}},
+    {&class_record_Int, {bind_int_class, attach_builtin_script, nullptr}},
+    {&class_record_Float, {bind_float_class, attach_builtin_script, nullptr}},
+    {&StringBody::host_class, {bind_string_class, attach_builtin_script, nullptr}},
     {&class_record_Range, {bind_range_members, nullptr, bind_range_constructor}},
     {&class_record_IntRange, {bind_int_range_members, nullptr, bind_int_range_constructor}},
     {&class_record_FloatRange, {bind_float_range_members, nullptr, bind_float_range_constructor}},
@@ -78,9 +79,9 @@ const Row rows[] = {
     {&class_record_ChRangeIter, {bind_ch_range_iter_members, nullptr, nullptr}},
     {&class_record_ZipIter, {bind_zip_members, nullptr, bind_zip_constructor}},
     {&class_record_Iterable, {bind_iterable_members, nullptr, nullptr}},
-    {&class_record_Iterator, {bind_iterator_members, define_iterable_forwarders, nullptr}},
+    {&class_record_Iterator, {bind_iterator_members, attach_iterator_script, nullptr}},
     {&class_record_Exception, {bind_exception_members, nullptr, bind_exception_constructor}},
-    {&class_record_Debug, {bind_debug_members, nullptr, nullptr}},
+    {&class_record_Debug, {bind_debug_members, attach_builtin_script, nullptr}},
     {&class_record_HookInfo, {bind_hook_info_members, nullptr, nullptr}},
     {&class_record_Array, {bind_array_members, nullptr, bind_array_constructor}},
     {&class_record_ArrayIter, {bind_array_iter_members, nullptr, nullptr}},
@@ -94,12 +95,12 @@ const Row rows[] = {
     {&class_record_Arguments, {bind_arguments_members, nullptr, bind_arguments_constructor}},
     {&class_record_ArgumentsIter, {bind_arguments_iter_members, nullptr, nullptr}},
     {&class_record_Frame, {bind_frame_members, nullptr, nullptr}},
-    {&class_record_Class, {bind_class_members, nullptr, nullptr}},
+    {&class_record_Class, {bind_class_members, attach_builtin_script, nullptr}},
     {&class_record_MembersIter, {bind_members_iter_members, nullptr, nullptr}},
     {&class_record_MembersIter2, {bind_members_iter_members, nullptr, nullptr}},
     {&class_record_InheritedClassesIter, {bind_inherited_classes_iter_members, nullptr, nullptr}},
     {&class_record_AutoLoader, {bind_autoloader_members, nullptr, nullptr}},
-    {&class_record_Stream, {bind_stream_class, nullptr, nullptr}},
+    {&class_record_Stream, {bind_stream_class, attach_builtin_script, nullptr}},
     {&class_record_MemoryStream, {bind_memory_stream_members, nullptr, bind_memory_stream_constructor}},
     {&class_record_StringStream, {bind_string_stream_members, nullptr, bind_string_stream_constructor}},
     {&class_record_FileStream, {nullptr, nullptr, bind_file_stream_constructor}},
@@ -107,6 +108,9 @@ const Row rows[] = {
     {&class_record_CompressDecoder, {nullptr, nullptr, bind_compress_decoder_constructor}},
     {&class_record_Filesystem, {bind_filesystem_members, nullptr, nullptr}},
     {&class_record_Entries, {bind_entries_members, nullptr, nullptr}},
+    {&class_record_Bool, {nullptr, attach_builtin_script, nullptr}},
+    {&class_record_Null, {nullptr, attach_builtin_script, nullptr}},
+    {&class_record_CompileError, {nullptr, attach_builtin_script, nullptr}},
     {&class_record_Xpat, {bind_xpat_members, nullptr, nullptr}},
     {&class_record_XpatOperator, {nullptr, nullptr, nullptr}},
     {&class_record_Element, {bind_element_members, nullptr, bind_element_constructor}},

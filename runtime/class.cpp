@@ -16,6 +16,7 @@ HostClassRecord class_record_Frame;
 HostClassRecord class_record_Int;
 HostClassRecord class_record_Float;
 int g_redefinition_allowed = 0;
+int g_keep_existing_members = 0;
 
 namespace {
 Class* no_bases[1] = {nullptr};
@@ -150,6 +151,7 @@ ScriptValue* Class::define_member_checked(const ScriptValue& primary, const Scri
     flags &= ~CLASS_CONSTRUCTOR_DEFAULTS;
     ScriptValue* stored;
     if (MemberEntry* e = members.find(primary, secondary)) {
+        if (g_keep_existing_members > 0) return &values[e->index];
         if (g_redefinition_allowed <= 0) {
             raise_error("RedefinedError", "XRE1011", {{"object", this->value()}, {"name", primary}});
             return nullptr;

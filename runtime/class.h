@@ -127,3 +127,8 @@ Class* any_class();
 
 // Redefinition is allowed while this is above zero (the debugger's setting).
 extern int g_redefinition_allowed;
+// While this is above zero a definition of a member that already exists
+// keeps the existing one, silently: the builtin scripts run this way, so a
+// member the user defined first wins instead of raising "XRE1011" inside
+// whatever lookup happened to load the script.
+extern int g_keep_existing_members;

@@ -1,6 +1,7 @@
 // Which class answers for each kind of value that is not an object of its
 // own: Int, Float, the four string forms, arrays, functions...
 #include "runtime/array.h"
+#include "runtime/builtin_records.h"
 #include "runtime/class.h"
 #include "runtime/function.h"
 #include "runtime/native.h"
@@ -9,6 +10,11 @@
 #include "runtime/values.h"
 
 void register_value_type_classes() {
+    set_value_type_record(TYPE_NULL, &class_record_Null);
+    set_value_type_record(TYPE_UNDEFINED, &class_record_Undefined);
+    set_value_type_record(TYPE_FALSE, &class_record_Bool);
+    set_value_type_record(TYPE_TRUE, &class_record_Bool);
+    set_value_type_record(TYPE_IMMEDIATE, &class_record_ImmediateValue);
     set_value_type_record(TYPE_INT, &class_record_Int);
     set_value_type_record(TYPE_FLOAT, &class_record_Float);
     for (uint32_t t : {TYPE_SMALL_STRING, TYPE_LITERAL_STRING, TYPE_INTERNED_STRING, TYPE_HEAP_STRING})

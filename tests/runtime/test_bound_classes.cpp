@@ -98,18 +98,12 @@ TEST_F(BoundClasses, MembersListsKeyValueAndSecondary) {
     EXPECT_EQ(members[0][2].as_int(), 1);
 }
 
-// Stands in for the builtin script's lister: names of the class and its
-// ancestors, one per loop step.
-ScriptValue list_members(const ScriptValue&) {
-    ScriptValue names = new_array(0);
-    for (const char* name : {"zzzzzzzz", "xylophone", "xylophones"}) array_of(names)->push_back(ScriptString(name));
-    return names;
-}
-
-TEST_F(BoundClasses, FindNearMemberNeedsTheMemberLister) {
-    EXPECT_TRUE(send(derived, "find_near_member", {S("xylofone")}).is_null());
-    bind<list_members>(host_class(&class_record_Class), "members_ancestors_too");
+// The member lister is Class's builtin script: it walks the class and then
+// its ancestors.
+TEST_F(BoundClasses, FindNearMemberListsThroughTheBuiltinScript) {
+    Class::of(base)->define_member(id("marimba"), I(2));
     EXPECT_EQ(text(send(derived, "find_near_member", {S("xylofone")})), "xylophone");
+    EXPECT_EQ(text(send(derived, "find_near_member", {S("marimda")})), "marimba");
 }
 
 TEST_F(BoundClasses, SerialConstructionSkipsInitialize) {

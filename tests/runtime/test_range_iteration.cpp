@@ -145,7 +145,7 @@ TEST_F(Iteration, NativeLoopsWalkArraysAndMapsDirectly) {
 TEST_F(Iteration, AMissingBlockFirstRaises) {
     ForEach3 loop;
     bool ok;
-    loop.start(I(5), ok);
+    loop.start(F(5.0f), ok);
     EXPECT_FALSE(loop.next(true));
     EXPECT_EQ(pending_key(), "XRE1015");
     clear_pending();

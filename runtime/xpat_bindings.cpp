@@ -204,6 +204,9 @@ ScriptValue node_tag(const ScriptValue& self) { return node(self).tag; }
 void node_set_tag(const ScriptValue& self, const ScriptValue& tag) { node(self).tag = tag; }
 int32_t node_lineno(const ScriptValue& self) { return node(self).line; }
 void node_set_lineno(const ScriptValue& self, int32_t line) { node(self).line = line; }
+// A node is an Array of its children; Array's own members only take arrays,
+// so the count is given here.
+int32_t node_size(const ScriptValue& self) { return node(self).size(); }
 ScriptValue node_at(const ScriptValue& self, int32_t i) { return node(self).element_at(i); }
 void node_set_at(const ScriptValue& self, int32_t i, const ScriptValue& v) { node(self).set_element_at(i, v); }
 }  // namespace
@@ -268,6 +271,7 @@ void bind_tree_node_members(Class* k) {
     bind_member<node_set_tag, is_tree_node, TREE_NODE, ANY>(k, {"set_tag"});
     bind_member<node_lineno, is_tree_node, TREE_NODE>(k, {"lineno"});
     bind_member<node_set_lineno, is_tree_node, TREE_NODE, INT>(k, {"set_lineno"});
+    bind_member<node_size, is_tree_node, TREE_NODE>(k, {"size", "length"});
     bind_member_keyed<node_at, is_tree_node, TREE_NODE, INT>(k, {"op_at"}, INT);
     bind_member_keyed<node_set_at, is_tree_node, TREE_NODE, INT, ANY>(k, {"op_set_at"}, INT);
 }

@@ -36,7 +36,7 @@ void PatternMemo::grow() {
 }
 
 std::size_t PatternMemo::memory_bytes() const {
-    return buckets_.capacity() * sizeof(int32_t) + entries_.capacity() * sizeof(Entry);
+    return buckets_.capacity() * sizeof(int32_t) + entries_.size() * sizeof(Entry);
 }
 
 void PatternMemo::visit(int delta) const {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "runtime/value.h"
@@ -36,5 +37,7 @@ private:
     void grow();
 
     std::vector<int32_t> buckets_;
-    std::vector<Entry> entries_;
+    // A deque: a memo grows with the input, and moving every entry each time
+    // a vector doubled would cost as much as the matching.
+    std::deque<Entry> entries_;
 };

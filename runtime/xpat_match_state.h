@@ -56,6 +56,8 @@ struct MatchState {
     std::vector<TreeTrailNode> trail;
     std::vector<VisitSet> visited;  // one per nesting depth of runs
     int32_t depth = 0;
+    // The runs in progress, innermost last, as (graph serial, start).
+    std::vector<std::pair<uint64_t, uint32_t>> active;
     // The lowest tree-stack length a node fold has cut to during the runs in
     // progress: a run that lost values from below its start is not memoised.
     int32_t tree_low_water = INT32_MAX;

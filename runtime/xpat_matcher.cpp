@@ -5,6 +5,7 @@
 
 #include "runtime/array.h"
 #include "runtime/ch_range_steps.h"
+#include "runtime/error.h"
 #include "runtime/identifiers.h"
 #include "runtime/interpreter.h"
 #include "runtime/map.h"
@@ -16,6 +17,11 @@
 #include "runtime/xpat_match_state.h"
 
 namespace {
+// Runs nest on the native stack, one level per sub-pattern entered; a
+// grammar nested deeper than this stops with an error instead of running
+// out of stack.
+constexpr int32_t MAX_RUN_DEPTH = 3000;
+
 bool exception_pending() {
     Interpreter* in = current_interpreter();
     return in && in->exception_pending();
@@ -78,6 +84,15 @@ void fold_node(Executor& ex, const Element& x, int32_t start_length) {
     int32_t first = std::max(start_length - below, 0);
     ms.tree_low_water = std::min(ms.tree_low_water, first);
     ex.splice_tree(x.param2, stack->size() - first, ex.line());
+}
+
+// A graph entered again at the position where it is already running would
+// do exactly what it is doing, for ever: left recursion. The runs of such a
+// cycle all start at one position, so only the innermost runs there count.
+bool reentered(const MatchState& ms, uint64_t serial, uint32_t position) {
+    for (auto i = ms.active.rbegin(); i != ms.active.rend() && i->second == position; ++i)
+        if (i->first == serial) return true;
+    return false;
 }
 
 bool run_sub_pattern(Executor& ex, const ScriptValue& inner) { return as_element(inner) && run_pattern(ex, inner); }
@@ -251,6 +266,10 @@ bool run_pattern(Executor& ex, const ScriptValue& value) {
         replay_memo(ex, *hit);
         return true;
     }
+    if (ms.depth >= MAX_RUN_DEPTH || reentered(ms, g.serial, start)) {
+        raise_error("RuntimeError", "XRE1034");
+        return false;
+    }
     set_captures_open(ms, g);
     TreeNode* stack = as_tree_node(ex.tree());
     int32_t base_length = stack->size();
@@ -261,8 +280,10 @@ bool run_pattern(Executor& ex, const ScriptValue& value) {
     ms.visited[std::size_t(depth)].clear();
     int32_t outer_low = ms.tree_low_water;
     ms.tree_low_water = INT32_MAX;
+    ms.active.emplace_back(g.serial, start);
     ExecutorState end;
     bool ok = search(ex, ms, g, depth, base_length, end);
+    ms.active.pop_back();
     --ms.depth;
     bool kept_below = ms.tree_low_water >= base_length;
     ms.tree_low_water = std::min(outer_low, ms.tree_low_water);

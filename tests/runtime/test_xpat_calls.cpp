@@ -101,6 +101,30 @@ TEST_F(XpatCalls, AnExceptionEndsTheSearch) {
     EXPECT_EQ(e.position(), 0u);
 }
 
+TEST_F(XpatCalls, LeftRecursionRaisesInsteadOfRecursingForEver) {
+    // expr: expr "+" "a" | "a"
+    ScriptValue expr = el(E::TYPE_DECL);
+    as_element(expr)->param1 = alt(cat(cat(expr, lit("+")), lit("a")), lit("a"));
+    ScriptValue in = text_input("a+a");
+    EXPECT_FALSE(executor_parse(*Executor::from_value(in), expr));
+    EXPECT_EQ(take_error(), "XRE1034");
+    as_element(expr)->param1.reset();
+}
+
+TEST_F(XpatCalls, NestingDeeperThanTheLimitRaises) {
+    ScriptValue nest = el(E::TYPE_DECL);
+    as_element(nest)->param1 = cat(cat(lit("("), opt(nest)), lit(")"));
+    for (int depth : {1000, 4000}) {
+        std::string text(std::size_t(depth), '(');
+        text.append(std::size_t(depth), ')');
+        ScriptValue in = text_input(text);
+        bool ok = executor_parse(*Executor::from_value(in), nest);
+        EXPECT_EQ(ok, depth == 1000) << depth;
+        EXPECT_EQ(take_error(), depth == 1000 ? "" : "XRE1034") << depth;
+    }
+    as_element(nest)->param1.reset();
+}
+
 TEST_F(XpatCalls, UnconvertiblePatternRaises) {
     ScriptValue in = text_input("a");
     Executor& e = *Executor::from_value(in);

@@ -34,9 +34,30 @@ void DefaultAllocatorLib::deallocate_aligned(void* pointer, std::size_t size, st
     deallocate(raw, size + alignment);
 }
 
+void* DefaultAllocatorLib::reallocate(void* pointer, std::size_t old_size, std::size_t new_size) {
+    void* block = allocate(new_size);
+    if (!block) return nullptr;
+    std::memcpy(block, pointer, old_size < new_size ? old_size : new_size);
+    deallocate(pointer, old_size);
+    return block;
+}
+
 void DefaultAllocatorLib::memory_exhausted() {}
 
+namespace {
+// The C library can grow a block where it lies, or remap the pages of a large
+// one, instead of copying it into fresh memory that must first be faulted in:
+// a growing million-element array would otherwise spend most of its time in
+// page faults and copies.
+class MallocAllocatorLib final : public DefaultAllocatorLib {
+public:
+    void* reallocate(void* pointer, std::size_t, std::size_t new_size) override {
+        return std::realloc(pointer, new_size);
+    }
+};
+}  // namespace
+
 DefaultAllocatorLib& default_allocator_lib() {
-    static DefaultAllocatorLib lib;
+    static MallocAllocatorLib lib;
     return lib;
 }

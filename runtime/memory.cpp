@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/interpreter.h"
 #include "runtime/runtime.h"
@@ -47,6 +48,19 @@ void runtime_free(void* pointer, std::size_t size) {
         rt.pools[pool_class_of(size)].free(pointer);
     else
         rt.allocator->deallocate(pointer, size);
+}
+
+void* runtime_realloc(void* pointer, std::size_t old_size, std::size_t new_size) {
+    if (!pointer) return runtime_alloc(new_size);
+    Runtime& rt = runtime();
+    if (old_size < POOL_LIMIT || new_size < POOL_LIMIT) {
+        void* block = runtime_alloc(new_size);
+        std::memcpy(block, pointer, old_size < new_size ? old_size : new_size);
+        runtime_free(pointer, old_size);
+        return block;
+    }
+    if (rt.stress) rt.objects.collect_cycles();
+    return allocate_with_retry(new_size, [&] { return rt.allocator->reallocate(pointer, old_size, new_size); });
 }
 
 void* runtime_alloc_aligned(std::size_t size, std::size_t alignment) {

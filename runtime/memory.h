@@ -8,6 +8,9 @@
 // memory ends the process in an orderly way (see out_of_memory_exit).
 void* runtime_alloc(std::size_t size);
 void runtime_free(void* pointer, std::size_t size);
+// Moves a block from runtime_alloc to one of new_size bytes, keeping the
+// first min(old_size, new_size) bytes. The contents must be movable bitwise.
+void* runtime_realloc(void* pointer, std::size_t old_size, std::size_t new_size);
 void* runtime_alloc_aligned(std::size_t size, std::size_t alignment);
 void runtime_free_aligned(void* pointer, std::size_t size, std::size_t alignment);
 

@@ -16,6 +16,11 @@ void container_free(void* pointer, std::size_t size) {
     if (pointer != empty_storage_sentinel()) runtime_free(pointer, size);
 }
 
+void* container_realloc(void* pointer, std::size_t old_size, std::size_t new_size) {
+    if (pointer == empty_storage_sentinel()) return runtime_alloc(new_size);
+    return runtime_realloc(pointer, old_size, new_size);
+}
+
 void PodArray::init(int32_t record_size, int32_t initial_count) {
     element_size = record_size;
     data = nullptr;

@@ -7,6 +7,8 @@
 void* empty_storage_sentinel();
 void* container_alloc(std::size_t size);
 void container_free(void* pointer, std::size_t size);
+// Grows or shrinks container storage from container_alloc, contents moved bitwise.
+void* container_realloc(void* pointer, std::size_t old_size, std::size_t new_size);
 
 struct PodArray {
     void* data = nullptr;

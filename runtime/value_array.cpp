@@ -9,9 +9,12 @@
 void ValueArray::reserve(int32_t wanted) {
     if (wanted <= capacity) return;
     int32_t grown = grown_capacity(count, capacity, wanted - count);
-    auto* block = static_cast<ScriptValue*>(container_alloc(std::size_t(grown) * sizeof(ScriptValue)));
-    if (count) std::memcpy(static_cast<void*>(block), data, std::size_t(count) * sizeof(ScriptValue));
-    if (capacity) container_free(data, std::size_t(capacity) * sizeof(ScriptValue));
+    // The whole old block moves, slots past count included: they hold no
+    // values, and a reallocation need not know where the live part ends.
+    auto* block = static_cast<ScriptValue*>(
+        capacity ? container_realloc(data, std::size_t(capacity) * sizeof(ScriptValue),
+                                     std::size_t(grown) * sizeof(ScriptValue))
+                 : container_alloc(std::size_t(grown) * sizeof(ScriptValue)));
     data = block;
     capacity = grown;
 }

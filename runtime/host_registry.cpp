@@ -1,18 +1,31 @@
 // The registry of native classes and the class of every value.
-#include <unordered_map>
+#include <vector>
 
 #include "runtime/class.h"
 #include "runtime/lookup_cache.h"
 #include "runtime/memory.h"
 
 namespace {
-// Keyed by the records' dense indices; entries are counted.
-std::unordered_map<uint32_t, Class*>& registry() {
-    static std::unordered_map<uint32_t, Class*> classes;
+// Indexed by the records' dense keys, so finding a native class is one load;
+// empty slots are null. Entries are counted.
+std::vector<Class*>& registry() {
+    static std::vector<Class*> classes;
     return classes;
 }
+Class* registered(uint32_t key) {
+    auto& classes = registry();
+    return key < classes.size() ? classes[key] : nullptr;
+}
 HostClassRecord* value_type_records[TYPE_COUNT];
+// The class of each non-object value type, resolved once: every method call
+// on an Int, a String or an Array asks for it. Emptied whenever the registry
+// or a type's record changes.
+Class* value_type_classes[TYPE_COUNT];
 Class* cached_any = nullptr;
+
+void forget_value_type_classes() {
+    for (Class*& c : value_type_classes) c = nullptr;
+}
 }  // namespace
 
 ScriptValue new_class(HostClassRecord* record) {
@@ -27,45 +40,43 @@ ScriptValue new_class(HostClassRecord* record) {
 }
 
 void host_registry_set(HostClassRecord* record, Class* klass) {
-    auto& map = registry();
+    auto& classes = registry();
     uint32_t key = record->key();
     ++klass->count;
-    auto [it, inserted] = map.emplace(key, klass);
-    if (!inserted) {
-        Class* old = it->second;
-        it->second = klass;
-        if (--old->count == 0) ObjectHeader::destroy(old);
-    }
+    if (key >= classes.size()) classes.resize(key + 1, nullptr);
+    Class* old = classes[key];
+    classes[key] = klass;
+    if (old && --old->count == 0) ObjectHeader::destroy(old);
     if (record == &class_record_Any) cached_any = klass;
+    forget_value_type_classes();
 }
 
 Class* host_class(HostClassRecord* record) {
-    auto& map = registry();
-    auto it = map.find(record->key());
-    if (it != map.end()) return it->second;
+    if (Class* klass = registered(record->key())) return klass;
     return Class::of(new_class(record));  // the registry keeps it
 }
 
 Class* host_class_by_key(uint32_t key) {
-    auto& map = registry();
-    auto it = map.find(key);
-    if (it != map.end()) return it->second;
+    if (Class* klass = registered(key)) return klass;
     HostClassRecord* record = HostClassRecord::from_key(key);
     return record ? host_class(record) : nullptr;
 }
 
 void host_registry_release() {
-    auto& map = registry();
-    auto entries = std::move(map);
-    map.clear();
+    auto entries = std::move(registry());
+    registry().clear();
     cached_any = nullptr;
-    for (auto& [key, klass] : entries)
-        if (--klass->count == 0) ObjectHeader::destroy(klass);
+    forget_value_type_classes();
+    for (Class* klass : entries)
+        if (klass && --klass->count == 0) ObjectHeader::destroy(klass);
 }
 
 Class* any_class() { return cached_any; }
 
-void set_value_type_record(uint32_t type, HostClassRecord* record) { value_type_records[type] = record; }
+void set_value_type_record(uint32_t type, HostClassRecord* record) {
+    value_type_records[type] = record;
+    forget_value_type_classes();
+}
 
 Class* class_of(const ScriptValue& value) {
     uint32_t type = value.type();
@@ -74,8 +85,12 @@ Class* class_of(const ScriptValue& value) {
         return klass ? klass : any_class();
     }
     if (type == TYPE_HOST_POINTER) return host_class_by_key(value.tag >> 6);
+    if (Class* known = value_type_classes[type]) return known;
     HostClassRecord* record = value_type_records[type];
-    return record ? host_class(record) : any_class();
+    if (!record) return any_class();
+    Class* klass = host_class(record);
+    value_type_classes[type] = klass;
+    return klass;
 }
 
 bool is_instance_of(const ScriptValue& value, Class* klass) {

@@ -34,6 +34,9 @@ struct Code : Class {
     int32_t line_at(const uint16_t* pc) const;
     bool contains(const uint16_t* pc) const;  // before the final word
     void finish();
+    // The nearest known name (members, then every record's variables), for
+    // the suggestion in error texts; null when none is near.
+    ScriptValue closest_identifier(const ScriptValue& name) const;
 };
 
 extern HostClassRecord class_record_Code;

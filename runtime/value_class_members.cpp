@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/array.h"
 #include "runtime/bind.h"
 #include "runtime/builtin_records.h"
 #include "runtime/code.h"
 #include "runtime/container_text.h"
 #include "runtime/function.h"
+#include "runtime/map.h"
+#include "runtime/runtime_start.h"
 #include "runtime/string_value.h"
 #include "runtime/value_class_members.h"
 #include "runtime/values.h"
@@ -30,6 +33,34 @@ ScriptValue any_to_s(const ScriptValue& self) {
 }
 
 ScriptValue any_object_name(const ScriptValue& self) { return object_name(self); }
+
+// v in array: identical elements match at once; others answer through their
+// "op_eq" with v.
+bool in_array(const ScriptValue& self, const ScriptValue& array) {
+    Array* a = array_of(array);
+    if (!a) return false;
+    ScriptValue keep = array;
+    for (int32_t i = 0; i < a->length(); ++i) {
+        ScriptValue e = a->elements[i];
+        if (ScriptValue::raw_equal(e, self)) return true;
+        if (send_value(e, predefined_identifier(ID_OP_EQ), {self}).truthy()) return true;
+        if (current_interpreter()->exception_pending()) return false;
+    }
+    return false;
+}
+
+// v in set: the set's lookup, which also answers the default for absent keys.
+bool in_set(const ScriptValue& self, const ScriptValue& set) {
+    Map* m = map_of(set);
+    return m && m->lookup(self).truthy();
+}
+
+// Writes the value's text and a line end to standard output; gives the value.
+ScriptValue any_p(const ScriptValue& self) {
+    const ScriptValue& out = runtime_roots().stdout_stream;
+    if (out.truthy()) send_value(out, ScriptIdentifier("println"), {self});
+    return self;
+}
 
 int32_t int_to_i(const ScriptValue& self) { return self.as_int(); }
 float int_to_f(const ScriptValue& self) { return float(self.as_int()); }
@@ -96,6 +127,9 @@ void bind_any_members(Class* any) {
     bind<any_object_name>(any, "object_name");
     bind<any_to_s>(any, "to_s");
     bind_keyed<identical>(any, "op_eq", &class_record_Any);
+    bind_keyed<in_array>(any, "op_in", &class_record_Array);
+    bind_keyed<in_set>(any, "op_in", &class_record_Set);
+    bind<any_p>(any, "p");
 }
 
 void bind_int_members(Class* klass) {

@@ -25,6 +25,7 @@
 #include "runtime/map.h"
 #include "runtime/runtime_start.h"
 #include "runtime/string_value.h"
+#include "runtime/undefined_names.h"
 #include "runtime/opcodes.h"
 
 namespace {
@@ -564,7 +565,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             uint32_t access = 0;
             const ScriptValue* found = frame->code->find_member(name, undefined_value, true, &access, nullptr);
             if (found == &undefined_value) {
-                raise_error_on(this, "UnsupportedError", "XRE1015", {{"object", name}});
+                raise_undefined_name(this, frame->code, name);
                 pc = throw_pending(pc);
                 break;
             }
@@ -576,7 +577,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
             MemberEntry* e = frame->code->members.find(name, undefined_value);
             if (!e) {
-                raise_error_on(this, "UnsupportedError", "XRE1015", {{"object", name}});
+                raise_undefined_name(this, frame->code, name);
                 pc = throw_pending(pc);
                 break;
             }

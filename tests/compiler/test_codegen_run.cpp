@@ -167,7 +167,7 @@ TEST_F(CodegenRunTest, FileLocalNamespace) {
         {"", "<filelocal>"},
         {"x: 4; return filelocal::x;", "4"},
         {"x: 4; fun f() { return x + 1; } return filelocal.f();", "5"},
-        {"return undefined_name;", "raised XRE1015"},
+        {"return undefined_name;", "raised XRE1021"},
     };
     check(cases, std::size(cases));
 }
@@ -182,7 +182,7 @@ TEST_F(CodegenRunTest, EvaluatedStatements) {
         {"(1, 2)", "(1, 2)"},
         {"x: 5", "<filelocal>"},
         {"a, b: 1, 2", "<filelocal>"},
-        {"nope = 1", "raised XRE1015"},
+        {"nope = 1", "raised XRE1021"},
     };
     for (const EvalCase& c : cases) {
         ScriptValue unit = compile_eval(c.source);

@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "assembler.h"
+#include "runtime/array.h"
+#include "runtime/exception_object.h"
 #include "runtime/lookup_cache.h"
 #include "runtime/string_value.h"
 #include "runtime/values.h"
@@ -292,6 +295,51 @@ TEST_F(Classes, InterpreterPoolKeepsAtMostEight) {
     for (Interpreter* i : taken) return_pooled_interpreter(i);
     EXPECT_EQ(pooled_interpreter_count(), 8u);
     clear_interpreter_pool();
+}
+
+}  // namespace
+
+namespace {
+
+using ValueClasses = RuntimeTest;
+
+ScriptValue member_of(const ScriptValue& value, const char* name, const ScriptValue& secondary = undefined_value) {
+    int32_t access;
+    return *cached_lookup2(class_of(value)->value(), ScriptIdentifier(name), secondary, &access);
+}
+
+TEST_F(ValueClasses, AnyAnswersNamesEqualityAndMembership) {
+    ScriptValue one = ScriptValue::from_int(1);
+    EXPECT_EQ(string_view_of(call_on(one, member_of(one, "to_s"))), "1");
+    ScriptValue k = script_class();
+    ScriptValue instance = new_script_instance(Class::of(k));
+    std::string text(string_view_of(call_on(instance, member_of(instance, "to_s"))));
+    EXPECT_EQ(text.rfind("<(instance of ", 0), 0u);
+    // Keyed membership: identical elements, then each element's op_eq.
+    ScriptValue array = new_array(0);
+    array_of(array)->push_back(ScriptValue::from_int(7));
+    array_of(array)->push_back(one);
+    ScriptValue in = member_of(one, "op_in", host_class(&class_record_Array)->value());
+    EXPECT_TRUE(call_on(one, in, {array}).truthy());
+    EXPECT_FALSE(call_on(ScriptValue::from_int(2), in, {array}).truthy());
+    // Called by name with no key, the forwarder dispatches on the argument.
+    EXPECT_TRUE(call_on(one, member_of(one, "op_in"), {array}).truthy());
+    EXPECT_EQ(pending_key(), "");
+}
+
+TEST_F(ValueClasses, UndefinedNamesSuggestTheNearestKnownName) {
+    Assembler as;
+    as.file_scope({"counter"});
+    as.function(0, 0, 0, 0, 0, 5);
+    as.emit(Insn(OP_GET_FILE_VAR_BY_NAME).b(1, 0).w(1, as.identifier("countr")));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    call_with(as.finish(), {});
+    EXPECT_EQ(pending_key(), "XRE1021");
+    Interpreter* in = current_interpreter();
+    ExceptionObject* e = ExceptionObject::of(in->pending_exception);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(string_view_of(e->message).find("counter"), std::string_view::npos);
+    clear_pending();
 }
 
 }  // namespace

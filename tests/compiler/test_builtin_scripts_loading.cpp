@@ -41,7 +41,8 @@ TEST_F(BuiltinScriptLoading, EveryEmbeddedUnitLoadsAsACode) {
         EXPECT_EQ(pending_key(), "") << blob.class_name;
     }
     const std::set<std::string> expected = {"Bool",  "Null",   "String",   "Int",          "Float",  "Class",
-                                            "Stream", "Debug", "Iterator", "CompileError", "Builtin"};
+                                            "Stream", "Debug", "Iterator", "CompileError", "Builtin",
+                                            "XpatOperator", "Element", "Xpat"};
     EXPECT_EQ(names, expected);
 }
 

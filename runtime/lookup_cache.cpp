@@ -7,12 +7,9 @@ uint64_t g_member_generation = 1;
 uint64_t g_is_generation = 1;
 
 namespace {
+// One entry shape for both member caches; the plain cache's entries keep an
+// undefined secondary key.
 struct MemberEntryCache {
-    uint64_t generation = 0;
-    int32_t accessibility = 0;
-    ScriptValue klass, key, result;
-};
-struct SecondaryEntryCache {
     uint64_t generation = 0;
     int32_t accessibility = 0;
     ScriptValue klass, primary, secondary, result;
@@ -26,7 +23,7 @@ struct InheritanceEntry {
 // Entries hold counted copies; they live as long as the process, and are
 // emptied by every full collection.
 MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
-SecondaryEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
+MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 InheritanceEntry inheritance_cache[LOOKUP_CACHE_SIZE];
 
 uint64_t key_payload(const ScriptValue& v) { return intern_hash_payload(v); }
@@ -65,34 +62,16 @@ void bump_all_generations() {
 
 void clear_lookup_caches() {
     for (auto& e : member_cache) e = MemberEntryCache{};
-    for (auto& e : secondary_cache) e = SecondaryEntryCache{};
+    for (auto& e : secondary_cache) e = MemberEntryCache{};
     for (auto& e : inheritance_cache) e = InheritanceEntry{};
     bump_all_generations();
 }
 
-const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key,
-                                 int32_t* accessibility) {
-    MemberEntryCache& e = member_cache[member_slot(class_value, key, 0)];
-    if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
-        ScriptValue::raw_equal(e.key, key)) {
-        *accessibility = e.accessibility;
-        return &e.result;
-    }
-    bool cacheable;
-    const ScriptValue* found = lookup(class_value, key, undefined_value, accessibility, &cacheable);
-    if (!cacheable) return found;
-    e.generation = g_member_generation;
-    e.accessibility = *accessibility;
-    e.klass = class_value;
-    e.key = key;
-    e.result = *found;
-    return &e.result;
-}
-
-const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,
+namespace {
+// A hit needs the generation and every key identical; a cacheable miss
+// refills the entry.
+const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_value, const ScriptValue& primary,
                                   const ScriptValue& secondary, int32_t* accessibility) {
-    if (secondary.tag == TYPE_UNDEFINED) return cached_lookup(class_value, primary, accessibility);
-    SecondaryEntryCache& e = secondary_cache[member_slot(class_value, primary, key_payload(secondary))];
     if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
         ScriptValue::raw_equal(e.primary, primary) && ScriptValue::raw_equal(e.secondary, secondary)) {
         *accessibility = e.accessibility;
@@ -108,6 +87,20 @@ const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptVa
     e.secondary = secondary;
     e.result = *found;
     return &e.result;
+}
+}  // namespace
+
+const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key,
+                                 int32_t* accessibility) {
+    return lookup_through(member_cache[member_slot(class_value, key, 0)], class_value, key, undefined_value,
+                          accessibility);
+}
+
+const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,
+                                  const ScriptValue& secondary, int32_t* accessibility) {
+    if (secondary.tag == TYPE_UNDEFINED) return cached_lookup(class_value, primary, accessibility);
+    return lookup_through(secondary_cache[member_slot(class_value, primary, key_payload(secondary))], class_value,
+                          primary, secondary, accessibility);
 }
 
 bool cached_inherits(Class* a, Class* b) {

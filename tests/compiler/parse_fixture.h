@@ -1,5 +1,6 @@
 // Parsing sources in a started runtime, with the results in printed form.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,13 @@
 #include "runtime/tree_node.h"
 #include "runtime/xpat_executor.h"
 #include "tests/runtime/runtime_fixture.h"
+
+// A source with its printed statements and the errors it leaves.
+struct TreeCase {
+    const char* source;
+    const char* tree;
+    const char* errors;  // "line:key ..." or ""
+};
 
 struct ParseResult {
     std::string tree;                 // the statements, printed, joined by "; "
@@ -53,5 +61,13 @@ protected:
         std::string text;
         for (const std::string& e : errors) text += (text.empty() ? "" : " ") + e;
         return text;
+    }
+
+    static void check(const TreeCase* cases, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            ParseResult r = parse(cases[i].source);
+            EXPECT_EQ(r.tree, cases[i].tree) << cases[i].source;
+            EXPECT_EQ(errors_text(r.errors), cases[i].errors) << cases[i].source;
+        }
     }
 };

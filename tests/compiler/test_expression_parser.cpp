@@ -4,22 +4,7 @@
 
 namespace {
 
-struct TreeCase {
-    const char* source;
-    const char* tree;
-    const char* errors;  // "line:key ..." or ""
-};
-
-class ExpressionTest : public ParseTest {
-protected:
-    void check(const TreeCase* cases, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            ParseResult r = parse(cases[i].source);
-            EXPECT_EQ(r.tree, cases[i].tree) << cases[i].source;
-            EXPECT_EQ(errors_text(r.errors), cases[i].errors) << cases[i].source;
-        }
-    }
-};
+using ExpressionTest = ParseTest;
 
 TEST_F(ExpressionTest, PrimariesAndLiterals) {
     const TreeCase cases[] = {

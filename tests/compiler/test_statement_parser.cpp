@@ -7,22 +7,8 @@
 
 namespace {
 
-struct TreeCase {
-    const char* source;
-    const char* tree;
-    const char* errors;
-};
-
 class StatementTest : public ParseTest {
 protected:
-    void check(const TreeCase* cases, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            ParseResult r = parse(cases[i].source);
-            EXPECT_EQ(r.tree, cases[i].tree) << cases[i].source;
-            EXPECT_EQ(errors_text(r.errors), cases[i].errors) << cases[i].source;
-        }
-    }
-
     static std::string data_file(const char* name) {
         std::ifstream in(std::string(PITVANE_COMPILER_TEST_DATA) + "/" + name, std::ios::binary);
         std::stringstream text;

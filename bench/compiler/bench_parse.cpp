@@ -6,41 +6,20 @@
 
 #include "compiler/script_parser.h"
 #include "compiler/token_reader.h"
-#include "runtime/runtime_start.h"
+#include "generated_source.h"
 #include "runtime/string_value.h"
 #include "runtime/xpat_executor.h"
 
 namespace {
 
-struct StartedRuntime {
-    StartedRuntime() { start_runtime(PlatformSetting()); }
-    ~StartedRuntime() { stop_runtime(); }
-};
-
-constexpr int LINES = 10000;
-
-// Ten-line units of ordinary script code: a class, a function with loops,
-// calls, literals and a block call, so every part of the reader is used.
-std::string generated_source() {
-    std::string text;
-    for (int unit = 0; text.size() < 1 || unit < LINES / 10; ++unit) {
-        std::string n = std::to_string(unit);
-        text += "class Actor" + n + "(Base) {\n";
-        text += "    _speed: 1.5; -_name: \"actor " + n + "\";\n";
-        text += "    update(dt) { x += _speed * dt; if (x > 640) x = 0; }\n";
-        text += "}\n";
-        text += "fun step" + n + "(list, limit: 10) {\n";
-        text += "    total: 0; // running sum\n";
-        text += "    for (i: 0; i < limit; i++) total += list[i] * 2 + (i << 1);\n";
-        text += "    list { |v| p(%f(value %(v)s), v.to_s ~ \"!\"); }\n";
-        text += "    return total, [a: 1, b: 0x1F, c: 3.25e2];\n";
-        text += "}\n";
-    }
-    return text;
-}
-
+// Loops, literals and a block call in the function, so every part of the
+// reader is used.
 const std::string& source_text() {
-    static const std::string text = generated_source();
+    static const std::string text = generated_source(
+        "",
+        "    total: 0; // running sum\n"
+        "    for (i: 0; i < limit; i++) total += list[i] * 2 + (i << 1);\n"
+        "    list { |v| p(%f(value %(v)s), v.to_s ~ \"!\"); }\n");
     return text;
 }
 
@@ -83,9 +62,7 @@ void BM_ParseSource(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
-    state.counters["ms/1000 lines"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * LINES / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    count_time_per_thousand_lines(state);
 }
 BENCHMARK(BM_ParseSource)->Unit(benchmark::kMillisecond);
 

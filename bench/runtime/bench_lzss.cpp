@@ -62,34 +62,11 @@ Bytes lzss_compress(const Bytes& input) {
     return std::move(sink.bytes);
 }
 
-void report(benchmark::State& state, std::size_t plain, std::size_t packed) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain));
-    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(plain);
-}
-
-void BM_LzssCompress(benchmark::State& state) {
-    Bytes input = sample(state.range(0) != 0);
-    std::size_t packed = 0;
-    for (auto _ : state) {
-        Bytes out = lzss_compress(input);
-        packed = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    report(state, input.size(), packed);
-}
-
-void BM_LzssDecompress(benchmark::State& state) {
-    Bytes input = sample(state.range(0) != 0);
-    Bytes packed = lzss_compress(input);
-    Bytes out(input.size());
-    for (auto _ : state) {
-        SpanSource source;
-        source.data = &packed;
-        auto decoder = std::make_unique<LzssDecoder>(source);
-        benchmark::DoNotOptimize(decoder->read(out.data(), out.size()));
-    }
-    if (out != input) state.SkipWithError("decompressed data differs");
-    report(state, input.size(), packed.size());
+void lzss_decompress(const Bytes& packed, Bytes& out) {
+    SpanSource source;
+    source.data = &packed;
+    auto decoder = std::make_unique<LzssDecoder>(source);
+    benchmark::DoNotOptimize(decoder->read(out.data(), out.size()));
 }
 
 Bytes zlib_compress(const Bytes& input) {
@@ -100,28 +77,48 @@ Bytes zlib_compress(const Bytes& input) {
     return out;
 }
 
-void BM_Zlib1Compress(benchmark::State& state) {
+void zlib_decompress(const Bytes& packed, Bytes& out) {
+    uLongf size = out.size();
+    uncompress(out.data(), &size, packed.data(), packed.size());
+}
+
+void report(benchmark::State& state, std::size_t plain, std::size_t packed) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain));
+    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(plain);
+}
+
+using Compress = Bytes (*)(const Bytes&);
+using Decompress = void (*)(const Bytes& packed, Bytes& out);
+
+// LZSS and zlib go through the same loops on the same samples, so that their
+// numbers compare.
+void run_compress(benchmark::State& state, Compress compress) {
     Bytes input = sample(state.range(0) != 0);
     std::size_t packed = 0;
     for (auto _ : state) {
-        Bytes out = zlib_compress(input);
+        Bytes out = compress(input);
         packed = out.size();
         benchmark::DoNotOptimize(out.data());
     }
     report(state, input.size(), packed);
 }
 
-void BM_Zlib1Decompress(benchmark::State& state) {
+void run_decompress(benchmark::State& state, Compress compress, Decompress decompress) {
     Bytes input = sample(state.range(0) != 0);
-    Bytes packed = zlib_compress(input);
+    Bytes packed = compress(input);
     Bytes out(input.size());
     for (auto _ : state) {
-        uLongf size = out.size();
-        uncompress(out.data(), &size, packed.data(), packed.size());
+        decompress(packed, out);
         benchmark::DoNotOptimize(out.data());
     }
+    if (out != input) state.SkipWithError("decompressed data differs");
     report(state, input.size(), packed.size());
 }
+
+void BM_LzssCompress(benchmark::State& state) { run_compress(state, lzss_compress); }
+void BM_LzssDecompress(benchmark::State& state) { run_decompress(state, lzss_compress, lzss_decompress); }
+void BM_Zlib1Compress(benchmark::State& state) { run_compress(state, zlib_compress); }
+void BM_Zlib1Decompress(benchmark::State& state) { run_decompress(state, zlib_compress, zlib_decompress); }
 
 // A runtime with the real file system and an 8 MB file in a scratch folder.
 class FileFixture {

@@ -26,7 +26,10 @@ MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
 MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 InheritanceEntry inheritance_cache[LOOKUP_CACHE_SIZE];
 
-uint64_t key_payload(const ScriptValue& v) { return intern_hash_payload(v); }
+// The slot mixes the raw payloads: a hit needs them identical anyway, and
+// the class's address is in the mix already, so an interned name's index
+// (a hash-table search of its text) would buy no steadier placement.
+uint64_t key_payload(const ScriptValue& v) { return v.payload; }
 
 uint32_t member_slot(const ScriptValue& c, const ScriptValue& k, uint64_t s) {
     uint64_t cp = c.payload, kp = key_payload(k);

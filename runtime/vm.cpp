@@ -11,6 +11,7 @@
 
 #include "runtime/arguments.h"
 #include "runtime/array.h"
+#include "runtime/call_fast.h"
 #include "runtime/class.h"
 #include "runtime/code.h"
 #include "runtime/debug_hooks.h"
@@ -615,6 +616,12 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             break;
         }
         case OP_CALL_VALUE: {
+            const ScriptValue& callee = reg(op_sbyte(pc, 3));
+            FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
+            if (const Method* m = fast_callee(this, callee, call)) {
+                pc = enter_fast(this, m, callee, frame->self, call);
+                break;
+            }
             CallRequest r;
             r.callee = reg(op_sbyte(pc, 3));
             r.self = frame->self;
@@ -642,7 +649,22 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc = call_value_ext(this, r);
             break;
         }
-        case OP_CALL_METHOD:
+        case OP_CALL_METHOD: {
+            // The common member call: found in the cache, public, a script
+            // function taking exactly the arguments given.
+            const ScriptValue& target = reg(op_sbyte(pc, 3));
+            Class* klass = class_of(target);
+            int32_t access;
+            const ScriptValue* found = cached_lookup(klass->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
+            FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+            if (access == 0) {
+                if (const Method* m = fast_callee(this, *found, call)) {
+                    pc = enter_fast(this, m, *found, target, call);
+                    break;
+                }
+            }
+            [[fallthrough]];
+        }
         case OP_CALL_METHOD_EXT: {
             bool ext = op == OP_CALL_METHOD_EXT;
             uint32_t flags = ext ? op_byte(pc, 10) : 0;
@@ -682,6 +704,13 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 pc += 3;
                 break;
             }
+            if (access == 0) {
+                FastCall call{pc, pc + 3, get ? op_sbyte(pc, 1) : op_sbyte(pc, 5), get ? 1 : 0, op_sbyte(pc, 5), get ? 0 : 1};
+                if (const Method* m = fast_callee(this, *found, call)) {
+                    pc = enter_fast(this, m, *found, r.target, call);
+                    break;
+                }
+            }
             r.pc = pc;
             r.next_pc = pc + 3;
             r.argument_base = op_sbyte(pc, 5);
@@ -703,7 +732,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             break;
         case OP_RETURN_VALUES: {
             // Return hooks describe the frame being left, so they fire here.
-            if (*hook_mask) fire_hooks(this, pc, frame->fun, {13, 10, HOOK_STEP_RETURN, HOOK_RETURN});
+            if (!*hook_mask) {
+                pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
+                break;
+            }
+            fire_hooks(this, pc, frame->fun, {13, 10, HOOK_STEP_RETURN, HOOK_RETURN});
             while (scope_stack.size() > frame->scope_base) leave_scope();
             pc = return_from_frame(op_sbyte(pc, 1), op_byte(pc, 2));
             break;

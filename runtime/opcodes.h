@@ -37,15 +37,11 @@ inline constexpr uint8_t opcode_words[OPCODE_COUNT] = {
 #undef PITVANE_OPCODE_SIZE
 };
 
-// Operand access by shifts: byte 2k is the low byte of word k.
-inline uint8_t op_byte(const uint16_t* pc, int n) {
-    uint16_t word = pc[n >> 1];
-    return (n & 1) ? uint8_t(word >> 8) : uint8_t(word & 0xFF);
-}
-inline int32_t op_sbyte(const uint16_t* pc, int n) {
-    uint32_t b = op_byte(pc, n);
-    return int32_t(b ^ 0x80u) - 0x80;
-}
+// Operand access: byte 2k is the low byte of word k, which on the
+// little-endian hosts we build for (value.h checks) is simply byte 2k of
+// the code in memory; one load each, where the loop reads them most.
+inline uint8_t op_byte(const uint16_t* pc, int n) { return reinterpret_cast<const uint8_t*>(pc)[n]; }
+inline int32_t op_sbyte(const uint16_t* pc, int n) { return int8_t(op_byte(pc, n)); }
 inline uint16_t op_word(const uint16_t* pc, int n) { return pc[n]; }
 inline int32_t op_sword(const uint16_t* pc, int n) {
     uint32_t w = pc[n];

@@ -38,7 +38,8 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
 
 // The fast path of a binary operator; false when the operands are not both
 // numbers of the right kind (the fallback then calls the operator member).
-bool arithmetic(uint8_t op, const ScriptValue& a, const ScriptValue& b, ScriptValue* out, bool* zero_division) {
+[[gnu::always_inline]] inline bool arithmetic(uint8_t op, const ScriptValue& a, const ScriptValue& b, ScriptValue* out,
+                                             bool* zero_division) {
     if (a.is_int() && b.is_int()) {
         int32_t x = a.int_bits(), y = b.int_bits();
         uint32_t ux = uint32_t(x), uy = uint32_t(y);
@@ -85,7 +86,7 @@ bool arithmetic(uint8_t op, const ScriptValue& a, const ScriptValue& b, ScriptVa
     return false;
 }
 
-bool unary(uint8_t op, const ScriptValue& a, ScriptValue* out) {
+[[gnu::always_inline]] inline bool unary(uint8_t op, const ScriptValue& a, ScriptValue* out) {
     if (a.is_int()) {
         uint32_t x = uint32_t(a.int_bits());
         switch (op) {
@@ -153,6 +154,33 @@ ScriptValue field_by_name(const ScriptValue& self, const ScriptValue& name) {
 
 void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const ScriptValue& value) {
     if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
+}
+
+// The fast paths of the hot handlers, one instance per opcode so that the
+// operator folds away; false leaves everything to the general case.
+template <uint8_t OP>
+[[gnu::always_inline]] inline bool binary_fast(ScriptValue* R, const uint16_t* pc) {
+    ScriptValue result;
+    bool zero = false;
+    if (!arithmetic(OP, R[op_sbyte(pc, 2)], R[op_sbyte(pc, 3)], &result, &zero)) return false;
+    R[op_sbyte(pc, 1)].take(result);
+    return true;
+}
+
+template <uint8_t OP>
+[[gnu::always_inline]] inline bool unary_fast(ScriptValue* R, const uint16_t* pc) {
+    ScriptValue result;
+    if (!unary(OP, R[op_sbyte(pc, 2)], &result)) return false;
+    R[op_sbyte(pc, 1)].take(result);
+    return true;
+}
+
+// A number comparison decided without a call: 1 or 0, or -1 for the
+// operator member.
+[[gnu::always_inline]] inline int compare_fast(uint8_t op, const ScriptValue& a, const ScriptValue& b) {
+    if (a.is_int() && b.is_int()) return op == OP_TEST_EQUAL ? a.int_bits() == b.int_bits() : a.int_bits() < b.int_bits();
+    if (!is_number(a) || !is_number(b)) return -1;
+    return op == OP_TEST_EQUAL ? number_of(a) == number_of(b) : number_of(a) < number_of(b);
 }
 }  // namespace
 
@@ -236,11 +264,149 @@ void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
     --native_nesting;
 }
 
+// The hot handlers below take the instructions that run most, on their fast
+// paths only, and go from one to the next through a table of label
+// addresses: each has its own indirect jump, which branch predictors learn
+// far better than the switch's single one, and they address registers
+// through a base pointer held in a local. That pointer is taken again at
+// the top of the loop, after every instruction that went through the
+// switch, since only those can call, grow the registers or move the base.
+// Anything a hot handler does not finish (other types, a budget, an error)
+// goes to the switch, which does the whole instruction as before; without
+// labels as values the switch does everything.
+#if defined(__GNUC__)
+#define PITVANE_HOT_DISPATCH 1
+#else
+#define PITVANE_HOT_DISPATCH 0
+#endif
+
 void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryRecord& snapshot) {
     using namespace vm;
+    static const ScriptValue specials[4] = {ScriptValue(), ScriptValue::undefined(), ScriptValue::from_bool(false),
+                                            ScriptValue::from_bool(true)};
+#if PITVANE_HOT_DISPATCH
+    static void* hot[OPCODE_COUNT];
+    if (!hot[0]) {
+        for (void*& target : hot) target = &&general;
+        hot[OP_LOAD_SPECIAL] = &&load_special;
+        hot[OP_LOAD_CONST] = &&load_const;
+        hot[OP_LOAD_SMALL_INT] = &&load_small_int;
+        hot[OP_LOAD_SELF] = &&load_self;
+        hot[OP_MOVE] = &&move;
+        hot[OP_INCREMENT] = &&increment;
+        hot[OP_DECREMENT] = &&decrement;
+        hot[OP_ADD] = &&add;
+        hot[OP_SUBTRACT] = &&subtract;
+        hot[OP_MULTIPLY] = &&multiply;
+        hot[OP_BIT_AND] = &&bit_and;
+        hot[OP_BIT_OR] = &&bit_or;
+        hot[OP_SHIFT_LEFT] = &&shift_left;
+        hot[OP_SHIFT_RIGHT] = &&shift_right;
+        hot[OP_JUMP] = &&jump;
+        hot[OP_LOGICAL_NOT] = &&logical_not;
+        hot[OP_BRANCH] = &&branch;
+        hot[OP_TEST_EQUAL] = &&test_equal;
+        hot[OP_TEST_LESS] = &&test_less;
+        hot[OP_TEST_IDENTICAL] = &&test_identical;
+        hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
+        hot[OP_GET_FILE_VAR] = &&get_file_var;
+        hot[OP_SET_FILE_VAR] = &&set_file_var;
+    }
+#define PITVANE_NEXT()             \
+    do {                           \
+        op = uint8_t(pc[0] & 0xFF); \
+        goto* hot[op];             \
+    } while (0)
+#define PITVANE_BINARY(label, OP)                      \
+    label:                                             \
+    if (!binary_fast<OP>(R, pc)) goto general;         \
+    pc += 3;                                           \
+    PITVANE_NEXT();
+#define PITVANE_UNARY(label, OP)                       \
+    label:                                             \
+    if (!unary_fast<OP>(R, pc)) goto general;          \
+    pc += 2;                                           \
+    PITVANE_NEXT();
+#define PITVANE_TEST(label, OP)                                                               \
+    label: {                                                                                  \
+        int decided = compare_fast(OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]);               \
+        if (decided < 0) goto general;                                                        \
+        pc += 2 + (decided ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));                      \
+        PITVANE_NEXT();                                                                       \
+    }
+#endif
+    uint8_t op;
     for (;;) {
-        const uint16_t word = pc[0];
-        const uint8_t op = uint8_t(word & 0xFF);
+        op = uint8_t(pc[0] & 0xFF);
+#if PITVANE_HOT_DISPATCH
+        ScriptValue* R = registers.data + register_base;
+        goto* hot[op];
+    load_special:
+        R[op_sbyte(pc, 1)] = specials[op_byte(pc, 2) & 3];
+        pc += 2;
+        PITVANE_NEXT();
+    load_const:
+        R[op_sbyte(pc, 1)] = (*frame->values)[op_word(pc, 1)];
+        pc += 2;
+        PITVANE_NEXT();
+    load_small_int:
+        R[op_sbyte(pc, 1)] = ScriptValue::from_int(op_sbyte(pc, 2));
+        pc += 2;
+        PITVANE_NEXT();
+    load_self:
+        R[op_sbyte(pc, 1)] = frame->self;
+        pc += 1;
+        PITVANE_NEXT();
+    move:
+        R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
+        pc += 2;
+        PITVANE_NEXT();
+        PITVANE_UNARY(increment, OP_INCREMENT)
+        PITVANE_UNARY(decrement, OP_DECREMENT)
+        PITVANE_BINARY(add, OP_ADD)
+        PITVANE_BINARY(subtract, OP_SUBTRACT)
+        PITVANE_BINARY(multiply, OP_MULTIPLY)
+        PITVANE_BINARY(bit_and, OP_BIT_AND)
+        PITVANE_BINARY(bit_or, OP_BIT_OR)
+        PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
+        PITVANE_BINARY(shift_right, OP_SHIFT_RIGHT)
+    jump:
+        if (instruction_budget >= 0) goto general;
+        pc += op_sword(pc, 1);
+        PITVANE_NEXT();
+    logical_not:
+        R[op_sbyte(pc, 1)] = ScriptValue::from_bool(!R[op_sbyte(pc, 2)].truthy());
+        pc += 2;
+        PITVANE_NEXT();
+    branch:
+        if (instruction_budget >= 0) goto general;
+        pc += R[op_sbyte(pc, 1)].truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
+        PITVANE_NEXT();
+        PITVANE_TEST(test_equal, OP_TEST_EQUAL)
+        PITVANE_TEST(test_less, OP_TEST_LESS)
+    test_identical:
+        pc += 2 + (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1)
+                                                                                 : op_sword(pc + 2, 2));
+        PITVANE_NEXT();
+    branch_if_undefined:
+        pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
+        PITVANE_NEXT();
+    get_file_var: {
+        const ValueArray& vars = frame->code->values_of_class();
+        int32_t index = op_word(pc, 1);
+        R[op_sbyte(pc, 1)] = index < vars.count ? vars[index] : undefined_value;
+        pc += 2;
+        PITVANE_NEXT();
+    }
+    set_file_var: {
+        ValueArray& vars = frame->code->values_of_class();
+        int32_t index = op_word(pc, 1);
+        if (index < vars.count) vars[index] = R[op_sbyte(pc, 1)];
+        pc += 2;
+        PITVANE_NEXT();
+    }
+    general:
+#endif
         switch (op) {
         case OP_LINE_HOOK:
             if (*hook_mask) fire_hooks(this, pc, frame->fun, {12, 9, HOOK_STEP_LINE, HOOK_LINE});
@@ -253,13 +419,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_NOP:
             pc += 1;
             break;
-        case OP_LOAD_SPECIAL: {
-            static const ScriptValue specials[4] = {ScriptValue(), ScriptValue::undefined(),
-                                                    ScriptValue::from_bool(false), ScriptValue::from_bool(true)};
+        case OP_LOAD_SPECIAL:
             reg(op_sbyte(pc, 1)) = specials[op_byte(pc, 2) & 3];
             pc += 2;
             break;
-        }
         case OP_LOAD_CONST:
             reg(op_sbyte(pc, 1)) = (*frame->values)[op_word(pc, 1)];
             pc += 2;
@@ -928,3 +1091,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
     }
 }
+#undef PITVANE_NEXT
+#undef PITVANE_BINARY
+#undef PITVANE_UNARY
+#undef PITVANE_TEST

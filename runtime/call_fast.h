@@ -1,5 +1,5 @@
 // The loop's own way into and out of script functions. A call from an
-// instruction to a Fun or Method whose parameters match the ordered
+// instruction to a Fun, Method or Lambda whose parameters match the ordered
 // arguments, with no hooks armed and no budget, is the call almost every
 // script makes; here it costs no CallRequest, no invoke_value dispatch and
 // no copies of values beyond the frame's own fields. Anything unusual
@@ -68,10 +68,13 @@ struct FastCall {
 // The callee when the loop can enter it itself, else null (nothing changed).
 inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, const FastCall& call) {
     uint32_t type = callee.type();
-    if (type != TYPE_FUN && type != TYPE_METHOD) return nullptr;
+    if (type != TYPE_FUN && type != TYPE_METHOD && type != TYPE_LAMBDA) return nullptr;
     const auto* m = static_cast<const Method*>(callee.object());
     const FunctionRecord* fr = m->function;
-    if (call.ordered != fr->max_params || call.ordered != fr->variable_count || (fr->flags & 2)) return nullptr;
+    // A lambda's arguments are fitted to its variables, with no count check;
+    // when they already match, fitting changes nothing.
+    if (call.ordered != fr->variable_count) return nullptr;
+    if (type != TYPE_LAMBDA && (call.ordered != fr->max_params || (fr->flags & 2))) return nullptr;
     if (*in->hook_mask || Interpreter::instruction_budget >= 0 || in->exception_pending()) return nullptr;
     // The frame limit counts the new frame; at the limit the general path
     // raises the error. A slot without its CallFrame yet is made there too.
@@ -84,7 +87,7 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
 
 // Pushes the frame for `m` and enters it, as push_call_frame followed by the
 // function's call entry and enter_function would; returns its entry.
-// `method_self` is the `this` of a Method; a Fun brings its own.
+// `method_self` is the `this` of a Method; a Fun or Lambda brings its own.
 inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const ScriptValue& callee,
                                   const ScriptValue& method_self, const FastCall& call) {
     CallFrame* caller = in->frame;
@@ -98,7 +101,7 @@ inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const Script
     f->state = 1;
     f->caller_base = in->register_base;
     f->scope_base = in->scope_stack.size();
-    f->self = callee.type() == TYPE_FUN ? static_cast<const Fun*>(m)->self : method_self;
+    f->self = callee.type() == TYPE_METHOD ? method_self : static_cast<const Fun*>(m)->self;
     f->fun = callee;
     f->outer = m->outer;
     f->code = m->code_unit();

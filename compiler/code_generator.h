@@ -77,6 +77,7 @@ struct ScopeInfo {
     uint8_t outer_access = 0;
     uint8_t holds_nested_scope = 0;
     uint8_t needs_frame = 0;
+    uint8_t seen_by_eval = 0;  // code inside may evaluate source reading its variables by name
     std::vector<ScopeInfo*> children;
 
     int32_t count() const { return int32_t(variables.size()); }
@@ -189,6 +190,7 @@ public:
     VariableInfo* find_in_current_scope(const ScriptValue& name, int32_t* index);
     void make_visible(const ScriptValue& name, bool flag);
     void flag_referenced(const ScriptValue& name);
+    void expose_scopes_to_eval();
     void leave_scopes_to(int32_t depth, int32_t finally_floor, int32_t first, int32_t count);
     void read_variable(const ScriptValue& name, int32_t dst);
     void store_variable(int32_t src, const ScriptValue& name);

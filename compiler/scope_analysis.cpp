@@ -14,6 +14,7 @@
 #include "runtime/debug_state.h"
 #include "runtime/identifiers.h"
 #include "runtime/map.h"
+#include "runtime/string_value.h"
 #include "runtime/tree_node.h"
 
 // The compile-time value of a condition: undefined means "not constant".
@@ -31,6 +32,10 @@ ScriptValue constant_condition(const ScriptValue& node) {
     }
 }
 
+// Whether a name or member name is "eval": code that may call it can have
+// source evaluated in its frame, which reads the frame's variables by name.
+bool names_eval(const ScriptValue& name) { return name.is_string() && string_view_of(name) == "eval"; }
+
 // The pass that walks the tree twice in one order: first to declare, then
 // to flag references. Both open or re-enter the same scopes at the same
 // nodes.
@@ -45,7 +50,10 @@ public:
         switch (tag) {
         case TAG_TOPLEVEL: toplevel(node); return;
         case TAG_NAME:
-            if (!declaring_) g_.flag_referenced(node->child(0));
+            if (!declaring_) {
+                g_.flag_referenced(node->child(0));
+                if (names_eval(node->child(0))) g_.expose_scopes_to_eval();
+            }
             return;
         case TAG_FUN: function(node); return;
         case TAG_CLASS: klass(node); return;
@@ -94,6 +102,9 @@ public:
             walk(node->child(1));
             return;
         }
+        if (!declaring_ && (tag == TAG_SEND || tag == TAG_SEND_Q || tag == TAG_MEMBER || tag == TAG_MEMBER_Q) &&
+            names_eval(node->child(1)))
+            g_.expose_scopes_to_eval();
         if (!declaring_ && tag == TAG_MULTI_ASSIGN) {
             const TreeNode* targets = as_tree_node(node->child(0));
             for (int32_t i = 0; targets && i < targets->size(); ++i) reference_target(targets->child(i));
@@ -319,7 +330,7 @@ void CodeGenerator::compute_frames(ScopeInfo* scope) {
         if (c->holds_nested_scope) scope->holds_nested_scope = 1;
     }
     scope->needs_frame = scope->kind == SCOPE_BLOCK && !scope->variables.empty() &&
-                         (scope->holds_nested_scope || debug_compile_mode());
+                         (scope->holds_nested_scope || scope->seen_by_eval || debug_compile_mode());
 }
 
 // A class body runs on its enclosing function's registers, so a class scope
@@ -456,6 +467,20 @@ void CodeGenerator::flag_referenced(const ScriptValue& name) {
             }
         }
         if ((*s)->kind == SCOPE_FUNCTION) passed_function = true;
+    }
+}
+
+// A call of eval may evaluate source that names any variable in sight, so
+// every scope around the call keeps all its variables (none is dropped as
+// unused), a block gets a frame for them to be found by name, and every
+// closure on the way out captures its scope, as a use of an outer variable
+// would make it.
+void CodeGenerator::expose_scopes_to_eval() {
+    for (ScopeInfo* s : scope_stack_) {
+        if (s->kind == SCOPE_TOPLEVEL || s == root_scope_) continue;
+        s->seen_by_eval = 1;
+        s->outer_access = 1;
+        for (VariableInfo& v : s->variables) v.referenced = 1;
     }
 }
 

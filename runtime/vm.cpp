@@ -18,6 +18,7 @@
 #include "runtime/debug_state.h"
 #include "runtime/exception_object.h"
 #include "runtime/error_builders.h"
+#include "runtime/eval_at_level.h"
 #include "runtime/function.h"
 #include "runtime/grow_stack.h"
 #include "runtime/identifiers.h"
@@ -726,6 +727,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_GET_FILE_VAR_BY_NAME: {
             const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+            // Evaluated code (its own frame, not functions it calls) sees the
+            // variables of the frame it was evaluated at first.
+            if (level > 0 && frames.size() == snapshot.frame_depth) {
+                if (const ScriptValue* seen = evaluated_variable(this, level, name, false)) {
+                    ScriptValue value = *seen;
+                    reg(op_sbyte(pc, 1)) = value;
+                    pc += 2;
+                    break;
+                }
+            }
             uint32_t access = 0;
             const ScriptValue* found = frame->code->find_member(name, undefined_value, true, &access, nullptr);
             if (found == &undefined_value) {
@@ -739,6 +750,13 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_SET_FILE_VAR_BY_NAME: {
             const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+            if (level > 0 && frames.size() == snapshot.frame_depth) {
+                if (ScriptValue* slot = evaluated_variable(this, level, name, true)) {
+                    *slot = reg(op_sbyte(pc, 1));
+                    pc += 2;
+                    break;
+                }
+            }
             MemberEntry* e = frame->code->members.find(name, undefined_value);
             if (!e) {
                 raise_undefined_name(this, frame->code, name);

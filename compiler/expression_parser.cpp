@@ -83,9 +83,10 @@ int32_t spaced(bool blank) { return blank ? SPACING_ADJUSTMENT : 0; }
 bool ScriptParser::parse_expression(int32_t level, int32_t adjustment) {
     NestingGuard guard(*this);
     if (!guard.entered()) return false;
+    int32_t start = next_token_line();
     if (!parse_primary()) return false;
-    while (operator_step(level, adjustment)) {
-    }
+    stamp_line(start);
+    while (operator_step(level, adjustment)) stamp_line(start);
     return true;
 }
 

@@ -139,27 +139,35 @@ int32_t CodeGenerator::generate_fun(const TreeNode* node, int32_t ff, int32_t ds
         if (child_of(pair, 1).truthy()) {
             ++optional;
         } else {
-            if (optional) report("XCE1005");
+            // Named after the parameter's own line: a parameter list may
+            // run over several lines of one statement.
+            if (optional) report("XCE1005", {}, as_tree_node(child_of(pair, 0))->line);
             ++required;
         }
     }
     bool rest = node->child(2).truthy();
     ScriptValue only = single_statement(node->child(3));
+    // The accessor shortcuts generate no statement, so an unknown instance
+    // variable is reported at the body statement's line.
+    const TreeNode* only_node = as_tree_node(only);
+    lines_.push_back(only_node && only_node->line ? only_node->line : current_line());
+    bool shortcut = false;
     if (!rest && required == 1 && optional == 0 && tag_of(only) == TAG_ASSIGN &&
         tag_of(child_of(only, 0)) == TAG_IVAR && tag_of(child_of(only, 1)) == TAG_NAME &&
         ScriptValue::raw_equal(child_of(child_of(only, 1), 0), child_of(child_of(params->child(0), 0), 0))) {
         int32_t index = instance_variable_index(child_of(child_of(only, 0), 0), true);
         emit(OP_NEW_ACCESSOR, {sb(1, dst), ub(2, 1), ub(3, index), uw(2, current_class_record())});
-        return 1;
-    }
-    if (!rest && count == 0 && tag_of(only) == TAG_RETURN) {
+        shortcut = true;
+    } else if (!rest && count == 0 && tag_of(only) == TAG_RETURN) {
         const TreeNode* values = as_tree_node(child_of(only, 0));
         if (values && values->size() == 1 && tag_of(values->child(0)) == TAG_IVAR) {
             int32_t index = instance_variable_index(child_of(values->child(0), 0), true);
             emit(OP_NEW_ACCESSOR, {sb(1, dst), ub(2, 0), ub(3, index), uw(2, current_class_record())});
-            return 1;
+            shortcut = true;
         }
     }
+    lines_.pop_back();
+    if (shortcut) return 1;
 
     function_states_.push_back(std::make_unique<FunctionState>());
     function_state().entry_depth = scope_depth();

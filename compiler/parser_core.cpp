@@ -195,17 +195,33 @@ void ScriptParser::parse_list(bool extra) {
 
 int32_t ScriptParser::line() const { return source_->line(); }
 
+int32_t ScriptParser::next_token_line() { return abandoned_ ? line() : reader_->peek_line(); }
+
+// A construct is folded once its last token, and often the token after it,
+// has been read, so the source's line then is where it ends or beyond. Its
+// node is given the line where it began instead: backtraces and errors name
+// the line a statement starts on.
+void ScriptParser::stamp_line(int32_t line) {
+    if (auto* node = const_cast<TreeNode*>(as_tree_node(top_tree()))) node->line = line;
+}
+
 void ScriptParser::push(const ScriptValue& value) { stack_->push(value); }
 
 void ScriptParser::push_identifier(const char* name) { push(ScriptIdentifier(name)); }
 
 void ScriptParser::fold(int32_t tag, int32_t n) { source_->splice_tree_int(tag, n); }
 
+void ScriptParser::fold_at(int32_t tag, int32_t n, int32_t at_line) {
+    source_->splice_tree(ScriptValue::from_int(tag), n, at_line);
+}
+
 void ScriptParser::fold_list(int32_t n, int32_t at_line) {
     source_->splice_tree(ScriptValue::from_int(TAG_LIST), n, at_line);
 }
 
-void ScriptParser::fold_untagged(int32_t n) { source_->splice_tree(null_value, n, line()); }
+void ScriptParser::fold_untagged(int32_t n) { fold_untagged_at(n, line()); }
+
+void ScriptParser::fold_untagged_at(int32_t n, int32_t at_line) { source_->splice_tree(null_value, n, at_line); }
 
 void ScriptParser::insert_below_top(int32_t n, const ScriptValue& value) { stack_->insert_below_top(n, value); }
 

@@ -95,6 +95,7 @@ public:
 
     // --- statements ------------------------------------------------------------
     bool parse_statement();
+    bool parse_statement_here();
     void require_statement();
     void parse_block();
     void end_statement();
@@ -119,10 +120,14 @@ private:
     void push_int(int32_t value) { push(ScriptValue::from_int(value)); }
     void push_identifier(const char* name);
     void fold(int32_t tag, int32_t n);
+    void fold_at(int32_t tag, int32_t n, int32_t line);
     void fold_list(int32_t n, int32_t line);
     void fold_untagged(int32_t n);
+    void fold_untagged_at(int32_t n, int32_t line);
     void insert_below_top(int32_t n, const ScriptValue& value);
     int32_t line() const;
+    int32_t next_token_line();
+    void stamp_line(int32_t line);
 
     // expression_parser.cpp
     bool parse_primary();
@@ -153,7 +158,7 @@ private:
     void parse_assert();
     void parse_switch();
     void parse_block_iteration();
-    void push_block_variables(const std::vector<ScriptValue>& names);
+    void push_block_variables(const std::vector<ScriptValue>& names, int32_t line);
     bool parse_member(int32_t& count);
     void parse_member_fun(int32_t kind);
     void parse_member_class(int32_t kind);

@@ -43,6 +43,13 @@ int32_t literal_kind(uint32_t id) {
 bool ScriptParser::parse_statement() {
     NestingGuard guard(*this);
     if (!guard.entered()) return false;
+    int32_t start = next_token_line();
+    if (!parse_statement_here()) return false;
+    stamp_line(start);
+    return true;
+}
+
+bool ScriptParser::parse_statement_here() {
     if (parse_labelled()) {
         end_statement();
         return true;
@@ -109,12 +116,13 @@ void ScriptParser::require_statement() {
     push_null();
 }
 
+// Entered after the "{", so the source is still on its line.
 void ScriptParser::parse_block() {
     int32_t start = line();
     int32_t count = 0;
     while (parse_statement()) ++count;
     fold_list(count, start);
-    fold(TAG_BLOCK, 1);
+    fold_at(TAG_BLOCK, 1, start);
     expect('}');
 }
 
@@ -128,6 +136,7 @@ void ScriptParser::end_statement() {
 
 bool ScriptParser::parse_labelled() {
     ScriptParserState saved = save_state();
+    int32_t start = next_token_line();
     if (!parse_label()) return false;
     if (eat_keyword(ID_FOR)) {
         parse_for();
@@ -145,7 +154,7 @@ bool ScriptParser::parse_labelled() {
     }
     if (is_punct_token(current_, '}') || !is_punct('{')) {
         ScriptValue value = pop_tree();
-        fold(TAG_NAME, 1);
+        fold_at(TAG_NAME, 1, start);
         push(value);
         fold(TAG_DEFINE, 2);
         return true;
@@ -360,12 +369,12 @@ void ScriptParser::parse_switch() {
 // --- the block call ---------------------------------------------------------------------
 
 // An untagged list of NAME nodes: "iterator" and then the block's variables.
-void ScriptParser::push_block_variables(const std::vector<ScriptValue>& names) {
+void ScriptParser::push_block_variables(const std::vector<ScriptValue>& names, int32_t at_line) {
     for (const ScriptValue& name : names) {
         push(name);
-        fold(TAG_NAME, 1);
+        fold_at(TAG_NAME, 1, at_line);
     }
-    fold_untagged(static_cast<int32_t>(names.size()));
+    fold_untagged_at(static_cast<int32_t>(names.size()), at_line);
 }
 
 // 'label: e { |a, b| body }' after its "{", with the label (or null) and e on
@@ -377,6 +386,10 @@ void ScriptParser::push_block_variables(const std::vector<ScriptValue>& names) {
 void ScriptParser::parse_block_iteration() {
     ScriptValue iterable = pop_tree();
     ScriptValue label = pop_tree();
+    // The rewrite's own nodes stand where the iterated expression does, so
+    // that its steps (block_first, block_next, the rethrow) report that line.
+    const TreeNode* iterable_node = as_tree_node(iterable);
+    int32_t at = iterable_node ? iterable_node->line : line();
     ScriptValue iterator_name = ScriptIdentifier("iterator");
     ScriptValue error_name = ScriptIdentifier("e");
     std::vector<ScriptValue> names{iterator_name};
@@ -391,56 +404,56 @@ void ScriptParser::parse_block_iteration() {
     if (names.size() == 1) names.push_back(ScriptIdentifier("it"));
     auto push_name_node = [&](const ScriptValue& name) {
         push(name);
-        fold(TAG_NAME, 1);
+        fold_at(TAG_NAME, 1, at);
     };
     auto push_send = [&](int32_t tag, const ScriptValue& object_name, const char* member) {
         push_name_node(object_name);
         push(ScriptIdentifier(member));
         push_null();
-        fold(tag, 3);
+        fold_at(tag, 3, at);
     };
 
     // iterator, a, b := e.block_first
-    push_block_variables(names);
+    push_block_variables(names, at);
     push(iterable);
     push(predefined_identifier(ID_BLOCK_FIRST));
     push_null();
-    fold(TAG_SEND, 3);
-    fold_untagged(1);
-    fold(TAG_MULTI_DEFINE, 2);
+    fold_at(TAG_SEND, 3, at);
+    fold_untagged_at(1, at);
+    fold_at(TAG_MULTI_DEFINE, 2, at);
 
     // label: for (; iterator; iterator, a, b = iterator.block_next) body
     push(label);
     push_null();
     push_name_node(iterator_name);
-    push_block_variables(names);
+    push_block_variables(names, at);
     push_send(TAG_SEND, iterator_name, "block_next");
-    fold_untagged(1);
-    fold(TAG_MULTI_ASSIGN, 2);
+    fold_untagged_at(1, at);
+    fold_at(TAG_MULTI_ASSIGN, 2, at);
     parse_block();
     parse_else_nobreak();
-    fold(TAG_LOOP, 7);
+    fold_at(TAG_LOOP, 7, at);
 
     // catch (e) { if (!iterator.?block_catch(e)) throw e }
     push(error_name);
     push_send(TAG_SEND_Q, iterator_name, "block_catch");
     push_null();
     push_name_node(error_name);
-    fold_untagged(2);
-    fold_untagged(1);
+    fold_untagged_at(2, at);
+    fold_untagged_at(1, at);
     push_null();
-    fold(TAG_CALL, 3);
-    fold(TAG_NOT, 1);
+    fold_at(TAG_CALL, 3, at);
+    fold_at(TAG_NOT, 1, at);
     push_name_node(error_name);
-    fold(TAG_THROW, 1);
+    fold_at(TAG_THROW, 1, at);
     push_null();
-    fold(TAG_IF, 3);
+    fold_at(TAG_IF, 3, at);
 
     // finally { iterator.?block_break }
     push_send(TAG_SEND_Q, iterator_name, "block_break");
-    fold(TAG_TRY, 4);
-    fold_untagged(2);
-    fold(TAG_BLOCK, 1);
+    fold_at(TAG_TRY, 4, at);
+    fold_untagged_at(2, at);
+    fold_at(TAG_BLOCK, 1, at);
 }
 
 // --- class literals ------------------------------------------------------------------------

@@ -53,12 +53,20 @@ ScriptValue TokenReader::read_token() {
     return token;
 }
 
+int32_t TokenReader::peek_line() {
+    peek_token();
+    return ring_lines_[read_index_ % RING_SIZE];
+}
+
 ScriptValue TokenReader::read_name() {
     if (read_index_ >= write_index_) return null_value;
     return ring_[read_index_++ % RING_SIZE];
 }
 
-void TokenReader::push_slot(const ScriptValue& value) { ring_[write_index_++ % RING_SIZE] = value; }
+void TokenReader::push_slot(const ScriptValue& value) {
+    ring_lines_[write_index_ % RING_SIZE] = token_line_;
+    ring_[write_index_++ % RING_SIZE] = value;
+}
 
 void TokenReader::push_token(TokenKind kind, uint32_t payload) {
     uint32_t flags = blank_before_ ? TOKEN_BLANK_BEFORE : 0;
@@ -117,6 +125,7 @@ void TokenReader::skip_block_comment() {
 void TokenReader::next_token() {
     blank_before_ = 0;
     for (;;) {
+        token_line_ = source_->line();
         int c = source_->peek_char(0);
         if (is_blank(c)) {
             source_->read();

@@ -26,6 +26,8 @@ public:
     // slot, which read_name takes.
     ScriptValue read_token();
     ScriptValue read_name();
+    // The source line on which the token at the read index begins.
+    int32_t peek_line();
 
     // The text up to the matching close character, with escapes; nesting of
     // the open character is counted when it differs from the close one.
@@ -63,6 +65,8 @@ private:
 
     std::string literal_;
     ScriptValue ring_[RING_SIZE];
+    int32_t ring_lines_[RING_SIZE] = {};
+    int32_t token_line_ = 1;  // where the token being made begins
     int32_t read_index_ = 0;
     int32_t write_index_ = 0;
     uint32_t blank_before_ = 0;

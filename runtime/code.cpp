@@ -113,11 +113,18 @@ Code* Code::of(const ScriptValue& value) {
     return static_cast<Code*>(value.object());
 }
 
+// A record at the position already reached covers no instruction yet: a
+// statement nested at the very start of another (a block's first statement)
+// takes it over, or its line would be lost to the enclosing one.
 bool Code::add_line_record(uint16_t line) {
     uint32_t position = uint32_t(code.count);
     if (lines.count) {
-        const LineRecord& last = lines.as<LineRecord>()[lines.count - 1];
-        if (last.line == line || last.position == position) return false;
+        LineRecord& last = lines.as<LineRecord>()[lines.count - 1];
+        if (last.line == line) return false;
+        if (last.position == position) {
+            last.line = line;
+            return true;
+        }
     }
     LineRecord record{position, line};
     lines.push_back(&record);

@@ -102,6 +102,12 @@ void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int
     if (Array* a = array_of(e->backtrace)) a->push_back(string_value_of(text));
 }
 
+bool has_backtrace(const ScriptValue& exception) {
+    ExceptionObject* e = ExceptionObject::of(exception);
+    Array* lines = e ? array_of(e->backtrace) : nullptr;
+    return lines && lines->length() > 0;
+}
+
 ScriptValue exception_text(const ScriptValue& exception) {
     std::string out;
     Class* klass = class_of(exception);

@@ -20,6 +20,8 @@ bool is_exception(const ScriptValue& value);
 // A value that is not an Exception becomes RuntimeError(value).
 ScriptValue as_exception(const ScriptValue& value);
 void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int32_t line, const ScriptValue& function);
+// Whether the exception has been through a raise already (it has lines).
+bool has_backtrace(const ScriptValue& exception);
 // "Class: message\n" then the backtrace lines joined with "\n".
 ScriptValue exception_text(const ScriptValue& exception);
 

@@ -1086,10 +1086,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             if (!v.truthy()) v = pending_exception;
             if (pc != &throw_word) throw_pc = pc;
             if (!halting) {
+                // A script rethrowing what it caught (a catch body, a block
+                // call passing on its body's error) keeps the lines it has:
+                // this frame is listed already, at the call it came out of.
+                bool rethrown = pc != &throw_word && has_backtrace(v);
                 v = as_exception(v);
                 pending_exception = v;
                 if (*hook_mask) fire_hooks(this, throw_pc, frame->fun, {HOOK_THROW});
-                v = add_backtrace(throw_pc, take_exception());
+                v = rethrown ? take_exception() : add_backtrace(throw_pc, take_exception());
             }
             pending_exception = v;
             const uint16_t* next = unwind_to_handler(throw_pc, snapshot);

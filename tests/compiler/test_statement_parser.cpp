@@ -160,11 +160,33 @@ TEST_F(StatementTest, SampleProgramParsesCleanly) {
     EXPECT_EQ(print_tree(as_tree_node(list->child(2))->child(0)), "(member Point 'describe' null)");
 }
 
-TEST_F(StatementTest, NodesCarryTheLineTheyWereMadeOn) {
-    ParseResult r = parse("a: 1;\n\nb(\n  2);", true);
-    EXPECT_EQ(r.tree, "(define@1 (name@1 'a') (number@1 #1)); "
-                      "(call@4 (name@3 'b') (list@3 (list@4 null (number@4 #2))) null)");
-    EXPECT_EQ(as_tree_node(r.toplevel)->int_tag(), TAG_TOPLEVEL);
+// Statements and expressions carry the line they begin on, however many
+// lines they run over; the nodes of a block call's rewrite stand at the
+// iterated expression's line, its body at its own.
+TEST_F(StatementTest, NodesCarryTheLineTheyBeginOn) {
+    const struct {
+        const char* source;
+        const char* tree;
+    } cases[] = {
+        {"a: 1;\n\nb(\n  2);",
+         "(define@1 (name@1 'a') (number@1 #1)); (call@3 (name@3 'b') (list@3 (list@4 null (number@4 #2))) null)"},
+        {"x: 1 +\n  2;\ny: 3;", "(define@1 (name@1 'x') (add@1 (number@1 #1) (number@2 #2))); (define@3 (name@3 'y') (number@3 #3))"},
+        {"if (c)\n{\n  throw\n    e;\n}", "(if@1 (name@1 'c') (block@2 (list@2 (throw@3 (name@4 'e')))) null)"},
+        {"xs { |v|\n  f(v);\n}",
+         "(block@1 (untagged@1 (multi_define@1 (untagged@1 (name@1 'iterator') (name@1 'v')) "
+         "(untagged@1 (send@1 (name@1 'xs') 'block_first' null))) "
+         "(try@1 (loop@1 null null (name@1 'iterator') (multi_assign@1 (untagged@1 (name@1 'iterator') (name@1 'v')) "
+         "(untagged@1 (send@1 (name@1 'iterator') 'block_next' null))) "
+         "(block@1 (list@1 (call@2 (name@2 'f') (list@2 (list@2 null (name@2 'v'))) null))) null null) 'e' "
+         "(if@1 (not@1 (call@1 (send_q@1 (name@1 'iterator') 'block_catch' null) (untagged@1 (untagged@1 null (name@1 'e'))) "
+         "null)) (throw@1 (name@1 'e')) null) (send_q@1 (name@1 'iterator') 'block_break' null))))"},
+    };
+    for (const auto& c : cases) {
+        ParseResult r = parse(c.source, true);
+        EXPECT_EQ(r.tree, c.tree) << c.source;
+        EXPECT_EQ(errors_text(r.errors), "") << c.source;
+        EXPECT_EQ(as_tree_node(r.toplevel)->int_tag(), TAG_TOPLEVEL);
+    }
 }
 
 TEST_F(StatementTest, ErrorsReportTheirLines) {

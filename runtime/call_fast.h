@@ -24,7 +24,7 @@ inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
         in->enter_scope(record);
         return;
     }
-    ScopeEntry& e = in->scope_stack.push();
+    ScopeEntry& e = in->scope_stack.push_within_capacity();
     auto* f = static_cast<Frame*>(e.frame.object());
     if (f->flags & FRAME_VARIABLES_INDEXED) f->members.release();
     f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED));
@@ -51,7 +51,10 @@ inline void leave_scope_fast(Interpreter* in) {
         in->leave_scope();
         return;
     }
-    static_cast<Frame*>(e.frame.object())->values.init();
+    static ScriptValue* const no_storage = static_cast<ScriptValue*>(empty_storage_sentinel());
+    ValueArray& values = static_cast<Frame*>(e.frame.object())->values;
+    values.data = no_storage;
+    values.count = values.capacity = 0;
     in->scope_stack.pop();
 }
 
@@ -92,7 +95,7 @@ inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const Script
                                   const ScriptValue& method_self, const FastCall& call) {
     CallFrame* caller = in->frame;
     caller->pc = call.pc;
-    CallFrame* f = in->frames.push();
+    CallFrame* f = in->frames.push_within_capacity();
     const FunctionRecord* fr = m->function;
     f->need = call.need;
     f->ordered = f->named = 0;

@@ -90,6 +90,8 @@ public:
     const T& operator[](int32_t i) const { return data_[i]; }
     T& top() { return data_[size_ - 1]; }
     T& push();  // a default-constructed or reused slot
+    // push() when the caller has seen that size() < capacity().
+    T& push_within_capacity() { return data_[size_++]; }
     void pop() { --size_; }
     void shrink_to(int32_t n) { size_ = n; }
     void free_storage();

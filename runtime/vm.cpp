@@ -311,6 +311,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_TEST_IDENTICAL] = &&test_identical;
         hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
         hot[OP_GET_FILE_VAR] = &&get_file_var;
+        hot[OP_GET_PROPERTY] = &&get_property;
         hot[OP_SET_FILE_VAR] = &&set_file_var;
     }
 #define PITVANE_NEXT()             \
@@ -405,6 +406,26 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (index < vars.count) vars[index] = R[op_sbyte(pc, 1)];
         pc += 2;
         PITVANE_NEXT();
+    }
+    get_property: {
+        // A reader found in the target's own class: an instance variable
+        // read in place or a script function entered directly. Every other
+        // case is the switch's.
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        int32_t access;
+        const ScriptValue* found = cached_lookup(class_of(target)->value(), (*frame->identifiers)[op_word(pc, 1)], &access);
+        if (access != 0) goto general;
+        if (found->type() == TYPE_FIELD_GETTER) {
+            ScriptObject* instance = target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(target.object()) : nullptr;
+            R[op_sbyte(pc, 1)] = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
+        const Method* m = fast_callee(this, *found, call);
+        if (!m) goto general;
+        pc = enter_fast(this, m, *found, target, call);
+        continue;
     }
     general:
 #endif

@@ -66,23 +66,6 @@ bool class_is_inherited(const ScriptValue& self, const ScriptValue& other) {
     return klass(self).inherits_from(Class::of(other));
 }
 
-// Each base followed by its own ancestors, then Any; a class reached on
-// several paths comes several times.
-void collect_ancestors(Class* c, Array* out) {
-    Class* any = any_class();
-    if (c == any) return;
-    for (Class** b = c->bases; b && *b; ++b) {
-        out->push_back((*b)->value());
-        collect_ancestors(*b, out);
-    }
-    out->push_back(any->value());
-}
-ScriptValue class_ancestors(const ScriptValue& self) {
-    ScriptValue list = new_array(0);
-    collect_ancestors(&klass(self), array_of(list));
-    return list;
-}
-
 ScriptValue class_inherited_classes(const ScriptValue& self) {
     ScriptValue items = new_array(0);
     for (Class** b = klass(self).bases; b && *b; ++b) array_of(items)->push_back((*b)->value());
@@ -191,7 +174,6 @@ void bind_frame_members(Class* k) {
 void bind_class_members(Class* k) {
     bind_member<class_inherit, is_class, CLASS, CLASS>(k, {"inherit"});
     bind_member<class_is_inherited, is_class, CLASS, CLASS>(k, {"is_inherited"});
-    bind_member<class_ancestors, is_class, CLASS>(k, {"ancestors"});
     bind_member<class_inherited_classes, is_class, CLASS>(k, {"inherited_classes"});
     bind_raw_member<class_s_new, is_class, CLASS>(k, {"s_new"});
     bind_member<class_find_near_member, is_class, CLASS, ANY, ANY>(k, {"find_near_member"},

@@ -67,13 +67,14 @@ TEST_F(BoundClasses, StandardStreamsAreDefinedOnce) {
 
 TEST_F(BoundClasses, AncestorsAndBases) {
     EXPECT_EQ(text(send(builtin("Array"), "name")), "Array");
-    ScriptValue ancestors = send(derived, "ancestors");
-    ASSERT_NE(array_of(ancestors), nullptr);
-    // The base, its own ancestors (Any), then Any again.
-    ASSERT_EQ(array_of(ancestors)->length(), 3);
-    EXPECT_TRUE(ScriptValue::raw_equal(array_of(ancestors)->elements[0], base));
-    EXPECT_EQ(Class::of(array_of(ancestors)->elements[2]), any_class());
-    EXPECT_EQ(array_of(send(any_class()->value(), "ancestors"))->length(), 0);
+    // The base, its own ancestors (Any), then Any again; the walk is Class's
+    // builtin script, not a native list.
+    auto ancestors = walk(send(derived, "ancestors"), 1);
+    ASSERT_EQ(ancestors.size(), 3u);
+    EXPECT_TRUE(ScriptValue::raw_equal(ancestors[0][0], base));
+    EXPECT_EQ(Class::of(ancestors[1][0]), any_class());
+    EXPECT_EQ(Class::of(ancestors[2][0]), any_class());
+    EXPECT_TRUE(send(any_class()->value(), "ancestors").is_null());
 
     auto bases = walk(send(derived, "inherited_classes"), 1);
     ASSERT_EQ(bases.size(), 1u);

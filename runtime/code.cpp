@@ -63,7 +63,9 @@ void run_code(ObjectHeader* object, Interpreter* in) {
         in->frame->self = unit;
         invoke_value(c->toplevel, in);
         ScriptValue result = in->result_at(0);
-        if (!in->exception_pending()) in->set_return_value(result.is_undefined() ? ScriptValue() : result);
+        // Exactly one result, undefined included: a top level that returns
+        // nothing gives the unit undefined, as any call fitted to one would.
+        if (!in->exception_pending()) in->return_values({result});
         if (in->frame->state == 0 && !in->exception_pending()) in->return_nothing();
     } else {
         in->frame->self = unit;

@@ -65,6 +65,9 @@ void visit_interpreter(ObjectHeader* object, int delta) {
     for (int32_t i = 0; i < in->value_stack.size(); ++i) gc_visit_value(delta, in->value_stack[i]);
     for (int32_t i = 0; i < in->frames.size(); ++i) {
         CallFrame* f = in->frames[i];
+        // A slot pushed for the first time gets its frame only after the
+        // allocation, which may itself collect (stress mode).
+        if (!f) continue;
         gc_visit_value(delta, f->fun);
         gc_visit_value(delta, f->self);
         gc_visit_value(delta, f->outer);

@@ -2,6 +2,7 @@
 // class objects' slots.
 #include "runtime/class.h"
 
+#include "runtime/code.h"
 #include "runtime/code_records.h"
 #include "runtime/error.h"
 #include "runtime/lookup_cache.h"
@@ -271,10 +272,15 @@ void Class::class_set_outer(ObjectHeader* object, const ScriptValue& outer_value
 }
 
 // The stored name first; a native class (or one that borrows a native
-// record) is otherwise known by its record's name.
+// record) is otherwise known by its record's name; a script class by the
+// name its definition gave it, which the compiler keeps in its class record.
 ScriptValue Class::name() {
     if (name_info && name_info->name.is_string() && string_data_size(name_info->name) > 0) return name_info->name;
     if (host_record && (host_record->flags & HostClassRecord::NAMED) && host_record->name)
         return ScriptString::from_literal(host_record->name);
+    if (const ClassRecord* record = class_record_in(code_unit(), scope)) {
+        const ScriptValue& defined = code_identifier(code_unit(), record->generator_data);
+        if (defined.is_string()) return defined;
+    }
     return empty_string;
 }

@@ -42,3 +42,10 @@ struct Code : Class {
 extern HostClassRecord class_record_Code;
 
 ScriptValue new_code();
+
+// The class-table entry that `scope` is in `code`, or null when it is none.
+const ClassRecord* class_record_in(const Code* code, const ScopeRecord* scope);
+// The name messages give a class or function of a unit: the identifier at
+// `name_index` when it is not 0, else "source(line)" of the code position;
+// "?" without a unit.
+ScriptValue code_position_name(const Code* code, uint32_t position, uint32_t name_index);

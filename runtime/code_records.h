@@ -23,7 +23,7 @@ struct FunctionRecord : ScopeRecord {
 struct ClassRecord : ScopeRecord {
     uint16_t instance_variable_count = 0;
     uint16_t instance_variable_names = 0;
-    uint16_t generator_data = 0;
+    uint16_t generator_data = 0;  // identifier index of the class's name (0: unnamed)
     uint8_t base_count = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "runtime/function.h"
 #include "runtime/map.h"
 #include "runtime/runtime_start.h"
+#include "runtime/serial_objects.h"
 #include "runtime/string_value.h"
 #include "runtime/value_class_members.h"
 #include "runtime/values.h"
@@ -98,6 +99,23 @@ std::string qualified_name(const ScriptValue& value) {
     }
     return text;
 }
+
+// A class or function that was never named is called after where it was
+// written, so no message shows an empty name.
+ScriptValue class_object_name(Class* c) {
+    ScriptValue name = c->name();
+    if (string_data_size(name) > 0) return name;
+    const ClassRecord* record = class_record_in(c->code_unit(), c->scope);
+    return code_position_name(c->code_unit(), c->scope ? c->scope->position : 0,
+                              record ? record->generator_data : 0);
+}
+
+ScriptValue function_object_name(const Method* m) {
+    ScriptValue name = m->name();
+    if (name.is_string() && string_data_size(name) > 0) return name;
+    const FunctionRecord* f = m->function;
+    return code_position_name(m->code.is_null() ? nullptr : m->code_unit(), f ? f->position : 0, f ? f->name : 0);
+}
 }  // namespace
 
 ScriptValue object_name(const ScriptValue& value) {
@@ -113,8 +131,8 @@ ScriptValue object_name(const ScriptValue& value) {
     if (value.is_string()) return value;
     std::string qualified = qualified_name(value);
     if (!qualified.empty()) return string_value_of(qualified);
-    if (Class* c = Class::of(value)) return c->name();
-    if (const Method* m = as_script_function(value)) return m->name();
+    if (Class* c = Class::of(value)) return class_object_name(c);
+    if (const Method* m = as_script_function(value)) return function_object_name(m);
     std::string text = "(instance of ";
     text += string_view_of(object_name(value_class(value)));
     text += ")";
@@ -125,6 +143,7 @@ void bind_any_members(Class* any) {
     bind<value_class>(any, "class");
     bind<value_class>(any, "get_class");
     bind<any_object_name>(any, "object_name");
+    bind<object_name_list>(any, "object_name_list");
     bind<any_to_s>(any, "to_s");
     bind_keyed<identical>(any, "op_eq", &class_record_Any);
     bind_keyed<in_array>(any, "op_in", &class_record_Array);

@@ -26,6 +26,7 @@
 #include "runtime/lookup_cache.h"
 #include "runtime/map.h"
 #include "runtime/runtime_start.h"
+#include "runtime/send_lookup.h"
 #include "runtime/string_value.h"
 #include "runtime/undefined_names.h"
 #include "runtime/opcodes.h"
@@ -231,9 +232,7 @@ bool accessible(Interpreter* in, CallRequest& request, int32_t access) {
 
 const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
     int32_t access;
-    const ScriptValue* found = with_secondary
-                                   ? cached_lookup2(request.target_class, request.primary, request.secondary, &access)
-                                   : cached_lookup(request.target_class, request.primary, &access);
+    const ScriptValue* found = find_sent_member(request, with_secondary, &access);
     if (access < 0) return missing_member(in, request);
     request.callee = *found;
     if (!accessible(in, request, access)) return in->throw_pending(request.pc);
@@ -894,7 +893,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             r.target_class = class_of(r.target)->value();
             r.primary = (*frame->identifiers)[op_word(pc, 1)];
             int32_t access;
-            const ScriptValue* found = cached_lookup(r.target_class, r.primary, &access);
+            const ScriptValue* found = find_sent_member(r, false, &access);
             ScriptObject* instance = r.target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(r.target.object()) : nullptr;
             if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
                 reg(op_sbyte(pc, 1)) = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;

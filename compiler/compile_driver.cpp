@@ -8,9 +8,11 @@
 #include "runtime/array.h"
 #include "runtime/code.h"
 #include "runtime/debug_state.h"
+#include "runtime/error_builders.h"
 #include "runtime/identifiers.h"
 #include "runtime/map.h"
 #include "runtime/string_value.h"
+#include "runtime/text_object.h"
 #include "runtime/tree_node.h"
 #include "runtime/xpat_executor.h"
 
@@ -32,8 +34,15 @@ ScriptValue CodeGenerator::errors() const {
     return list;
 }
 
+// CompileError's own "initialize" puts the collected error lines under the
+// message, so the class is called with both, as a script would call it.
 void CodeGenerator::raise_compile_error(const char* key, const ScriptValue& name) {
-    raise_error("CompileError", key, {{"name", name}, {"errors", errors()}});
+    ScriptValue message = format_text1(MESSAGE_KEY, key, "name", name);
+    ScriptValue list = errors();
+    if (list.truthy())
+        raise_error_by_call("CompileError", key, {message, list});
+    else
+        raise_error_by_call("CompileError", key, {message});
 }
 
 ScriptValue CodeGenerator::compile(const ScriptValue& source, const ScriptValue& name) {

@@ -1,5 +1,7 @@
 #include "runtime/error_builders.h"
 
+#include "runtime/builtin_records.h"
+#include "runtime/exception_object.h"
 #include "runtime/interpreter.h"
 #include "runtime/string_value.h"
 
@@ -52,4 +54,23 @@ void raise_accessibility_error(const ScriptValue& klass, const ScriptValue& prim
 
 void raise_assertion(Interpreter* interpreter, const ScriptValue& message) {
     raise_error_on(interpreter, "AssertionFailed", "", {{"message", message}});
+}
+
+// An "initialize" that fails leaves its own exception pending, which then
+// stands for this one; a class that makes no exception at all gets the
+// plain one with the first argument as its message.
+void raise_error_by_call(const char* error_class, const char* key, std::initializer_list<ScriptValue> arguments) {
+    Interpreter* in = current_interpreter();
+    if (!in || in->exception_pending()) return;
+    HostClassRecord* record = builtin_record_named(error_class);
+    ScriptValue klass = host_class(record ? record : &class_record_RuntimeError)->value();
+    Interpreter* call = begin_call();
+    for (const ScriptValue& a : arguments) call->add_argument(a);
+    invoke_value(klass, call);
+    ScriptValue made = call->result_at(0);
+    if (in->exception_pending()) return;
+    if (!is_exception(made)) made = make_exception(error_class, arguments.size() ? *arguments.begin() : empty_string);
+    in->set_pending_exception(made);
+    in->pending_error_class = error_class;
+    in->pending_error_key = key;
 }

@@ -15,3 +15,8 @@ void raise_fiber_running(Interpreter* interpreter);
 void raise_accessibility_error(const ScriptValue& klass, const ScriptValue& primary, const ScriptValue& secondary,
                                uint32_t accessibility, Interpreter* interpreter);
 void raise_assertion(Interpreter* interpreter, const ScriptValue& message);
+// Makes the exception by calling the named error class with `arguments`,
+// as scripts do, so a class whose "initialize" builds its own text from
+// them (CompileError) does; leaves it pending under `key` on the current
+// interpreter unless an exception is pending already.
+void raise_error_by_call(const char* error_class, const char* key, std::initializer_list<ScriptValue> arguments);

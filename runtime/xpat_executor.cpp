@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/identifiers.h"
 #include "runtime/memory.h"
 #include "runtime/string_value.h"
+#include "runtime/text_object.h"
 #include "runtime/tree_node.h"
 
 HostClassRecord class_record_Executor;
@@ -298,10 +300,16 @@ ScriptValue Executor::end_record() {
 
 // --- errors and trees -----------------------------------------------------------
 
-void Executor::add_error(const ScriptValue& message, int32_t line) { record_error(message, {}, line); }
+void Executor::add_error(const ScriptValue& message, int32_t line) { record_error(message, message, {}, line); }
 
+// The text carries the rendered message ("t.xylo:3:XCE1001:..."), so the
+// list can be shown as it stands; the key and its arguments stay beside it
+// for whoever needs to tell the errors apart.
 void Executor::add_error(const char* key, std::initializer_list<ErrorArg> args, int32_t line) {
-    record_error(ScriptString::make(key), args, line);
+    std::vector<NamedArgument> named;
+    for (const ErrorArg& a : args) named.push_back({ScriptIdentifier(a.name), a.value});
+    FormatArgumentList arguments({}, named);
+    record_error(ScriptString::make(key), render_message(ScriptIdentifier(key), arguments), args, line);
 }
 
 void Executor::append_error_value(const ScriptValue& value) {
@@ -312,7 +320,8 @@ void Executor::append_error_value(const ScriptValue& value) {
     errors_.push_back(std::move(e));
 }
 
-void Executor::record_error(const ScriptValue& message, std::initializer_list<ErrorArg> args, int32_t line) {
+void Executor::record_error(const ScriptValue& key, const ScriptValue& message, std::initializer_list<ErrorArg> args,
+                            int32_t line) {
     if (errors_.size() >= static_cast<std::size_t>(MAX_ERRORS)) return;
     if (line == 0) line = line_;
     std::string text(source_name_.is_string() ? string_view_of(source_name_) : std::string_view());
@@ -322,7 +331,7 @@ void Executor::record_error(const ScriptValue& message, std::initializer_list<Er
     if (message.is_string()) text += string_view_of(message);
     ExecutorError e;
     e.text = ScriptString::make(text);
-    e.key = message;
+    e.key = key;
     e.line = line;
     e.args.assign(args.begin(), args.end());
     errors_.push_back(std::move(e));

@@ -108,8 +108,8 @@ public:
     // Appends "source:line:message"; line 0 means the current line. At most
     // MAX_ERRORS are kept.
     void add_error(const ScriptValue& message, int32_t line = 0);
-    // The same for a message key with its named arguments; until message
-    // texts are rendered the key stands for the message.
+    // The same for a message key with its named arguments: the message is
+    // the key's text filled from them.
     void add_error(const char* key, std::initializer_list<ErrorArg> args, int32_t line = 0);
     // Appends a value to the error list as it stands: no limit and no
     // "source:line:" form (the pattern error element's list).
@@ -148,7 +148,8 @@ private:
     ScriptValue adopt();
     ScriptValue* slot(uint32_t index) const;
     void add_page();
-    void record_error(const ScriptValue& message, std::initializer_list<ErrorArg> args, int32_t line);
+    void record_error(const ScriptValue& key, const ScriptValue& message, std::initializer_list<ErrorArg> args,
+                      int32_t line);
     void append_span_text(uint32_t begin, uint32_t end);
 
     static void free_object(ObjectHeader* object);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "parse_fixture.h"
+#include "runtime/map.h"
 
 namespace {
 
@@ -122,12 +123,17 @@ TEST_F(ExecutorTest, ErrorListKeepsTheFirstTenWithSourceAndLine) {
     EXPECT_EQ(e->error_count(), Executor::MAX_ERRORS);
 }
 
-TEST_F(ExecutorTest, ErrorKeepsKeyAndNamedValues) {
+TEST_F(ExecutorTest, ErrorReadsAsItsFilledMessageAndKeepsKeyAndNamedValues) {
+    ScriptValue& texts = runtime_roots().text_map;
+    texts = new_map();
+    map_of(texts)->insert(ScriptIdentifier("XCE1015"), ScriptString::make("XCE1015:base %(n)d suffix"));
     ScriptValue held = source_of("", "s.xylo");
     Executor* e = Executor::from_value(held);
     e->add_error("XCE1015", {{"n", ScriptValue::from_int(16)}}, 3);
+    e->add_error("XCE1001", {}, 4);  // no text for it: the key stands for itself
     const ExecutorError& err = e->error(0);
-    EXPECT_EQ(text(err.text), "s.xylo:3:XCE1015");
+    EXPECT_EQ(text(err.text), "s.xylo:3:XCE1015:base 16 suffix");
+    EXPECT_EQ(text(e->error(1).text), "s.xylo:4:XCE1001");
     EXPECT_EQ(text(err.key), "XCE1015");
     ASSERT_EQ(err.args.size(), 1u);
     EXPECT_STREQ(err.args[0].name, "n");

@@ -13,6 +13,20 @@ struct Started {
     ~Started() { stop_runtime(); }
 };
 
+// while (counter < limit) { body; ++counter; } return result
+// Registers from `scratch` on take operator calls and the loop condition.
+void emit_counted_loop(Assembler& as, int counter, int limit, int scratch, const Insn& body, int result) {
+    int top = as.emit(Insn(OP_TEST_LESS).b(1, counter).b(2, limit).b(3, scratch));
+    int branch = as.emit(Insn(OP_BRANCH).b(1, scratch + 1));
+    int body_at = as.emit(body);
+    as.emit(Insn(OP_INCREMENT).b(1, counter).b(2, counter).b(3, scratch));
+    int back = as.emit(Insn(OP_JUMP));
+    as.patch(back, 1, top - back);
+    int exit = as.emit(Insn(OP_RETURN_VALUES).b(1, result).b(2, 1));
+    as.patch(branch, 1, body_at - branch);
+    as.patch(branch, 2, exit - branch);
+}
+
 // sum = 0; for (i = 0; i < n; ++i) sum += i
 ScriptValue sum_loop(int32_t n) {
     Assembler as;
@@ -20,15 +34,7 @@ ScriptValue sum_loop(int32_t n) {
     as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 0));
     as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 1).b(2, 0));
     as.emit(Insn(OP_LOAD_CONST).b(1, 2).w(1, as.constant(ScriptValue::from_int(n))));
-    int top = as.emit(Insn(OP_TEST_LESS).b(1, 1).b(2, 2).b(3, 5));
-    int branch = as.emit(Insn(OP_BRANCH).b(1, 6));
-    int body = as.emit(Insn(OP_ADD).b(1, 0).b(2, 0).b(3, 1).b(4, 5));
-    as.emit(Insn(OP_INCREMENT).b(1, 1).b(2, 1).b(3, 5));
-    int back = as.emit(Insn(OP_JUMP));
-    as.patch(back, 1, top - back);
-    int exit = as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
-    as.patch(branch, 1, body - branch);
-    as.patch(branch, 2, exit - branch);
+    emit_counted_loop(as, 1, 2, 5, Insn(OP_ADD).b(1, 0).b(2, 0).b(3, 1).b(4, 5), 0);
     return as.finish();
 }
 
@@ -58,28 +64,15 @@ BENCHMARK(BM_RecursiveFib)->Unit(benchmark::kMillisecond);
 void BM_MethodCall(benchmark::State& state) {
     Started rt;
     Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    int record = as.class_record(2, 0);
-    as.emit(Insn(OP_BEGIN_CLASS).b(1, 0).w(1, record));
-    as.emit(Insn(OP_LOAD_SPECIAL).b(1, 2).b(2, 1));
-    int c1 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 1));
-    as.patch(c1, 2, 3);
+    begin_class_unit(as, 2, 0);
     int get = as.identifier("get");
-    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, 1).w(2, get).b(6, 2).b(7, 0).b(8, 1));
+    int c1 = define_method(as, 1, get);
     as.emit(Insn(OP_END_CLASS).b(1, 0));
     // r1 = instance; loop n times: r4 = r1.get()
     as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 10).b(5, 0));
     as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 2).b(2, 0));
     as.emit(Insn(OP_LOAD_CONST).b(1, 3).w(1, as.constant(ScriptValue::from_int(1000000))));
-    int top = as.emit(Insn(OP_TEST_LESS).b(1, 2).b(2, 3).b(3, 8));
-    int branch = as.emit(Insn(OP_BRANCH).b(1, 9));
-    int body = as.emit(Insn(OP_CALL_METHOD).b(1, 4).b(2, 1).b(3, 1).w(2, get).b(7, 10).b(8, 0));
-    as.emit(Insn(OP_INCREMENT).b(1, 2).b(2, 2).b(3, 8));
-    int back = as.emit(Insn(OP_JUMP));
-    as.patch(back, 1, top - back);
-    int exit = as.emit(Insn(OP_RETURN_VALUES).b(1, 4).b(2, 1));
-    as.patch(branch, 1, body - branch);
-    as.patch(branch, 2, exit - branch);
+    emit_counted_loop(as, 2, 3, 8, Insn(OP_CALL_METHOD).b(1, 4).b(2, 1).b(3, 1).w(2, get).b(7, 10).b(8, 0), 4);
     int method = as.here();
     as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 7));
     as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
@@ -94,10 +87,7 @@ BENCHMARK(BM_MethodCall)->Unit(benchmark::kMillisecond);
 void BM_FiberResume(benchmark::State& state) {
     Started rt;
     Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
-    as.patch(closure, 2, 3);
-    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int closure = closure_returning_top_level(as);
     int body = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
     int yield = as.emit(Insn(OP_YIELD_VALUES).b(1, 1).b(2, 0).b(3, 0).b(4, 1));
     int back = as.emit(Insn(OP_JUMP));
@@ -112,16 +102,7 @@ BENCHMARK(BM_FiberResume);
 void BM_ThrowCatch(benchmark::State& state) {
     Started rt;
     Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    int try_at = as.emit(Insn(OP_ENTER_TRY));
-    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
-    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
-    as.emit(Insn(OP_RAISE));
-    int catch_at = as.emit(Insn(OP_STACK_POP).b(1, 1));
-    as.emit(Insn(OP_STACK_POP).b(1, 2));
-    int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
-    as.patch(try_at, 1, as.handler(catch_at, 0, end));
-    ScriptValue unit = as.finish();
+    ScriptValue unit = raise_and_catch_unit(as, Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
     for (auto _ : state) benchmark::DoNotOptimize(call_with(unit, {})[0]);
 }
 BENCHMARK(BM_ThrowCatch);

@@ -1,4 +1,5 @@
-// Hand-assembled code units shared by the serialisation and verifier tests.
+// Hand-assembled code units shared by the machine, serialisation and
+// verifier tests and the machine benchmarks.
 #pragma once
 #include "assembler.h"
 
@@ -36,4 +37,59 @@ inline ScriptValue fib_unit(Assembler& as) {
     LineRecord line{0, 1};
     as.code->lines.push_back(&line);
     return as.finish();
+}
+
+// A top level that makes a closure and returns it. The closure instruction
+// is returned for the caller to point at the function it assembles next.
+inline int closure_returning_top_level(Assembler& as) {
+    as.function(0, 0, 0, 0, 0, 5);
+    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
+    as.patch(closure, 2, 3);
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    return closure;
+}
+
+// A lambda returning its two variables: the first argument and the rest.
+inline ScriptValue first_and_rest_lambda() {
+    Assembler as;
+    int closure = closure_returning_top_level(as);
+    int body = as.emit(Insn(OP_RETURN_VALUES).b(1, -2).b(2, 2));
+    as.patch(closure, 1, as.function(body, 2, 2, 0, 0, 4, {"x", "rest"}));
+    return call_with(as.finish(), {})[0];
+}
+
+// A unit that raises, inside a try, the value `load_raised` puts in r0, and
+// returns what its catch receives.
+inline ScriptValue raise_and_catch_unit(Assembler& as, const Insn& load_raised) {
+    as.function(0, 0, 0, 0, 0, 5);
+    int try_at = as.emit(Insn(OP_ENTER_TRY));
+    as.emit(load_raised);
+    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+    as.emit(Insn(OP_RAISE));
+    int catch_at = as.emit(Insn(OP_STACK_POP).b(1, 1));
+    as.emit(Insn(OP_STACK_POP).b(1, 2));
+    int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    as.patch(try_at, 1, as.handler(catch_at, 0, end));
+    return as.finish();
+}
+
+// The start of a top level that builds a class in r0: its record, with
+// `members` member slots and `instance_variables` fields, is returned.
+// Methods follow through define_method, then OP_END_CLASS.
+inline int begin_class_unit(Assembler& as, int members, int instance_variables) {
+    as.function(0, 0, 0, 0, 0, 5);
+    int record = as.class_record(members, instance_variables);
+    as.emit(Insn(OP_BEGIN_CLASS).b(1, 0).w(1, record));
+    as.emit(Insn(OP_LOAD_SPECIAL).b(1, 2).b(2, 1));
+    return record;
+}
+
+// Defines a method in member slot `slot` of the class being built, under
+// the identifier `name`. The closure instruction is returned for the caller
+// to point at the method's function.
+inline int define_method(Assembler& as, int slot, int name) {
+    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 1));
+    as.patch(closure, 2, 3);
+    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, slot).w(2, name).b(6, 2).b(7, 0).b(8, 1));
+    return closure;
 }

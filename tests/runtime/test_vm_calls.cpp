@@ -151,16 +151,7 @@ TEST_F(VmCalls, ParameterDefaultsAndNamedArguments) {
 // --- lambdas and Arguments ------------------------------------------------------------
 
 TEST_F(VmCalls, LambdasFitTheirArgumentsToTheirVariables) {
-    Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
-    as.patch(closure, 2, 3);
-    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
-    int body = as.here();
-    as.emit(Insn(OP_RETURN_VALUES).b(1, -2).b(2, 2));
-    int f = as.function(body, 2, 2, 0, 0, 4, {"x", "rest"});
-    as.patch(closure, 1, f);
-    ScriptValue lambda = call_with(as.finish(), {})[0];
+    ScriptValue lambda = first_and_rest_lambda();
     ASSERT_EQ(lambda.type(), TYPE_LAMBDA);
     auto packed = call_with(lambda, {I(1), I(2), I(3)}, 2);
     EXPECT_EQ(packed[0].as_int(), 1);

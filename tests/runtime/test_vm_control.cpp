@@ -1,4 +1,4 @@
-#include "assembler.h"
+#include "code_units.h"
 #include "runtime/arguments.h"
 #include "runtime/array.h"
 #include "runtime/exception_object.h"
@@ -15,17 +15,10 @@ ScriptValue file_var(const ScriptValue& unit, int i) { return Code::of(unit)->va
 
 TEST_F(VmControl, ACatchReceivesTheRaisedValue) {
     Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    int try_at = as.emit(Insn(OP_ENTER_TRY));
-    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(ScriptString::from_literal("boom"))));
-    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
-    as.emit(Insn(OP_RAISE));
-    int catch_at = as.emit(Insn(OP_STACK_POP).b(1, 1));
-    as.emit(Insn(OP_STACK_POP).b(1, 2));
-    int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
-    as.patch(try_at, 1, as.handler(catch_at, 0, end));
+    ScriptValue unit =
+        raise_and_catch_unit(as, Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(ScriptString::from_literal("boom"))));
     // A raised string arrives as a RuntimeError carrying it as its message.
-    ScriptValue r = call_with(as.finish(), {})[0];
+    ScriptValue r = call_with(unit, {})[0];
     ExceptionObject* e = ExceptionObject::of(r);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(string_view_of(e->message), "boom");
@@ -105,10 +98,7 @@ TEST_F(VmControl, AnUncaughtErrorUnwindsEveryFrameToTheNativeCaller) {
 ScriptValue echo_fiber(bool with_finally) {
     Assembler as;
     as.file_scope({"cleaned"});
-    as.function(0, 0, 0, 0, 0, 5);
-    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
-    as.patch(closure, 2, 3);
-    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int closure = closure_returning_top_level(as);
     int body = as.here();
     int try_at = with_finally ? as.emit(Insn(OP_ENTER_TRY)) : -1;
     as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 1));
@@ -169,16 +159,9 @@ TEST_F(VmControl, YieldOutsideAFiberRaises) {
 // class Box { initialize (x) { @v = x }  get () { @v } }
 ScriptValue box_class() {
     Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    int record = as.class_record(3, 1);
-    as.emit(Insn(OP_BEGIN_CLASS).b(1, 0).w(1, record));
-    as.emit(Insn(OP_LOAD_SPECIAL).b(1, 2).b(2, 1));
-    int c1 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 1));
-    as.patch(c1, 2, 3);
-    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, 1).w(2, as.identifier("get")).b(6, 2).b(7, 0).b(8, 1));
-    int c2 = as.emit(Insn(OP_NEW_CLOSURE).b(1, 1));
-    as.patch(c2, 2, 3);
-    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, 2).w(2, as.identifier("initialize")).b(6, 2).b(7, 0).b(8, 1));
+    int record = begin_class_unit(as, 3, 1);
+    int c1 = define_method(as, 1, as.identifier("get"));
+    int c2 = define_method(as, 2, as.identifier("initialize"));
     as.emit(Insn(OP_END_CLASS).b(1, 0));
     as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
     int get = as.here();
@@ -239,15 +222,7 @@ TEST_F(VmControl, RunawayRecursionIsARuntimeErrorNotACrash) {
 }
 
 TEST_F(VmControl, ASpreadOfAHundredThousandArgumentsFits) {
-    // A lambda returning its two variables: the first argument and the rest.
-    Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    int closure = as.emit(Insn(OP_NEW_CLOSURE).b(1, 0));
-    as.patch(closure, 2, 3);
-    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
-    int body = as.emit(Insn(OP_RETURN_VALUES).b(1, -2).b(2, 2));
-    as.patch(closure, 1, as.function(body, 2, 2, 0, 0, 4, {"x", "rest"}));
-    ScriptValue lambda = call_with(as.finish(), {})[0];
+    ScriptValue lambda = first_and_rest_lambda();
     ScriptValue args = new_arguments();
     for (int32_t i = 0; i < 100000; ++i) Arguments::of(args)->add(ScriptValue::from_int(i));
     Interpreter* in = begin_call_n(2);

@@ -324,7 +324,40 @@ struct ArgumentLayout {
     int32_t base = 0;
     int32_t ordered = 0;
     int32_t named = 0;
+
+    // The register after the placed arguments: where a spread value goes.
+    int32_t end() const { return base + ordered + 2 * named; }
 };
+
+// Places the (name or null, value) pairs of an argument list from `base`
+// on. An ordered value after a named one is an error, but still placed.
+ArgumentLayout place_arguments(CodeGenerator& g, const TreeNode* list, int32_t base) {
+    ArgumentLayout args;
+    args.base = base;
+    int32_t next = base;
+    bool named_seen = false;
+    for (int32_t i = 0; list && i < list->size(); ++i) {
+        const ScriptValue& pair = list->child(i);
+        if (child_of(pair, 0).truthy()) {
+            named_seen = true;
+            continue;
+        }
+        if (named_seen) g.report("XCE1005");
+        g.generate_value(child_of(pair, 1), next++);
+        ++args.ordered;
+    }
+    for (int32_t i = 0; list && i < list->size(); ++i) {
+        const ScriptValue& pair = list->child(i);
+        const ScriptValue& key = child_of(pair, 0);
+        if (!key.truthy()) continue;
+        ScriptValue key_name = tag_of(key) == TAG_NAME ? child_of(key, 0) : key;
+        g.emit(OP_LOAD_CONST, {sb(1, next), uw(1, g.constant_index(key_name))});
+        g.generate_value(child_of(pair, 1), next + 1);
+        next += 2;
+        ++args.named;
+    }
+    return args;
+}
 }  // namespace
 
 int32_t CodeGenerator::generate_send(const ScriptValue& target, const ScriptValue& name, const ScriptValue& secondary,
@@ -347,32 +380,11 @@ int32_t CodeGenerator::generate_send(const ScriptValue& target, const ScriptValu
         args.ordered = 1;
         ff = std::max(ff, args.base + 1);
     } else if (list) {
-        int32_t next = ff;
-        bool named_seen = false;
-        for (int32_t i = 0; i < list->size(); ++i) {
-            const ScriptValue& pair = list->child(i);
-            if (child_of(pair, 0).truthy()) {
-                named_seen = true;
-                continue;
-            }
-            if (named_seen) report("XCE1005");
-            generate_value(child_of(pair, 1), next++);
-            ++args.ordered;
-        }
-        for (int32_t i = 0; i < list->size(); ++i) {
-            const ScriptValue& pair = list->child(i);
-            const ScriptValue& key = child_of(pair, 0);
-            if (!key.truthy()) continue;
-            ScriptValue key_name = tag_of(key) == TAG_NAME ? child_of(key, 0) : key;
-            emit(OP_LOAD_CONST, {sb(1, next), uw(1, constant_index(key_name))});
-            generate_value(child_of(pair, 1), next + 1);
-            next += 2;
-            ++args.named;
-        }
-        ff = next;
+        args = place_arguments(*this, list, ff);
+        ff = args.end();
     }
     if (spread.truthy()) {
-        generate_value(spread, args.base + args.ordered + 2 * args.named);
+        generate_value(spread, args.end());
         flags |= 1;
     }
     if (flags != 0 || args.named != 0) {
@@ -393,38 +405,16 @@ int32_t CodeGenerator::generate_send(const ScriptValue& target, const ScriptValu
 int32_t CodeGenerator::generate_call(int32_t callee, int32_t self, const ScriptValue& arguments,
                                      const ScriptValue& spread, uint32_t flags, int32_t ff, int32_t dst,
                                      int32_t wanted) {
-    const TreeNode* list = as_tree_node(arguments);
-    int32_t base = ff, next = ff, ordered = 0, named = 0;
-    bool named_seen = false;
-    for (int32_t i = 0; list && i < list->size(); ++i) {
-        const ScriptValue& pair = list->child(i);
-        if (child_of(pair, 0).truthy()) {
-            named_seen = true;
-            continue;
-        }
-        if (named_seen) report("XCE1005");
-        generate_value(child_of(pair, 1), next++);
-        ++ordered;
-    }
-    for (int32_t i = 0; list && i < list->size(); ++i) {
-        const ScriptValue& pair = list->child(i);
-        const ScriptValue& key = child_of(pair, 0);
-        if (!key.truthy()) continue;
-        ScriptValue key_name = tag_of(key) == TAG_NAME ? child_of(key, 0) : key;
-        emit(OP_LOAD_CONST, {sb(1, next), uw(1, constant_index(key_name))});
-        generate_value(child_of(pair, 1), next + 1);
-        next += 2;
-        ++named;
-    }
+    ArgumentLayout args = place_arguments(*this, as_tree_node(arguments), ff);
     if (spread.truthy()) {
-        generate_value(spread, next);
+        generate_value(spread, args.end());
         flags |= 1;
     }
-    if (named != 0 || flags != 0)
-        emit(OP_CALL_VALUE_EXT, {sb(1, dst), ub(2, wanted), sb(3, callee), sb(4, self), sb(5, base), ub(6, ordered),
-                                 ub(7, named), ub(8, int32_t(flags))});
+    if (args.named != 0 || flags != 0)
+        emit(OP_CALL_VALUE_EXT, {sb(1, dst), ub(2, wanted), sb(3, callee), sb(4, self), sb(5, args.base),
+                                 ub(6, args.ordered), ub(7, args.named), ub(8, int32_t(flags))});
     else
-        emit(OP_CALL_VALUE, {sb(1, dst), ub(2, wanted), sb(3, callee), sb(4, base), ub(5, ordered)});
+        emit(OP_CALL_VALUE, {sb(1, dst), ub(2, wanted), sb(3, callee), sb(4, args.base), ub(5, args.ordered)});
     return wanted;
 }
 

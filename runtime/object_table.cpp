@@ -87,7 +87,7 @@ void ObjectTable::register_object(ObjectHeader* object) {
     if (!object->ops->table_owned()) return;
     if (count_ == capacity_) {
         // Growing is the moment to reclaim when many entries await their free.
-        if (count_ / 4 < static_cast<uint32_t>(pending_ > 0 ? pending_ : 0)) collect_young();
+        if (count_ / 4 < static_cast<uint32_t>(pending_ > 0 ? pending_ : 0)) free_destroyed();
         DisabledScope guard(*this);
         if (count_ == capacity_) add_page();
     }
@@ -137,6 +137,18 @@ void ObjectTable::collect_young() {
     if (disabled()) return;
     drain_deferred_destroys();
     DisabledScope guard(*this);
+    sweep(young_start_, count_);
+}
+
+// Both parts of the table, each compacted in place so that the young start
+// still separates them. Destroyed objects from before the last full
+// collection count in pending as well; a young step would leave them, pending
+// would stay high and every registration at a full table would sweep again.
+void ObjectTable::free_destroyed() {
+    if (disabled()) return;
+    drain_deferred_destroys();
+    DisabledScope guard(*this);
+    young_start_ = sweep(0, young_start_);
     sweep(young_start_, count_);
 }
 

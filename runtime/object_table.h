@@ -33,6 +33,7 @@ public:
 private:
     ObjectHeader*& at(uint32_t i) { return pages_[i / PAGE_ENTRIES][i % PAGE_ENTRIES]; }
     void add_page();
+    void free_destroyed();
     uint32_t sweep(uint32_t first, uint32_t end);
     void truncate(uint32_t end) { count_ = end; }
     void free_object(ObjectHeader* object);

@@ -90,6 +90,32 @@ TEST_F(Collector, YoungStepOnlySweepsSinceTheLastFullCollection) {
     EXPECT_EQ(TestNode::freed, 2);
 }
 
+// Objects made old by a full collection and dropped afterwards await their
+// free below the young start. When they are what pushes pending up, growing
+// the table must free them too: a young step alone leaves pending high, and
+// every later registration at a full table would sweep the young part again.
+TEST_F(Collector, GrowingTheTableFreesDestroyedObjectsBelowTheYoungStart) {
+    std::vector<ScriptValue> old_objects;
+    for (int i = 0; i < 400; ++i) old_objects.push_back(TestNode::make(i));
+    table().collect_cycles();
+    ASSERT_EQ(table().young_start(), 400u);
+    old_objects.clear();
+    EXPECT_EQ(table().pending(), 400);
+
+    std::vector<ScriptValue> young;
+    for (int i = 0; i < 113; ++i) young.push_back(TestNode::make(1000 + i));  // the 113th finds the page full
+    EXPECT_EQ(TestNode::freed, 400);
+    EXPECT_EQ(table().pending(), 0);
+    EXPECT_EQ(table().object_count(), 113u);
+    EXPECT_EQ(table().capacity(), 512u);
+    // The survivors are still young: a young step frees one dropped now.
+    EXPECT_EQ(table().young_start(), 0u);
+    young.front().reset();
+    table().collect_young();
+    EXPECT_EQ(TestNode::freed, 401);
+    EXPECT_EQ(table().object_count(), 112u);
+}
+
 TEST_F(Collector, AFinaliserThatStoresItsObjectKeepsItAndRunsAgainLater) {
     ScriptValue keeper;
     TestNode::on_finalize = [&](TestNode* n) {

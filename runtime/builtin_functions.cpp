@@ -8,6 +8,7 @@
 #include "runtime/builtin_records.h"
 #include "runtime/code.h"
 #include "runtime/code_loading.h"
+#include "runtime/container_hooks.h"
 #include "runtime/container_iterate.h"
 #include "runtime/debug_state.h"
 #include "runtime/error.h"
@@ -110,8 +111,9 @@ void print(const ScriptValue&, const ScriptValue& value) {
 
 void println(const ScriptValue&, const ScriptValue& value) {
     if (Stream* out = standard_output()) {
+        bool failed_before = script_error_pending();
         out->write_text_of(value);
-        out->write("\n", 1);
+        if (failed_before || !script_error_pending()) out->write("\n", 1);
     }
 }
 

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "runtime/array.h"
+#include "runtime/char_codes.h"
 #include "runtime/class.h"
 #include "runtime/container_hooks.h"
 #include "runtime/map.h"
 #include "runtime/map_iter.h"
 #include "runtime/string_value.h"
+#include "runtime/text_limit.h"
 #include "runtime/values.h"
 
 namespace {
@@ -44,6 +46,38 @@ private:
 
 constexpr const char* ALREADY_PRINTING = "[...]";
 
+// The text short_text_of is filling and the length at which the containers
+// written into it stop. Other texts made meanwhile (an element's "to_s"
+// printing something) are not cut.
+struct CutPoint {
+    const std::string* text = nullptr;
+    std::size_t at = 0;
+};
+CutPoint& cut_point() {
+    static CutPoint point;
+    return point;
+}
+
+// Checked after every element, so a container stops within one element's
+// text of its limit: a shortened text is long enough, or the container's own
+// text (from `start`) has passed the cap, which raises.
+bool text_full(const std::string& out, std::size_t start) {
+    const CutPoint& cut = cut_point();
+    if (cut.text == &out && out.size() >= cut.at) return true;
+    return text_too_long(out.size() - start);
+}
+
+// The longest prefix of at most `limit` bytes that ends between characters.
+std::size_t character_boundary(const std::string& text, std::size_t limit) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t next = at + char_length_within(text.data() + at, static_cast<uint32_t>(text.size() - at));
+        if (next > limit) break;
+        at = next;
+    }
+    return at;
+}
+
 void append_string(std::string& out, const ScriptValue& text) {
     std::string_view view = string_view_of(text);
     out.append(view.data(), view.size());
@@ -61,6 +95,20 @@ bool prints_as_map(const ScriptValue& value) {
 
 ScriptValue string_value_of(const std::string& text) {
     return ScriptString::make(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+std::string short_text_of(const ScriptValue& value, std::size_t limit) {
+    std::string out;
+    CutPoint& cut = cut_point();
+    const CutPoint outer = cut;
+    cut = {&out, limit};
+    write_text_of(out, value);
+    cut = outer;
+    if (out.size() > limit) {
+        out.resize(character_boundary(out, limit));
+        out += "...";
+    }
+    return out;
 }
 
 void write_text_of(std::string& out, const ScriptValue& value) {
@@ -115,6 +163,7 @@ void write_array_text(std::string& out, const ScriptValue& array_value, const Sc
         out += ALREADY_PRINTING;
         return;
     }
+    const std::size_t start = out.size();
     if (brackets) out += '[';
     std::string_view sep = string_view_of(separator);
     // The length is read at every step: an element's "to_s" may change it.
@@ -122,7 +171,7 @@ void write_array_text(std::string& out, const ScriptValue& array_value, const Sc
         if (i > 0) out.append(sep.data(), sep.size());
         ScriptValue element = array->elements[i];
         write_text_of(out, element);
-        if (script_error_pending()) break;
+        if (script_error_pending() || text_full(out, start)) break;
     }
     if (brackets) out += ']';
 }
@@ -133,6 +182,7 @@ void write_values_text(std::string& out, const ScriptValue& values) {
         out += ALREADY_PRINTING;
         return;
     }
+    const std::size_t start = out.size();
     out += '(';
     bool first = true;
     for (ScriptValue link = values; link.type() == TYPE_VALUES;) {
@@ -140,7 +190,7 @@ void write_values_text(std::string& out, const ScriptValue& values) {
         if (!first) out += ", ";
         first = false;
         write_text_of(out, v->head);
-        if (script_error_pending()) break;
+        if (script_error_pending() || text_full(out, start)) break;
         ScriptValue next = v->tail;
         link = next;
     }
@@ -159,6 +209,7 @@ void write_map_text(std::string& out, const ScriptValue& map_value) {
         out += "[:]";
         return;
     }
+    const std::size_t start = out.size();
     out += '[';
     // A map iterator walks the entries: it survives an element's "to_s"
     // erasing the entry being printed.
@@ -171,7 +222,7 @@ void write_map_text(std::string& out, const ScriptValue& map_value) {
             out += ':';
             write_text_of(out, value);
         }
-        if (script_error_pending()) break;
+        if (script_error_pending() || text_full(out, start)) break;
     }
     out += ']';
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/array.h"
 #include "runtime/code.h"
+#include "runtime/container_text.h"
 #include "runtime/container_hooks.h"
 #include "runtime/error.h"
 #include "runtime/identifiers.h"
@@ -105,7 +106,9 @@ ScriptValue resolve_object_path(const ScriptValue& path) {
         if (!reached.truthy()) break;
     }
     if (!started || !reached.truthy()) {
-        raise_error("RuntimeError", "XRE1008", {{"object", path}});
+        // The path comes from the stream: it may be any shape, so the message
+        // shows only its beginning.
+        raise_error("RuntimeError", "XRE1008", {{"object", string_value_of(short_text_of(path, MESSAGE_VALUE_TEXT))}});
         return null_value;
     }
     return reached;

@@ -6,6 +6,7 @@
 #include "runtime/byte_buffer.h"
 #include "runtime/ch_code_lib.h"
 #include "runtime/char_reader.h"
+#include "runtime/container_hooks.h"
 #include "runtime/container_text.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
@@ -242,9 +243,13 @@ void Stream::write_u32le(uint32_t value) {
     write(b, 4);
 }
 
+// A text whose making raised (a container's text too long, an element's
+// "to_s" failing) is not written: a part of it would pass for the whole.
 void Stream::write_text_of(const ScriptValue& value) {
+    bool failed_before = script_error_pending();
     std::string text;
     ::write_text_of(text, value);
+    if (!failed_before && script_error_pending()) return;
     write(text.data(), text.size());
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/intern_table.h"
 #include "runtime/memory.h"
 #include "runtime/text_bytes.h"
+#include "runtime/text_limit.h"
 
 HostClassRecord StringBody::host_class;
 
@@ -135,11 +136,8 @@ ScriptValue ScriptString::concat(const char* a, uint32_t a_length, const char* b
     if (a_length == 0) return make(b, b_length);
     if (b_length == 0) return make(a, a_length);
     uint64_t total = uint64_t{a_length} + b_length;
-    if (total >= 0xFFFFFFFFull) [[unlikely]] {
-        // No text that long can exist (lengths are 32-bit): the request goes
-        // to the out-of-memory path, which ends the process.
-        runtime_alloc(SIZE_MAX);
-    }
+    if (text_too_long(total)) [[unlikely]]
+        return ScriptString();
     if (total <= SMALL_STRING_MAX) {
         char joined[SMALL_STRING_MAX];
         copy_bytes(joined, a, a_length);

@@ -9,6 +9,7 @@
 #include "runtime/string_methods.h"
 #include "runtime/string_value.h"
 #include "runtime/container_text.h"
+#include "runtime/text_limit.h"
 #include "runtime/value_conversions.h"
 
 namespace {
@@ -161,6 +162,8 @@ std::string format_to_text(std::string_view format, const FormatArguments& argum
             out += format_number_piece(spec, value);
         else
             write_text_of(out, value);
+        // A format that names one argument many times multiplies its text.
+        if (text_too_long(out.size())) return {};
         run = p = q;
     }
     out.append(run, end);

@@ -3,6 +3,7 @@
 
 #include "runtime/array.h"
 #include "runtime/code.h"
+#include "runtime/container_text.h"
 #include "runtime/container_hooks.h"
 #include "runtime/error.h"
 #include "runtime/for_each.h"
@@ -85,7 +86,8 @@ void ValueSerializer::write_value(const ScriptValue& value) {
     }
     if (++depth_ > SERIAL_MAX_DEPTH) {
         --depth_;
-        raise_error("RuntimeError", "XRE1008", {{"object", value}});
+        // Only the beginning: the whole text of a value this deep may be huge.
+        raise_error("RuntimeError", "XRE1008", {{"object", string_value_of(short_text_of(value, MESSAGE_VALUE_TEXT))}});
         return;
     }
     if (Array* array = array_of(value)) {

@@ -8,6 +8,7 @@
 #include "runtime/array.h"
 #include "runtime/array_methods.h"
 #include "runtime/container_hooks.h"
+#include "runtime/exception_object.h"
 #include "runtime/container_text.h"
 #include "runtime/map.h"
 #include "runtime/string_value.h"
@@ -45,5 +46,13 @@ protected:
         std::string key = pending_key();
         if (!key.empty()) clear_pending();
         return key;
+    }
+    // Message of the pending exception ("" when none), cleared likewise.
+    static std::string take_error_message() {
+        Interpreter* in = current_interpreter();
+        if (!in->exception_pending()) return "";
+        std::string message = text(ExceptionObject::of(in->pending_exception)->message);
+        clear_pending();
+        return message;
     }
 };

@@ -16,6 +16,17 @@ std::vector<int32_t> walk(const ScriptValue& iterator) {
     return out;
 }
 
+// Arrays holding the array below them twice, `levels` deep, over `leaf`.
+ScriptValue doubled(ScriptValue leaf, int levels) {
+    for (int i = 0; i < levels; ++i) {
+        ScriptValue pair = new_array(0);
+        array_of(pair)->push_back(leaf);
+        array_of(pair)->push_back(leaf);
+        leaf = pair;
+    }
+    return leaf;
+}
+
 TEST_F(ArrayMembers, SelfReferentialEditsAreSafe) {
     // assign: cleared before its own iteration starts.
     ScriptValue a = ints({1, 2, 3});
@@ -128,9 +139,38 @@ TEST_F(ArrayMembers, ComparingSelfContainingArraysRaisesInsteadOfRecursing) {
     EXPECT_TRUE(array_members::op_eq(a, a).truthy());
     EXPECT_EQ(take_error(), "");
     EXPECT_FALSE(array_members::op_eq(a, b).truthy());
-    EXPECT_EQ(take_error(), EQUAL_DEPTH_ERROR_KEY);
+    EXPECT_EQ(take_error_message(),
+              "comparison too deep: containers nested past 200 levels (a container that holds itself?)");
     array_of(a)->clear();  // break the cycles for the next collection
     array_of(b)->clear();
+}
+
+TEST_F(ArrayMembers, SharedStructureComparesEachPairOfArraysOnce) {
+    static int calls;
+    calls = 0;
+    container_hooks().send_op_eq = [](const ScriptValue&, const ScriptValue&) {
+        ++calls;
+        return ScriptValue::from_bool(true);
+    };
+    // Int 1 against Float 1.0 is not identity, so every leaf pair visited
+    // sends op_eq: 2^20 of them if each path were walked.
+    ScriptValue ones = ints({1});
+    ScriptValue floats = new_array(0);
+    array_of(floats)->push_back(ScriptValue::from_float(1.0f));
+    EXPECT_TRUE(array_members::op_eq(doubled(ones, 20), doubled(floats, 20)).truthy());
+    EXPECT_EQ(calls, 1);
+    reset_container_hooks();
+    // Forty levels, and a difference at the bottom is still found.
+    EXPECT_TRUE(array_members::op_eq(doubled(ints({1}), 40), doubled(ints({1}), 40)).truthy());
+    EXPECT_FALSE(array_members::op_eq(doubled(ints({1}), 40), doubled(ints({2}), 40)).truthy());
+    EXPECT_EQ(take_error(), "");
+    // Values lists share the same way.
+    ScriptValue v = make_values2(I(1), I(2)), w = make_values2(I(1), I(2));
+    for (int i = 0; i < 40; ++i) {
+        v = make_values2(v, v);
+        w = make_values2(w, w);
+    }
+    EXPECT_TRUE(values_lists_equal(v, w));
 }
 
 TEST_F(ArrayMembers, TextFormsJoinElementTexts) {
@@ -164,6 +204,20 @@ TEST_F(ArrayMembers, SelfContainingArraysPrintTheInnerOccurrenceAsEllipsis) {
     array_of(b)->push_back(inner);
     EXPECT_EQ(text(array_members::to_s(b)), "[[5], [5]]");
     array_of(a)->clear();
+}
+
+TEST_F(ArrayMembers, AValueNamedInAMessageShowsOnlyItsBeginning) {
+    EXPECT_EQ(short_text_of(ints({1, 2}), 256), "[1, 2]");
+    // Shared structure whose whole text would not fit in any memory.
+    std::string cut = short_text_of(doubled(ints({1}), 40), 256);
+    EXPECT_EQ(cut.size(), 259u);
+    EXPECT_EQ(cut.substr(0, 8), "[[[[[[[[");
+    EXPECT_EQ(cut.substr(256), "...");
+    // The cut falls between characters: the two bytes of U+00E9 stay whole or go.
+    std::string text_255 = std::string(255, 'a') + "\xC3\xA9" "b";
+    EXPECT_EQ(short_text_of(S(text_255.c_str()), 256), std::string(255, 'a') + "...");
+    EXPECT_EQ(short_text_of(S(text_255.c_str()), 257), std::string(255, 'a') + "\xC3\xA9...");
+    EXPECT_EQ(take_error(), "");
 }
 
 TEST_F(ArrayMembers, OtherObjectsPrintThroughTheirToS) {

@@ -61,7 +61,7 @@ TEST_F(ValuesMembers, ASelfContainingValuesPrintsAndComparesSafely) {
     ScriptValue w = make_values2(I(1), I(2));
     static_cast<Values*>(w.object())->head = w;
     EXPECT_FALSE(values_members::op_eq(v, w).truthy());
-    EXPECT_FALSE(take_error().empty());
+    EXPECT_EQ(take_error_message().rfind("comparison too deep", 0), 0u);
     static_cast<Values*>(v.object())->head = I(0);
     static_cast<Values*>(w.object())->head = I(0);
 }

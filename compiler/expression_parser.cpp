@@ -173,26 +173,38 @@ bool ScriptParser::operator_step(int32_t level, int32_t adjustment) {
 
 // After "(": (name or null, value) pairs, then an optional spread.
 void ScriptParser::parse_call_arguments() {
+    parse_pairs_to_paren(true);
+    fold(TAG_CALL, 3);
+}
+
+// Arguments and parameters are written alike: "name: value" pairs up to an
+// optional "..." rest, then ")". Alone, an argument is the value of its pair
+// and a parameter the name; the other half is null. An argument's rest is
+// an expression, a parameter's a name.
+void ScriptParser::parse_pairs_to_paren(bool arguments) {
     int32_t start = line();
     int32_t count = 0;
     while (!is_punct(punct_code("..."))) {
         if (!parse_expression(0, 0)) break;
         if (eat_punct(':'))
             require_expression();
-        else
+        else if (arguments)
             insert_below_top(1, null_value);
+        else
+            push_null();
         fold_list(2, line());
         ++count;
         if (!eat_punct(',')) break;
     }
     fold_list(count, start);
-    if (eat_punct(punct_code("...")))
+    if (!eat_punct(punct_code("...")))
+        push_null();
+    else if (arguments)
         require_expression();
     else
-        push_null();
+        require_identifier();
     eat_punct(',');
     expect(')');
-    fold(TAG_CALL, 3);
 }
 
 // After "[": 'x[]' and 'x[:]' convert, anything else indexes.
@@ -405,25 +417,7 @@ void ScriptParser::parse_lambda(bool with_parameters) {
 void ScriptParser::parse_function_literal(int32_t kind) {
     push_int(kind);
     if (eat_punct('(')) {
-        int32_t start = line();
-        int32_t count = 0;
-        while (!is_punct(punct_code("..."))) {
-            if (!parse_expression(0, 0)) break;
-            if (eat_punct(':'))
-                require_expression();
-            else
-                push_null();
-            fold_list(2, line());
-            ++count;
-            if (!eat_punct(',')) break;
-        }
-        fold_list(count, start);
-        if (eat_punct(punct_code("...")))
-            require_identifier();
-        else
-            push_null();
-        eat_punct(',');
-        expect(')');
+        parse_pairs_to_paren(false);
     } else {
         push_null();
         push_null();

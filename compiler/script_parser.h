@@ -136,6 +136,7 @@ private:
     bool operator_step(int32_t level, int32_t adjustment);
     bool binds(int32_t level, int32_t adjustment, int32_t precedence, const ScriptValue& op);
     void parse_call_arguments();
+    void parse_pairs_to_paren(bool arguments);
     void parse_index();
     void parse_member_access(int32_t tag);
     void parse_paren();

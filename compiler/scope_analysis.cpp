@@ -286,15 +286,23 @@ void CodeGenerator::flag_references(const ScriptValue& node) {
     pass.walk(node);
 }
 
-void CodeGenerator::declare_name(const ScriptValue& name, bool visible, int32_t line) {
-    ScopeInfo* s = current_scope();
-    if (!s || !name.truthy()) return;
-    for (auto it = s->variables.rbegin(); it != s->variables.rend(); ++it) {
+namespace {
+// A second declaration of a name in one scope is reported where it stands;
+// the first one stays in force.
+bool reported_as_redeclared(CodeGenerator& g, const ScopeInfo& scope, const ScriptValue& name, int32_t line) {
+    for (auto it = scope.variables.rbegin(); it != scope.variables.rend(); ++it) {
         if (ScriptValue::raw_equal(it->name, name)) {
-            report("XCE1026", {{"name", name}}, line);
-            return;
+            g.report("XCE1026", {{"name", name}}, line);
+            return true;
         }
     }
+    return false;
+}
+}  // namespace
+
+void CodeGenerator::declare_name(const ScriptValue& name, bool visible, int32_t line) {
+    ScopeInfo* s = current_scope();
+    if (!s || !name.truthy() || reported_as_redeclared(*this, *s, name, line)) return;
     VariableInfo v;
     v.name = name;
     v.visible = visible;
@@ -306,15 +314,7 @@ void CodeGenerator::declare_name(const ScriptValue& name, bool visible, int32_t 
 void CodeGenerator::declare_member(const ScriptValue& name, int32_t accessibility, bool has_secondary,
                                    int32_t line) {
     ScopeInfo* s = current_scope();
-    if (!s) return;
-    if (!has_secondary) {
-        for (auto it = s->variables.rbegin(); it != s->variables.rend(); ++it) {
-            if (ScriptValue::raw_equal(it->name, name)) {
-                report("XCE1026", {{"name", name}}, line);
-                return;
-            }
-        }
-    }
+    if (!s || (!has_secondary && reported_as_redeclared(*this, *s, name, line))) return;
     VariableInfo v;
     v.name = name;
     v.member = 1;

@@ -21,6 +21,21 @@ namespace {
     std::abort();
 }
 
+// Pooled blocks are short and 8-aligned with their size rounded up to 8
+// bytes: a word loop beats a library call. The tail past `size` is the
+// block's own slack, so copying whole words is safe.
+void copy_words(void* to, const void* from, std::size_t size) {
+    auto* out = static_cast<char*>(to);
+    const auto* in = static_cast<const char*>(from);
+    for (std::size_t i = 0; i < size; i += 8) std::memcpy(out + i, in + i, 8);
+}
+
+// The pools' spare pages go back to their chunks, so chunks whose pages are
+// all free can be returned too.
+void release_pool_spares(Runtime& rt) {
+    for (SmallObjectPool& pool : rt.pools) pool.release_spare();
+}
+
 template <class Attempt>
 void* allocate_with_retry(std::size_t size, Attempt attempt) {
     Runtime& rt = runtime();
@@ -28,23 +43,33 @@ void* allocate_with_retry(std::size_t size, Attempt attempt) {
     rt.objects.collect_cycles();
     if (void* p = attempt()) return p;
     rt.objects.relieve_memory();
+    release_pool_spares(rt);
     rt.allocator->memory_exhausted();
     if (void* p = attempt()) return p;
     out_of_memory_exit(size);
 }
-}  // namespace
 
-void* runtime_alloc(std::size_t size) {
+// Stress mode and large blocks, out of line so that the pooled path below
+// stays a leaf that saves no registers.
+[[gnu::noinline]] void* allocate_rare(std::size_t size) {
     Runtime& rt = runtime();
     if (rt.stress) rt.objects.collect_cycles();
     if (size < POOL_LIMIT) return rt.pools[pool_class_of(size)].allocate();
     return allocate_with_retry(size, [&] { return rt.allocator->allocate(size); });
 }
+}  // namespace
+
+void* runtime_alloc(std::size_t size) {
+    Runtime& rt = runtime();
+    if (size < POOL_LIMIT && !rt.stress) [[likely]]
+        return rt.pools[pool_class_of(size)].allocate();
+    return allocate_rare(size);
+}
 
 void runtime_free(void* pointer, std::size_t size) {
     if (!pointer) return;
     Runtime& rt = runtime();
-    if (size < POOL_LIMIT)
+    if (size < POOL_LIMIT) [[likely]]
         rt.pools[pool_class_of(size)].free(pointer);
     else
         rt.allocator->deallocate(pointer, size);
@@ -53,9 +78,13 @@ void runtime_free(void* pointer, std::size_t size) {
 void* runtime_realloc(void* pointer, std::size_t old_size, std::size_t new_size) {
     if (!pointer) return runtime_alloc(new_size);
     Runtime& rt = runtime();
+    // Both sizes in one size class: the block already has the room.
+    if (new_size < POOL_LIMIT && old_size < POOL_LIMIT && pool_class_of(new_size) == pool_class_of(old_size) &&
+        !rt.stress)
+        return pointer;
     if (old_size < POOL_LIMIT || new_size < POOL_LIMIT) {
         void* block = runtime_alloc(new_size);
-        std::memcpy(block, pointer, old_size < new_size ? old_size : new_size);
+        copy_words(block, pointer, old_size < new_size ? old_size : new_size);
         runtime_free(pointer, old_size);
         return block;
     }
@@ -90,6 +119,7 @@ void close_runtime_memory() {
     if (!rt) return;
     clear_interpreter_pool();  // pooled interpreters are runtime objects
     rt->objects.close();
+    release_pool_spares(*rt);
     DefaultAllocatorLib* allocator = rt->allocator;
     rt->~Runtime();
     allocator->deallocate(rt, sizeof(Runtime));

@@ -80,7 +80,7 @@ void SmallObjectPool::init(uint32_t size_class, PoolChunkAllocator* chunks) {
     uint32_t slot_bytes = POOL_UNIT * (size_class ? size_class : 1);
     slots_per_page_ = static_cast<uint32_t>(POOL_SLOT_BYTES / slot_bytes);
     chunks_ = chunks;
-    with_free_ = full_ = nullptr;
+    with_free_ = full_ = spare_ = nullptr;
 }
 
 // Chains every slot in address order so a fresh page hands out its lowest
@@ -96,11 +96,20 @@ void SmallObjectPool::format_page(PoolPage* page) {
     }
     page->first_free = chain;
     page->free_count = slots_per_page_;
-    push_front(with_free_, page);
 }
 
-void* SmallObjectPool::allocate() {
-    if (!with_free_) format_page(chunks_->take_page());
+// No page with a free slot, or the page's last free slot: a page may have to
+// be found first, and the page may fill up.
+void* SmallObjectPool::allocate_slow() {
+    if (!with_free_) {
+        PoolPage* page = spare_;
+        spare_ = nullptr;
+        if (!page) {
+            page = chunks_->take_page();
+            format_page(page);
+        }
+        push_front(with_free_, page);
+    }
     PoolPage* page = with_free_;
     void* slot = page->first_free;
     page->first_free = *static_cast<void**>(slot);
@@ -111,14 +120,22 @@ void* SmallObjectPool::allocate() {
     return slot;
 }
 
-void SmallObjectPool::free(void* slot) {
-    PoolPage* page = page_of(slot);
+// A page that was full goes back on the list with free slots; a page that
+// becomes empty is kept aside as the spare when there is none, else it goes
+// back to its chunk. Emptiness is checked first: with one slot per page, a
+// page goes from full to empty.
+void SmallObjectPool::free_slow(void* slot, PoolPage* page) {
     *static_cast<void**>(slot) = page->first_free;
     page->first_free = slot;
-    // Checked first: with one slot per page, a page goes from full to empty.
     if (page->free_count + 1 == slots_per_page_) {
         unlink(page->free_count == 0 ? full_ : with_free_, page);
-        chunks_->give_back(page);
+        page->free_count = slots_per_page_;
+        if (spare_) {
+            chunks_->give_back(page);
+        } else {
+            page->next = page->previous = nullptr;
+            spare_ = page;
+        }
     } else if (page->free_count == 0) {
         unlink(full_, page);
         push_front(with_free_, page);
@@ -126,4 +143,10 @@ void SmallObjectPool::free(void* slot) {
     } else {
         ++page->free_count;
     }
+}
+
+void SmallObjectPool::release_spare() {
+    if (!spare_) return;
+    chunks_->give_back(spare_);
+    spare_ = nullptr;
 }

@@ -1,6 +1,9 @@
 // Size-class pools for small runtime blocks. Pages are 512 bytes and
 // 512-aligned, so a slot's page is its address rounded down; pages come in
-// chunks of sixteen that go back to the allocator once all are free.
+// chunks of sixteen that go back to the allocator once all are free. Each
+// pool keeps one empty page aside instead of returning it, so a block
+// allocated and freed over and over does not take, format and give back a
+// page every time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -45,23 +48,47 @@ private:
     PoolChunk* full_ = nullptr;
 };
 
+inline PoolPage* page_of(void* slot) {
+    return reinterpret_cast<PoolPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(POOL_PAGE_BYTES - 1));
+}
+
 class SmallObjectPool {
 public:
     void init(uint32_t size_class, PoolChunkAllocator* chunks);
-    void* allocate();
-    void free(void* slot);
+    // The common cases inline: a page with a free slot left after this one,
+    // and a free onto a page that neither was full nor becomes empty.
+    void* allocate() {
+        PoolPage* page = with_free_;
+        if (!page || page->free_count == 1) [[unlikely]]
+            return allocate_slow();
+        void* slot = page->first_free;
+        page->first_free = *static_cast<void**>(slot);
+        --page->free_count;
+        return slot;
+    }
+    void free(void* slot) {
+        PoolPage* page = page_of(slot);
+        if (page->free_count == 0 || page->free_count + 1 == slots_per_page_) [[unlikely]]
+            return free_slow(slot, page);
+        *static_cast<void**>(slot) = page->first_free;
+        page->first_free = slot;
+        ++page->free_count;
+    }
+    // Gives the empty page kept aside back to its chunk (at shutdown and
+    // when memory runs short).
+    void release_spare();
+    bool has_spare() const { return spare_ != nullptr; }
     uint32_t slots_per_page() const { return slots_per_page_; }
 
 private:
+    void* allocate_slow();
+    void free_slow(void* slot, PoolPage* page);
     void format_page(PoolPage* page);
 
     PoolPage* with_free_ = nullptr;
     PoolPage* full_ = nullptr;
+    PoolPage* spare_ = nullptr;  // empty, still formatted, on no list
     uint32_t slot_units_ = 0;
     uint32_t slots_per_page_ = 0;
     PoolChunkAllocator* chunks_ = nullptr;
 };
-
-inline PoolPage* page_of(void* slot) {
-    return reinterpret_cast<PoolPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(POOL_PAGE_BYTES - 1));
-}

@@ -4,17 +4,7 @@
 
 #include "runtime/memory.h"
 
-namespace {
-alignas(16) unsigned char sentinel_word[16];
-}
-
-void* empty_storage_sentinel() { return sentinel_word; }
-
-void* container_alloc(std::size_t size) { return runtime_alloc(size); }
-
-void container_free(void* pointer, std::size_t size) {
-    if (pointer != empty_storage_sentinel()) runtime_free(pointer, size);
-}
+alignas(16) unsigned char g_empty_storage_word[16];
 
 void* container_realloc(void* pointer, std::size_t old_size, std::size_t new_size) {
     if (pointer == empty_storage_sentinel()) return runtime_alloc(new_size);

@@ -4,9 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
-void* empty_storage_sentinel();
-void* container_alloc(std::size_t size);
-void container_free(void* pointer, std::size_t size);
+#include "runtime/memory.h"
+
+// The shared empty storage, never freed; inline because every empty container
+// is set up and tested against it.
+extern unsigned char g_empty_storage_word[16];
+inline void* empty_storage_sentinel() { return g_empty_storage_word; }
+inline void* container_alloc(std::size_t size) { return runtime_alloc(size); }
+inline void container_free(void* pointer, std::size_t size) {
+    if (pointer != empty_storage_sentinel()) runtime_free(pointer, size);
+}
 // Grows or shrinks container storage from container_alloc, contents moved bitwise.
 void* container_realloc(void* pointer, std::size_t old_size, std::size_t new_size);
 

@@ -42,26 +42,62 @@ TEST_F(Pools, BlocksAreDistinctAlignedAndOnTheirPage) {
     for (auto& [p, size] : blocks) runtime_free(p, size);
 }
 
-TEST_F(Pools, EmptyPagesGoBackToTheirChunkAndEmptyChunksAreFreed) {
-    std::size_t chunks_before = runtime().chunks.chunk_count();
+TEST_F(Pools, EmptyPagesBeyondTheSpareGoBackToTheirChunkAndEmptyChunksAreFreed) {
     // More pages than one chunk holds, in a size class nothing else uses.
     const std::size_t size = 200;
-    uint32_t per_page = runtime().pools[pool_class_of(size)].slots_per_page();
+    SmallObjectPool& pool = runtime().pools[pool_class_of(size)];
+    pool.release_spare();
+    std::size_t chunks_before = runtime().chunks.chunk_count();
+    uint32_t per_page = pool.slots_per_page();
     std::vector<void*> blocks;
     for (uint32_t i = 0; i < per_page * POOL_PAGES_PER_CHUNK + 1; ++i) blocks.push_back(runtime_alloc(size));
     EXPECT_NE(page_of(blocks.front()), page_of(blocks.back()));
     EXPECT_GE(runtime().chunks.chunk_count(), chunks_before + 1);
     for (void* p : blocks) runtime_free(p, size);
+    // One empty page stays with the pool; the others went back at once.
+    EXPECT_TRUE(pool.has_spare());
+    EXPECT_LE(runtime().chunks.chunk_count(), chunks_before + 1);
+    pool.release_spare();
     EXPECT_EQ(runtime().chunks.chunk_count(), chunks_before);
 }
 
-TEST_F(Pools, OneSlotPagesAreReturnedWhenFreed) {
+TEST_F(Pools, AllocFreePairsReuseTheSparePage) {
+    const std::size_t size = 200;
+    SmallObjectPool& pool = runtime().pools[pool_class_of(size)];
+    pool.release_spare();
+    std::size_t chunks_before = runtime().chunks.chunk_count();
+    void* first = runtime_alloc(size);
+    runtime_free(first, size);
+    EXPECT_TRUE(pool.has_spare());
+    std::size_t chunks_with_spare = runtime().chunks.chunk_count();
+    for (int i = 0; i < 100; ++i) {
+        void* p = runtime_alloc(size);
+        EXPECT_EQ(page_of(p), page_of(first));
+        runtime_free(p, size);
+        EXPECT_EQ(runtime().chunks.chunk_count(), chunks_with_spare);
+    }
+    pool.release_spare();
+    EXPECT_FALSE(pool.has_spare());
+    EXPECT_EQ(runtime().chunks.chunk_count(), chunks_before);
+}
+
+TEST_F(Pools, OneSlotPagesBeyondTheSpareAreReturnedWhenFreed) {
+    SmallObjectPool& pool = runtime().pools[pool_class_of(248)];
+    pool.release_spare();
     std::size_t chunks_before = runtime().chunks.chunk_count();
     void* a = runtime_alloc(248);
     void* b = runtime_alloc(248);
+    void* c = runtime_alloc(248);
     EXPECT_NE(page_of(a), page_of(b));
-    runtime_free(a, 248);
-    runtime_free(b, 248);
+    runtime_free(a, 248);  // kept as the spare
+    runtime_free(b, 248);  // returned
+    EXPECT_TRUE(pool.has_spare());
+    void* d = runtime_alloc(248);
+    EXPECT_EQ(page_of(d), page_of(a));
+    EXPECT_FALSE(pool.has_spare());
+    runtime_free(c, 248);
+    runtime_free(d, 248);
+    pool.release_spare();
     EXPECT_EQ(runtime().chunks.chunk_count(), chunks_before);
 }
 

@@ -39,10 +39,6 @@ const OpsTable Array::ops = make_array_ops();
 
 void raise_index_error() { raise_error("RuntimeError", "XRE1020"); }
 
-Array* array_of(const ScriptValue& value) {
-    return value.type() == TYPE_ARRAY ? static_cast<Array*>(value.object()) : nullptr;
-}
-
 ScriptValue new_array(int32_t n) {
     if (bad_count(0, n)) {
         raise_index_error();
@@ -68,12 +64,12 @@ int32_t Array::checked_index(int32_t i) const {
     return static_cast<int32_t>(at);
 }
 
-const ScriptValue& Array::element_at(int32_t i) const {
+const ScriptValue& Array::element_at_checked(int32_t i) const {
     int32_t at = checked_index(i);
     return at < 0 ? undefined_value : elements[at];
 }
 
-bool Array::set_at(int32_t i, const ScriptValue& value) {
+bool Array::set_at_checked(int32_t i, const ScriptValue& value) {
     int32_t at = checked_index(i);
     if (at < 0) return false;
     elements[at] = value;

@@ -22,9 +22,17 @@ struct Array : ObjectHeader {
     int32_t length() const { return elements.count; }
     ScriptValue value() { return ScriptValue::from_object(this); }
 
-    // Element i (negative from the end), or undefined after raising.
-    const ScriptValue& element_at(int32_t i) const;
-    bool set_at(int32_t i, const ScriptValue& value);
+    // Element i (negative from the end), or undefined after raising. A
+    // position already in range is handled inline.
+    const ScriptValue& element_at(int32_t i) const {
+        if (static_cast<uint32_t>(i) < static_cast<uint32_t>(elements.count)) return elements.data[i];
+        return element_at_checked(i);
+    }
+    bool set_at(int32_t i, const ScriptValue& value) {
+        if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(elements.count)) return set_at_checked(i, value);
+        elements.data[i] = value;
+        return true;
+    }
     // Before position i; a negative i counts from length + 1.
     bool insert(int32_t i, const ScriptValue& value);
     bool push_back(const ScriptValue& value) { return insert(length(), value); }
@@ -45,10 +53,17 @@ struct Array : ObjectHeader {
 
     // Position for reading or writing, or -1 after raising.
     int32_t checked_index(int32_t i) const;
+
+private:
+    const ScriptValue& element_at_checked(int32_t i) const;
+    bool set_at_checked(int32_t i, const ScriptValue& value);
 };
 
-// The Array in a value, or null for any other value.
-Array* array_of(const ScriptValue& value);
+// The Array in a value, or null for any other value. Inline: the machine asks
+// on every index operation.
+inline Array* array_of(const ScriptValue& value) {
+    return value.type() == TYPE_ARRAY ? static_cast<Array*>(value.object()) : nullptr;
+}
 
 // n undefined elements; null after raising for a negative or huge n.
 ScriptValue new_array(int32_t n);

@@ -49,10 +49,15 @@ uint32_t char_length_within(const char* bytes, uint32_t remaining) {
     return length;
 }
 
+// Single-byte characters are the common case and take one question to the
+// library; everything else goes through char_length_within.
 uint32_t text_character_count(const char* bytes, uint32_t length) {
+    xylo::ChCodeLib& lib = char_code_lib();
     uint32_t count = 0;
-    for (uint32_t i = 0; i < length && bytes[i] != '\0'; ++count)
-        i += char_length_within(bytes + i, length - i);
+    for (uint32_t i = 0; i < length && bytes[i] != '\0'; ++count) {
+        int lead = lib.lead_byte_length(static_cast<unsigned char>(bytes[i]));
+        i += lead == 0 || lead == 1 ? 1 : char_length_within(bytes + i, length - i);
+    }
     return count;
 }
 

@@ -41,12 +41,17 @@ ScriptValue make_identifier(const char* chars, uint32_t length) {
 
 // A literal-form string's characters outlive the runtime, so interning it
 // may keep them instead of copying.
+// A heap string remembers the interned copy it led to.
 ScriptValue identifier_from_string(const ScriptValue& string) {
     if (is_identifier_form(string)) return string;
+    auto* body = string.type() == TYPE_HEAP_STRING ? static_cast<StringBody*>(string.object()) : nullptr;
+    if (body && body->interned) return interned_value(body->interned, body->length);
     StringBytes bytes(string);
     bool literal = string.type() == TYPE_LITERAL_STRING;
-    return make_identifier_hashed(bytes.data(), bytes.size(), hash_bytes(bytes.data(), bytes.size()),
-                                  literal);
+    ScriptValue result = make_identifier_hashed(bytes.data(), bytes.size(),
+                                                hash_bytes(bytes.data(), bytes.size()), literal);
+    if (body && result.type() == TYPE_INTERNED_STRING) body->interned = result.as_pointer<const char>();
+    return result;
 }
 
 ScriptValue intern_value(const ScriptValue& value) {

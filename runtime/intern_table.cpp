@@ -76,6 +76,7 @@ void InternTable::release() {
     if (literal_slots_) runtime_free(literal_slots_, std::size_t{literal_capacity_} * sizeof(LiteralSlot));
     literal_slots_ = nullptr;
     literal_capacity_ = literal_count_ = 0;
+    for (LiteralSlot& memo : literal_memo_) memo = LiteralSlot{nullptr, 0};
     if (entries_) runtime_free(entries_, entry_capacity_ * sizeof(Entry));
     if (buckets_) runtime_free(buckets_, bucket_count_ * sizeof(uint32_t));
     entries_ = nullptr;
@@ -175,7 +176,12 @@ void InternTable::rebuild_buckets(uint32_t count) {
 
 uint32_t InternTable::index_of(const char* interned) const {
     if (literal_count_ != 0) {
-        if (uint32_t index = literal_index(interned)) return index;
+        LiteralSlot& memo = literal_memo_[(reinterpret_cast<uintptr_t>(interned) >> 3) % LITERAL_MEMO_SIZE];
+        if (memo.chars == interned) return memo.index;
+        if (uint32_t index = literal_index(interned)) {
+            memo = LiteralSlot{interned, index};
+            return index;
+        }
     }
     return read_u32(interned - index_prefix);
 }

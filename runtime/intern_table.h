@@ -73,6 +73,11 @@ private:
     uint32_t* buckets_ = nullptr;
     uint32_t bucket_count_ = 0;
     TextBlock* blocks_ = nullptr;  // newest first; the newest takes new texts
+    // The indices of kept literals asked for lately, by address: member
+    // lookups hash a name by its index on every call, and a loop asks for
+    // the same few names again and again.
+    static constexpr uint32_t LITERAL_MEMO_SIZE = 64;
+    mutable LiteralSlot literal_memo_[LITERAL_MEMO_SIZE] = {};
     LiteralSlot* literal_slots_ = nullptr;
     uint32_t literal_capacity_ = 0;  // a power of two
     uint32_t literal_count_ = 0;

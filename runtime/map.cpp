@@ -1,5 +1,6 @@
 #include "runtime/map.h"
 
+#include <cstring>
 #include <new>
 
 #include "runtime/class.h"
@@ -47,21 +48,22 @@ constexpr OpsTable make_map_ops(const HostClassRecord* record) {
 
 MapEntry** new_buckets(uint32_t count) {
     auto** buckets = static_cast<MapEntry**>(runtime_alloc(count * sizeof(MapEntry*)));
-    for (uint32_t i = 0; i < count; ++i) buckets[i] = nullptr;
+    std::memset(buckets, 0, count * sizeof(MapEntry*));
     return buckets;
 }
 
-// Strings become their interned copy so that equal texts are one key.
-ScriptValue normalised(const ScriptValue& key) {
+// Heap and literal strings become their interned copy so that equal texts are
+// one key; every other value is its own key.
+bool needs_interning(const ScriptValue& key) {
     uint32_t type = key.type();
-    return type == TYPE_HEAP_STRING || type == TYPE_LITERAL_STRING ? identifier_from_string(key) : key;
+    return type == TYPE_HEAP_STRING || type == TYPE_LITERAL_STRING;
 }
 
 ScriptValue make_map_object(const OpsTable* ops, HostClassRecord* record) {
     auto* map = new (runtime_alloc(sizeof(Map))) Map();
     map->init(ops, host_class(record));
     map->table.buckets = new_buckets(Map::INITIAL_BUCKETS);
-    map->table.bucket_count = Map::INITIAL_BUCKETS;
+    map->table.set_bucket_count(Map::INITIAL_BUCKETS);
     return ScriptValue::adopt(map);
 }
 }  // namespace
@@ -69,31 +71,36 @@ ScriptValue make_map_object(const OpsTable* ops, HostClassRecord* record) {
 const OpsTable Map::ops = make_map_ops(&class_record_Map);
 const OpsTable Map::set_ops = make_map_ops(&class_record_Set);
 
-// The payload is 64 bits wide; folding its halves keeps pointer keys that
-// differ only above bit 31 apart.
-uint32_t map_key_hash(const ScriptValue& key) {
-    auto folded = static_cast<uint32_t>(key.payload ^ (key.payload >> 32));
-    return key.type() ^ (folded >> 3) ^ folded;
-}
-
-Map* map_of(const ScriptValue& value) {
-    if (value.type() != TYPE_OBJECT) return nullptr;
-    const OpsTable* ops = value.object()->ops;
-    return ops == &Map::ops || ops == &Map::set_ops ? static_cast<Map*>(value.object()) : nullptr;
+// Lemire's remainder by multiplication: for 32-bit hashes and bucket counts
+// the result equals hash % bucket_count exactly.
+void MapTable::set_bucket_count(uint32_t n) {
+    bucket_count = n;
+    modulo_magic = UINT64_MAX / n + 1;
+    // The smallest count for which count / n, in single precision, is above
+    // 0.8: the table grows exactly on the fifth, ninth, nineteenth...
+    // insertion.
+    uint32_t c = n / 5 * 4;
+    c = c > 2 ? c - 2 : 0;
+    while (!(static_cast<float>(c) / static_cast<float>(n) > 0.8f)) ++c;
+    grow_at = c;
 }
 
 ScriptValue new_map() { return make_map_object(&Map::ops, &class_record_Map); }
 ScriptValue new_set() { return make_map_object(&Map::set_ops, &class_record_Set); }
 
 MapEntry** Map::bucket_of(const ScriptValue& key) const {
-    return &table.buckets[map_key_hash(key) % table.bucket_count];
+    return &table.buckets[table.bucket_index(map_key_hash(key))];
+}
+
+MapEntry* Map::find_normalised(const ScriptValue& key) const {
+    for (MapEntry* e = *bucket_of(key); e; e = e->bucket_next)
+        if (ScriptValue::raw_equal(e->key, key)) return e;
+    return nullptr;
 }
 
 MapEntry* Map::find(const ScriptValue& key) const {
-    ScriptValue k = normalised(key);
-    for (MapEntry* e = *bucket_of(k); e; e = e->bucket_next)
-        if (ScriptValue::raw_equal(e->key, k)) return e;
-    return nullptr;
+    if (needs_interning(key)) return find_normalised(identifier_from_string(key));
+    return find_normalised(key);
 }
 
 const ScriptValue& Map::lookup(const ScriptValue& key) const {
@@ -101,39 +108,36 @@ const ScriptValue& Map::lookup(const ScriptValue& key) const {
     return e ? e->value : default_value;
 }
 
-// Entries are re-linked in insertion order at the end of their new chains.
+// Entries end up in their new chains in insertion order: walking the order
+// backwards and pushing each at its chain's head needs no tail pointers.
 void Map::grow() {
     uint32_t count = table.bucket_count * 2 + 1;
     MapEntry** buckets = new_buckets(count);
-    MapEntry** tails = new_buckets(count);
-    for (MapEntry* e = table.first; e; e = e->order_next) {
-        uint32_t b = map_key_hash(e->key) % count;
-        e->bucket_next = nullptr;
-        if (tails[b])
-            tails[b]->bucket_next = e;
-        else
-            buckets[b] = e;
-        tails[b] = e;
-    }
-    runtime_free(tails, count * sizeof(MapEntry*));
     runtime_free(table.buckets, table.bucket_count * sizeof(MapEntry*));
     table.buckets = buckets;
-    table.bucket_count = count;
+    table.set_bucket_count(count);
+    for (MapEntry* e = table.last; e; e = e->order_prev) {
+        MapEntry** bucket = bucket_of(e->key);
+        e->bucket_next = *bucket;
+        *bucket = e;
+    }
 }
 
 // An existing key keeps its place in the order. The load test is made in
-// single precision, so the table grows exactly on the fifth, ninth,
-// nineteenth... insertion.
+// single precision (see MapTable::set_bucket_count).
 void Map::insert(const ScriptValue& key, const ScriptValue& value) {
-    ScriptValue k = normalised(key);
+    if (needs_interning(key)) {
+        ScriptValue interned = identifier_from_string(key);
+        return insert(interned, value);
+    }
+    const ScriptValue& k = key;
     for (MapEntry* e = *bucket_of(k); e; e = e->bucket_next) {
         if (ScriptValue::raw_equal(e->key, k)) {
             e->value = value;
             return;
         }
     }
-    ++table.count;
-    if (static_cast<float>(table.count) / static_cast<float>(table.bucket_count) > 0.8f) grow();
+    if (++table.count >= table.grow_at) grow();
     auto* e = static_cast<MapEntry*>(runtime_alloc(sizeof(MapEntry)));
     new (&e->key) ScriptValue(k);
     new (&e->value) ScriptValue(value);
@@ -181,7 +185,7 @@ void Map::clear() {
     MapEntry* e = table.first;
     table.first = table.last = nullptr;
     table.count = 0;
-    for (uint32_t i = 0; i < table.bucket_count; ++i) table.buckets[i] = nullptr;
+    if (table.buckets) std::memset(table.buckets, 0, table.bucket_count * sizeof(MapEntry*));
     while (e) {
         MapEntry* next = e->order_next;
         e->key.reset();

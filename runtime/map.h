@@ -26,6 +26,17 @@ struct MapTable {
     MapEntry* last = nullptr;
     uint32_t bucket_count = 0;
     uint32_t count = 0;
+    // The entry count whose insertion grows the table next (the load test
+    // worked out once per bucket count), and the multiplier that takes a hash
+    // modulo the bucket count without a division.
+    uint32_t grow_at = 0;
+    uint64_t modulo_magic = 0;
+
+    void set_bucket_count(uint32_t n);
+    uint32_t bucket_index(uint32_t hash) const {
+        uint64_t low = modulo_magic * hash;
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * bucket_count) >> 64);
+    }
 };
 
 struct Map : ScriptObject {
@@ -61,16 +72,28 @@ struct Map : ScriptObject {
 
 private:
     MapEntry** bucket_of(const ScriptValue& key) const;
+    // The entry of a key already normalised, or null.
+    MapEntry* find_normalised(const ScriptValue& key) const;
     void grow();
     void unlink(MapEntry* entry);
     void move_iterators_off(const MapEntry* entry);
 };
 
 // The hash of a normalised key: its type folded with the payload's halves.
-uint32_t map_key_hash(const ScriptValue& key);
+// The payload is 64 bits wide; folding its halves keeps pointer keys that
+// differ only above bit 31 apart.
+inline uint32_t map_key_hash(const ScriptValue& key) {
+    auto folded = static_cast<uint32_t>(key.payload ^ (key.payload >> 32));
+    return key.type() ^ (folded >> 3) ^ folded;
+}
 
-// The Map (or Set) in a value, or null.
-Map* map_of(const ScriptValue& value);
+// The Map (or Set) in a value, or null. Inline: the machine asks on every
+// index operation.
+inline Map* map_of(const ScriptValue& value) {
+    if (value.type() != TYPE_OBJECT) return nullptr;
+    const OpsTable* ops = value.object()->ops;
+    return ops == &Map::ops || ops == &Map::set_ops ? static_cast<Map*>(value.object()) : nullptr;
+}
 
 ScriptValue new_map();
 ScriptValue new_set();

@@ -18,9 +18,14 @@ constexpr uint32_t STRING_LENGTH_SATURATED = 0xFFFFFFFFu >> STRING_LENGTH_SHIFT;
 constexpr uint32_t SMALL_STRING_MAX = 3;
 
 // The object behind a heap string; its characters follow it in the same block.
+// The text never changes once the string is handed out, so the interned copy
+// of it, once looked up, is remembered: a string used again as a map key or a
+// name is not hashed again. The length comes first to sit in the header's
+// tail padding.
 struct StringBody : ObjectHeader {
-    char* chars;
     uint32_t length;
+    char* chars;
+    const char* interned = nullptr;
 
     static const OpsTable ops;
     static HostClassRecord host_class;

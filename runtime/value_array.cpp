@@ -134,9 +134,17 @@ void ValueArray::erase(int32_t at, int32_t n) {
 // The value is copied before growing: it may be one of this array's own
 // elements, whose storage the growth frees.
 void ValueArray::insert(int32_t at, const ScriptValue& value) {
+    // Appending with room to spare moves and frees nothing, so the value can
+    // be copied straight into place.
+    if (at == count && count < capacity) {
+        new (&data[count]) ScriptValue(value);
+        ++count;
+        return;
+    }
     ScriptValue copy = value;
     reserve(count + 1);
-    std::memmove(static_cast<void*>(data + at + 1), data + at, std::size_t(count - at) * sizeof(ScriptValue));
+    if (at < count)
+        std::memmove(static_cast<void*>(data + at + 1), data + at, std::size_t(count - at) * sizeof(ScriptValue));
     data[at].copy_bits(copy);
     copy.copy_bits(null_value);
     ++count;

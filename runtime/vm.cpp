@@ -410,10 +410,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         // A reader found in the target's own class: an instance variable
         // read in place or a script function entered directly. Every other
         // case is the switch's.
-        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        // A lookup may run script code (a class binding its members on
+        // first use), which can grow the registers: the target is copied
+        // and the base taken again after it.
+        ScriptValue target = R[op_sbyte(pc, 4)];
         int32_t access;
         const ScriptValue* found = cached_lookup(class_of(target)->value(), (*frame->identifiers)[op_word(pc, 1)], &access);
         if (access != 0) goto general;
+        R = registers.data + register_base;
         if (found->type() == TYPE_FIELD_GETTER) {
             ScriptObject* instance = target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(target.object()) : nullptr;
             R[op_sbyte(pc, 1)] = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
@@ -853,7 +857,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_CALL_METHOD: {
             // The common member call: found in the cache, public, a script
             // function taking exactly the arguments given.
-            const ScriptValue& target = reg(op_sbyte(pc, 3));
+            // Copied: the lookup may run script code that grows the registers.
+            ScriptValue target = reg(op_sbyte(pc, 3));
             Class* klass = class_of(target);
             int32_t access;
             const ScriptValue* found = cached_lookup(klass->value(), (*frame->identifiers)[op_word(pc, 2)], &access);

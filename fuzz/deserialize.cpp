@@ -1,10 +1,9 @@
 // Arbitrary bytes through the value reader, value after value until the
 // input ends or is refused. What it reads is written back out (the writer
-// must cope with any graph the reader builds). With PITVANE_FUZZ_RUN_CODE=1
-// a code unit that passed the verifier is also run under the instruction
-// budget, since the verifier has to refuse anything the machine cannot run
-// safely; that is off by default while the verifier checks operands only
-// and not the balance of try records, scopes and the value stack.
+// must cope with any graph the reader builds). A code unit that passed the
+// verifier is also run under the instruction budget, since the verifier has
+// to refuse anything the machine cannot run safely; PITVANE_FUZZ_RUN_CODE=0
+// leaves the reader alone under test.
 #include <cstdlib>
 #include <cstring>
 
@@ -15,12 +14,12 @@
 #include "runtime/value_serializer.h"
 
 namespace {
-bool run_code = false;
+bool run_code = true;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* flag = std::getenv("PITVANE_FUZZ_RUN_CODE");
-    run_code = flag && std::strcmp(flag, "1") == 0;
+    run_code = !flag || std::strcmp(flag, "0") != 0;
     fuzz_start_runtime();
     return 0;
 }

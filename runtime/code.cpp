@@ -1,6 +1,7 @@
 // Code units: finishing a built or loaded unit, running it, and mapping
 // instruction positions to source lines.
 #include "runtime/code.h"
+#include "runtime/code_flow.h"
 
 #include "runtime/arguments.h"
 #include "runtime/function.h"
@@ -19,7 +20,8 @@ void free_code(ObjectHeader* object) {
 
 void release_code(ObjectHeader* object) {
     auto* c = static_cast<Code*>(object);
-    for (PodArray* table : {&c->code, &c->functions, &c->scopes, &c->classes, &c->handlers, &c->lines, &c->implicits})
+    for (PodArray* table :
+         {&c->code, &c->functions, &c->scopes, &c->classes, &c->handlers, &c->lines, &c->implicits, &c->return_classes})
         table->release();
     c->identifiers.clear();
     c->values.clear();
@@ -100,6 +102,7 @@ ScriptValue new_code() {
     c->handlers.init(sizeof(HandlerRecord), 0);
     c->lines.init(sizeof(LineRecord), 0);
     c->implicits.init(sizeof(ImplicitRecord), 0);
+    c->return_classes.init(sizeof(ReturnClass), 0);
     c->identifiers.init();
     c->values.init();
     c->once_values.init();

@@ -21,6 +21,7 @@ struct Code : Class {
     PodArray handlers;           // HandlerRecord; entry 0 is all zero
     PodArray lines;              // LineRecord, ascending positions
     PodArray implicits;          // ImplicitRecord
+    PodArray return_classes;     // ReturnClass: computed returns a verified unit allows
 
     ValueArray& values_of_class() { return Frame::values; }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/code.h"
+#include "runtime/code_flow.h"
 #include "runtime/interpreter.h"
 #include "runtime/opcodes.h"
 
@@ -126,12 +127,20 @@ public:
         if (!decode()) return false;
         if (words_[size_ - 1] != OP_RAISE || !start_[size_ - 1]) return false;
         if (!check_records()) return false;
-        frame_limit_.assign(std::size_t(size_), -1);
-        if (!assign_frames()) return false;
+        // The flow analysis reads the records that instructions name, so
+        // those indices are checked first; registers need its frames.
+        for (int32_t pc = 0; pc < size_; pc += opcode_words[opcode(pc)])
+            if (!check_tables(pc)) return false;
+        FlowResult flow;
+        if (!check_flow(code_, start_, &flow)) return false;
+        frame_limit_ = std::move(flow.frame_of);
         for (int32_t pc = 0; pc < size_; pc += opcode_words[opcode(pc)])
             if (!check_instruction(pc)) return false;
+        return_classes_ = std::move(flow.return_classes);
         return true;
     }
+
+    const std::vector<ReturnClass>& return_classes() const { return return_classes_; }
 
 private:
     uint8_t opcode(int32_t pc) const { return uint8_t(words_[pc] & 0xFF); }
@@ -186,62 +195,6 @@ private:
         for (int32_t i = 0; i < code_.lines.count; ++i)
             if (lines[i].position > uint32_t(size_)) return false;
         return true;
-    }
-
-    // Which frame each instruction runs in: everything reachable from a
-    // function's entry (by falling through, jumping, branching or through
-    // its handlers) may use that function's variables. An instruction that
-    // several functions reach gets the smallest of their frames.
-    bool assign_frames() {
-        const auto* functions = code_.functions.as<FunctionRecord>();
-        for (int32_t i = 0; i < code_.functions.count; ++i) {
-            std::vector<int32_t> work{int32_t(functions[i].position)};
-            std::vector<bool> seen(std::size_t(size_), false);
-            int32_t frame = functions[i].frame_size;
-            while (!work.empty()) {
-                int32_t pc = work.back();
-                work.pop_back();
-                if (!is_start(pc)) return false;
-                if (seen[std::size_t(pc)]) continue;
-                seen[std::size_t(pc)] = true;
-                int32_t& limit = frame_limit_[std::size_t(pc)];
-                limit = limit < 0 ? frame : std::min(limit, frame);
-                successors(pc, work);
-            }
-        }
-        return true;
-    }
-
-    void successors(int32_t pc, std::vector<int32_t>& work) const {
-        uint8_t op = opcode(pc);
-        int32_t next = pc + opcode_words[op];
-        switch (op) {
-        case OP_JUMP: work.push_back(pc + op_sword(words_ + pc, 1)); return;
-        case OP_BRANCH:
-        case OP_BRANCH_IF_UNDEFINED:
-            work.push_back(pc + op_sword(words_ + pc, 1));
-            work.push_back(pc + op_sword(words_ + pc, 2));
-            return;
-        case OP_NEW_CLOSURE: work.push_back(pc + op_sword(words_ + pc, 2)); return;
-        case OP_RETURN_VALUES:
-        case OP_HALT:
-        case OP_RAISE:
-        case OP_POP_RETURN: return;
-        case OP_BRANCH_IF_DEBUG_OFF:
-        case OP_ONCE_CHECK:
-        case OP_PUSH_RETURN: work.push_back(pc + op_sword(words_ + pc, 1)); break;
-        case OP_ENTER_TRY: {
-            uint16_t h = op_word(words_ + pc, 1);
-            if (h < code_.handlers.count) {
-                const HandlerRecord& r = code_.handlers.as<HandlerRecord>()[h];
-                for (uint32_t p : {r.catch_position, r.finally_position, r.end_position})
-                    if (p) work.push_back(int32_t(p));
-            }
-            break;
-        }
-        default: break;
-        }
-        if (next < size_) work.push_back(next);
     }
 
     bool register_ok(int32_t pc, int32_t r, int32_t count = 1) const {
@@ -310,6 +263,17 @@ private:
         }
     }
 
+    // Table indices and jump targets only: what the flow analysis relies on.
+    bool check_tables(int32_t pc) const {
+        const uint16_t* p = words_ + pc;
+        for (const Field& f : layouts()[opcode(pc)].fields) {
+            if (f.kind == REG) continue;
+            if (f.kind == JUMP ? !is_start(int64_t(pc) + op_sword(p, f.at)) : !index_ok(f.kind, op_word(p, f.at)))
+                return false;
+        }
+        return true;
+    }
+
     bool check_instruction(int32_t pc) const {
         uint8_t op = opcode(pc);
         const uint16_t* p = words_ + pc;
@@ -335,7 +299,14 @@ private:
     int32_t max_frame_ = 0;
     std::vector<bool> start_;
     std::vector<int32_t> frame_limit_;
+    std::vector<ReturnClass> return_classes_;
 };
 }  // namespace
 
-bool verify_code(const Code& code) { return Verifier(code).run(); }
+bool verify_code(Code& code) {
+    Verifier verifier(code);
+    if (!verifier.run()) return false;
+    const auto& classes = verifier.return_classes();
+    code.return_classes.assign(classes.data(), int32_t(classes.size()));
+    return true;
+}

@@ -45,6 +45,13 @@ void leave_scopes_to(Interpreter* in, int32_t depth) {
 
 const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord& snapshot) {
     ScriptValue e = std::move(pending_exception);
+    // A halting unwind (no exception) runs finally code only. A handler
+    // whose finally part is its end has none (a catch expression): going
+    // there would run ordinary code while halting.
+    while (!e.truthy() && try_stack.size() > 0 && try_stack.top().frame_depth >= snapshot.frame_depth &&
+           try_stack.top().handler->catch_position &&
+           try_stack.top().handler->finally_position == try_stack.top().handler->end_position)
+        try_stack.pop();
     TryRecord target = snapshot;
     bool handled = false;
     if (try_stack.size() > 0 && try_stack.top().frame_depth >= snapshot.frame_depth) {

@@ -14,6 +14,7 @@
 #include "runtime/call_fast.h"
 #include "runtime/class.h"
 #include "runtime/code.h"
+#include "runtime/code_flow.h"
 #include "runtime/debug_hooks.h"
 #include "runtime/debug_state.h"
 #include "runtime/exception_object.h"
@@ -1096,10 +1097,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 2;
             break;
         case OP_POP_RETURN: {
-            int32_t position = value_stack.top().as_int();
-            value_stack.top().reset();
+            ScriptValue target;
+            target.take(value_stack.top());
             value_stack.pop();
-            pc = code_start(frame) + position;
+            // A loaded unit may compute where a return goes (a switch); the
+            // verifier left a table saying which positions it may reach.
+            if (frame->code->return_classes.count &&
+                !dynamic_return_allowed(*frame->code, uint32_t(pc - code_start(frame)), target.is_int(), target.as_int())) {
+                raise_error_on(this, "RuntimeError", "XRE1009");
+                pc = throw_pending(pc);
+                break;
+            }
+            pc = code_start(frame) + target.as_int();
             break;
         }
         case OP_RAISE: {

@@ -115,9 +115,13 @@ public:
         for (int32_t pc = 0; pc < size_; ++pc)
             if (state_of_[std::size_t(pc)] != NONE) result->frame_of[std::size_t(pc)] = frame_size(state_of_[std::size_t(pc)]);
         result->return_classes.clear();
-        for (const auto& [position, klass] : classes_) result->return_classes.push_back({uint32_t(position), uint32_t(klass)});
+        for (const auto& [key, klass] : classes_)
+            result->return_classes.push_back(
+                {uint32_t(key >> 1), uint32_t(klass) | ((key & 1) ? RETURN_CLASS_OF_POP : 0u)});
         std::sort(result->return_classes.begin(), result->return_classes.end(),
-                  [](const ReturnClass& a, const ReturnClass& b) { return a.position < b.position; });
+                  [](const ReturnClass& a, const ReturnClass& b) {
+                      return a.position != b.position ? a.position < b.position : a.klass < b.klass;
+                  });
         return true;
     }
 
@@ -197,7 +201,7 @@ private:
     // A pop_return of a computed position: any escaped position pushed in
     // the same state as the one this return continues in.
     bool dynamic_return(int32_t pc, int32_t continuation) {
-        if (!set_class(pc, continuation + 1)) return false;
+        if (!set_class(pc, continuation + 1, true)) return false;
         int32_t node = size_ + int32_t(subroutine_of_.size()) + continuation;
         edges_.push_back({pc, node});
         if (!dynamic_classes_.emplace(continuation, true).second) return true;
@@ -212,15 +216,17 @@ private:
     // computed pop_return; it then continues in the state it was pushed in.
     bool escape(int32_t target, int32_t promise) {
         if (promise == NONE) return true;
-        if (!set_class(target, promise + 1)) return false;
+        if (!set_class(target, promise + 1, false)) return false;
         if (!escaped_.insert(uint64_t(uint32_t(promise)) << 32 | uint32_t(target)).second) return true;
         escaped_by_promise_[promise].push_back(target);
         if (!dynamic_classes_.count(promise)) return true;
         return arrive(size_ + int32_t(subroutine_of_.size()) + promise, target, promise);
     }
 
-    bool set_class(int32_t position, int32_t klass) {
-        auto [it, added] = classes_.try_emplace(position, klass);
+    // A position can be both a computed pop_return and a target of one, so
+    // the two roles are kept apart.
+    bool set_class(int32_t position, int32_t klass, bool of_pop) {
+        auto [it, added] = classes_.try_emplace(int64_t(position) * 2 + (of_pop ? 1 : 0), klass);
         return added || it->second == klass;
     }
 
@@ -388,7 +394,7 @@ private:
     std::unordered_map<int32_t, bool> dynamic_classes_;
     std::unordered_map<int32_t, std::vector<int32_t>> escaped_by_promise_;
     std::unordered_set<uint64_t> escaped_;  // (promise, position) pairs already grouped
-    std::unordered_map<int32_t, int32_t> classes_;  // position -> class
+    std::unordered_map<int64_t, int32_t> classes_;  // position * 2 + (1 for a pop_return) -> class
 };
 }  // namespace
 
@@ -399,12 +405,14 @@ bool check_flow(const Code& code, const std::vector<bool>& starts, FlowResult* r
 bool dynamic_return_allowed(const Code& code, uint32_t from, bool target_is_int, int32_t target) {
     const auto* table = code.return_classes.as<ReturnClass>();
     const ReturnClass* end = table + code.return_classes.count;
-    auto class_at = [&](uint32_t position) -> uint32_t {
-        const ReturnClass* it = std::lower_bound(table, end, position,
-                                                 [](const ReturnClass& r, uint32_t p) { return r.position < p; });
-        return it != end && it->position == position ? it->klass : 0;
+    auto class_at = [&](uint32_t position, uint32_t role) -> uint32_t {
+        for (const ReturnClass* it = std::lower_bound(table, end, position,
+                                                      [](const ReturnClass& r, uint32_t p) { return r.position < p; });
+             it != end && it->position == position; ++it)
+            if ((it->klass & RETURN_CLASS_OF_POP) == role) return it->klass & ~RETURN_CLASS_OF_POP;
+        return 0;
     };
-    uint32_t klass = class_at(from);
+    uint32_t klass = class_at(from, RETURN_CLASS_OF_POP);
     if (klass == 0) return true;  // resolved when the unit was verified
-    return target_is_int && target >= 0 && class_at(uint32_t(target)) == klass;
+    return target_is_int && target >= 0 && class_at(uint32_t(target), 0) == klass;
 }

@@ -15,8 +15,9 @@ struct Code;
 // return may go to a target only when both carry the same class.
 struct ReturnClass {
     uint32_t position;
-    uint32_t klass;
+    uint32_t klass;  // RETURN_CLASS_OF_POP set: the pop_return at position, else a target
 };
+constexpr uint32_t RETURN_CLASS_OF_POP = 0x80000000u;
 
 struct FlowResult {
     // The frame size each instruction runs with; -1 where nothing reaches it.

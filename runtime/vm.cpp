@@ -331,6 +331,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     PITVANE_NEXT();
 #define PITVANE_TEST(label, OP)                                                               \
     label: {                                                                                  \
+        if (instruction_budget >= 0) goto general;                                            \
         int decided = compare_fast(OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]);               \
         if (decided < 0) goto general;                                                        \
         pc += 2 + (decided ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));                      \
@@ -387,6 +388,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_TEST(test_equal, OP_TEST_EQUAL)
         PITVANE_TEST(test_less, OP_TEST_LESS)
     test_identical:
+        if (instruction_budget >= 0) goto general;
         pc += 2 + (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1)
                                                                                  : op_sword(pc + 2, 2));
         PITVANE_NEXT();
@@ -621,6 +623,12 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_TEST_IDENTICAL:
         case OP_TEST_INSTANCE_OF:
         case OP_TEST_CONTAINS: {
+            // A fused compare-and-branch closes most compiled loops, so it
+            // spends the budget like a plain branch does.
+            if (instruction_budget >= 0 && !spend_budget()) {
+                pc = throw_pending(pc);
+                break;
+            }
             const uint16_t* branch = pc + 2;
             const ScriptValue& a = reg(op_sbyte(pc, 1));
             const ScriptValue& b = reg(op_sbyte(pc, 2));

@@ -24,6 +24,20 @@ TEST_F(InstructionBudgetTest, EndlessRecursionIsStopped) {
               "instruction budget exhausted");
 }
 
+// Loops whose condition compiles to a fused compare-and-branch: the back
+// edge is the comparison itself, with no plain jump to count.
+TEST_F(InstructionBudgetTest, LoopsClosedByAComparisonAreStopped) {
+    for (const char* source : {
+             "f: fun() { i: 0; while (i < 1) {} }; try { f(); } catch (e) { return e.message; }",
+             "f: fun() { i: 0; while (i == 0) {} }; try { f(); } catch (e) { return e.message; }",
+             "f: fun() { a: [1]; while (1 in a) {} }; try { f(); } catch (e) { return e.message; }",
+             "f: fun() { for (i: 0; i < 10; i += 0) {} }; try { f(); } catch (e) { return e.message; }",
+         }) {
+        Interpreter::instruction_budget = 1000;
+        EXPECT_EQ(run(source), "instruction budget exhausted") << source;
+    }
+}
+
 TEST_F(InstructionBudgetTest, CatchingTheErrorDoesNotRefillIt) {
     Interpreter::instruction_budget = 1000;
     EXPECT_EQ(run("n: 0; while (true) { try { while (true) {} } catch (e) { n++; } } return n;"), "raised ");

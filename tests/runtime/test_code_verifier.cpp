@@ -80,4 +80,96 @@ TEST_F(CodeVerifier, TableIndicesOfEveryKindAreChecked) {
     }
 }
 
+// Units whose every operand is in range but whose control leaves the
+// machine's stacks unbalanced on some path: the instructions run as the top
+// level (frame of 2 registers), which ends in the unit's final raise.
+TEST_F(CodeVerifier, RejectsUnbalancedControlFlow) {
+    struct Case {
+        const char* what;
+        std::function<void(Assembler&)> body;
+    };
+    auto ret = [](Assembler& as) { as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0)); };
+    auto jump_to = [](Assembler& as, int at, int n, int target) { as.patch(at, n, target - at); };
+    const Case cases[] = {
+        {"leave_try without a try", [&](Assembler& as) { as.emit(Insn(OP_LEAVE_TRY)); ret(as); }},
+        {"stack_pop of an empty stack", [&](Assembler& as) { as.emit(Insn(OP_STACK_POP).b(1, 0)); ret(as); }},
+        {"pop_return of an empty stack", [&](Assembler& as) { as.emit(Insn(OP_POP_RETURN)); }},
+        {"leave_scope without a scope", [&](Assembler& as) { as.emit(Insn(OP_LEAVE_SCOPE)); ret(as); }},
+        {"end_class outside a class body", [&](Assembler& as) { as.emit(Insn(OP_END_CLASS).b(1, 0)); ret(as); }},
+        {"halt in loaded code", [&](Assembler& as) { as.emit(Insn(OP_HALT)); }},
+        {"return with a value left pushed", [&](Assembler& as) { as.emit(Insn(OP_STACK_PUSH).b(1, 0)); ret(as); }},
+        {"return inside a try", [&](Assembler& as) {
+             int end = as.here() + 2 + 2;
+             as.emit(Insn(OP_ENTER_TRY).w(1, as.handler(0, end, end)));
+             ret(as);
+             as.emit(Insn(OP_POP_RETURN));
+         }},
+        {"raise with nothing to throw", [&](Assembler& as) { as.emit(Insn(OP_JUMP).w(1, 2)); }},
+        {"paths disagreeing on the stack", [&](Assembler& as) {
+             int branch = as.emit(Insn(OP_BRANCH).b(1, 0));
+             int push = as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+             int join = as.here();
+             as.emit(Insn(OP_STACK_POP).b(1, 0));
+             ret(as);
+             jump_to(as, branch, 1, push);
+             jump_to(as, branch, 2, join);
+         }},
+        {"a loop that never spends the budget", [&](Assembler& as) {
+             as.emit(Insn(OP_BRANCH_IF_UNDEFINED).b(1, 0).w(1, 0).w(2, 3));
+             ret(as);
+         }},
+        {"a finally part entered without a return position", [&](Assembler& as) {
+             int h = as.handler(0, 4, 7);
+             as.emit(Insn(OP_ENTER_TRY).w(1, h));
+             as.emit(Insn(OP_LEAVE_TRY));
+             as.emit(Insn(OP_NOP));
+             as.emit(Insn(OP_POP_RETURN));
+             as.emit(Insn(OP_NOP));
+             as.emit(Insn(OP_NOP));
+             ret(as);
+         }},
+    };
+    for (const Case& c : cases) {
+        Assembler as;
+        as.function(0, 0, 2, 0, 0, 5);
+        c.body(as);
+        EXPECT_FALSE(verify_code(*Code::of(as.finish()))) << c.what;
+    }
+}
+
+// A try with its finally part entered both ways the machine enters it: by
+// leave_try with a return position, and by the unwinder with the exception.
+TEST_F(CodeVerifier, AcceptsAFinallyPartReachedByLeaveTryAndByTheUnwinder) {
+    Assembler as;
+    as.function(0, 0, 2, 0, 0, 5);
+    int enter = as.emit(Insn(OP_ENTER_TRY));
+    int push = as.emit(Insn(OP_PUSH_RETURN));
+    as.emit(Insn(OP_LEAVE_TRY));
+    int finally_part = as.emit(Insn(OP_NOP));
+    as.emit(Insn(OP_POP_RETURN));
+    int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+    as.patch(enter, 1, as.handler(0, finally_part, end));
+    as.patch(push, 1, end - push);
+    EXPECT_TRUE(verify_code(*Code::of(as.finish())));
+}
+
+// A return position computed at run time cannot be checked statically; the
+// verifier lets it through and the machine refuses a target no push_return
+// of the same state gave.
+TEST_F(CodeVerifier, AComputedReturnToAnUnknownPositionRaisesInsteadOfJumping) {
+    for (int target : {1, 3, 5000, -7}) {
+        Assembler as;
+        as.function(0, 0, 2, 0, 0, 5);
+        as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, target));
+        as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+        as.emit(Insn(OP_POP_RETURN));
+        as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+        ScriptValue unit = as.finish();
+        ASSERT_TRUE(verify_code(*Code::of(unit)));
+        call_with(unit, {});
+        EXPECT_EQ(pending_key(), "XRE1009") << target;
+        clear_pending();
+    }
+}
+
 }  // namespace

@@ -425,7 +425,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             ScriptObject* instance = target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(target.object()) : nullptr;
             R[op_sbyte(pc, 1)] = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
             pc += 3;
-            PITVANE_NEXT();
+            continue;  // not PITVANE_NEXT: an indirect jump may not leave target's scope
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
         const Method* m = fast_callee(this, *found, call);

@@ -25,6 +25,7 @@ void Interpreter::push_root_frame() {
     f->result_register = 0;
     f->caller_base = 0;
     f->scope_base = scope_stack.size();
+    f->value_base = value_stack.size();
     f->self = undefined_value;
     f->fun.reset();
     f->outer.reset();
@@ -48,6 +49,7 @@ CallFrame* Interpreter::push_call_frame(const CallRequest& request) {
     f->pc = nullptr;
     f->caller_base = register_base;
     f->scope_base = scope_stack.size();
+    f->value_base = value_stack.size();
     f->self = request.self;
     f->fun.reset();
     f->outer.reset();

@@ -104,6 +104,7 @@ inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const Script
     f->state = 1;
     f->caller_base = in->register_base;
     f->scope_base = in->scope_stack.size();
+    f->value_base = in->value_stack.size();
     f->self = callee.type() == TYPE_METHOD ? method_self : static_cast<const Fun*>(m)->self;
     f->fun = callee;
     f->outer = m->outer;

@@ -258,7 +258,9 @@ private:
         case OP_NEW_CLOSURE: return arrive(pc, pc + op_sword(p, 2), state);
         case OP_HALT: return false;  // only the machine's own end word halts
         case OP_RETURN_VALUES:
-            return contexts_[s[CONTEXT]][RESUME] == NONE && s[TRIES] == NONE && s[STACK] == frame_base_;
+            // The machine drops the frame's values on return (a return out
+            // of a finally part leaves the part's position behind).
+            return contexts_[s[CONTEXT]][RESUME] == NONE && s[TRIES] == NONE;
         case OP_STACK_PUSH: return arrive(pc, next, with_stack(s, push(s[STACK], VALUE)));
         case OP_PUSH_RETURN: {
             int32_t target = pc + op_sword(p, 1);

@@ -30,6 +30,7 @@ struct CallFrame {
     int32_t named = 0;
     int32_t in_fiber = 0;
     int32_t scope_base = 0;
+    int32_t value_base = 0;  // value-stack height at entry; a return drops what a finally part left above it
     int32_t state = 0;  // 0 results taken / native running, 1 entered, 2 results delivered
     int32_t result_register = 0;
     int32_t caller_base = 0;

@@ -946,6 +946,12 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 1;
             break;
         case OP_RETURN_VALUES: {
+            // A return out of a finally part leaves the part's return
+            // position (and, entered by an exception, the exception) behind.
+            while (value_stack.size() > frame->value_base) {
+                value_stack.top().reset();
+                value_stack.pop();
+            }
             // Return hooks describe the frame being left, so they fire here.
             if (!*hook_mask) {
                 pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));

@@ -97,7 +97,6 @@ TEST_F(CodeVerifier, RejectsUnbalancedControlFlow) {
         {"leave_scope without a scope", [&](Assembler& as) { as.emit(Insn(OP_LEAVE_SCOPE)); ret(as); }},
         {"end_class outside a class body", [&](Assembler& as) { as.emit(Insn(OP_END_CLASS).b(1, 0)); ret(as); }},
         {"halt in loaded code", [&](Assembler& as) { as.emit(Insn(OP_HALT)); }},
-        {"return with a value left pushed", [&](Assembler& as) { as.emit(Insn(OP_STACK_PUSH).b(1, 0)); ret(as); }},
         {"return inside a try", [&](Assembler& as) {
              int end = as.here() + 2 + 2;
              as.emit(Insn(OP_ENTER_TRY).w(1, as.handler(0, end, end)));

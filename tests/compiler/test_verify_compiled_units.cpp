@@ -105,14 +105,25 @@ TEST_F(VerifyCompiledUnits, UnusualControlFlowVerifiesAndRunsTheSameAfterReading
     }
 }
 
-TEST_F(VerifyCompiledUnits, TheSeedUnitsOfTheReaderFuzzerAreAccepted) {
+// The seeds include units the reader fuzzer once crashed the machine with;
+// each runs here as the fuzzer runs it, with a budget, so the sanitizer
+// build sees the fault again if it comes back.
+TEST_F(VerifyCompiledUnits, TheSeedUnitsOfTheReaderFuzzerAreAcceptedAndRunSafely) {
     int units = 0;
     for (const fs::path& path : files_under("fuzz/corpus/deserialize", "")) {
         std::string bytes = file_text(path);
         if (bytes.rfind("xylo", 0) != 0) continue;
         ++units;
         ScriptValue in = new_pointer_stream(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
-        EXPECT_NE(Code::of(deserialize_value(*as_stream(in))), nullptr) << path << " " << pending_key();
+        ScriptValue unit = deserialize_value(*as_stream(in));
+        EXPECT_NE(Code::of(unit), nullptr) << path << " " << pending_key();
+        clear_pending();
+        if (!Code::of(unit)) continue;
+        Interpreter::instruction_budget = 100000;
+        Interpreter* call = begin_call();
+        invoke_value(unit, call);
+        (void)call->result_at(0);
+        Interpreter::instruction_budget = -1;
         clear_pending();
     }
     EXPECT_GE(units, 1);

@@ -268,12 +268,9 @@ void Interpreter::run_pending_call() {
     if (frame->state != 1) return;
     int32_t need = frame->need;
     int32_t depth = frames.size();
-    // Unwinding does not restore result_register, so the call's own is kept.
-    int32_t results = result_register;
     run_instructions_entry(frame->pc, 0);
     if (frames.size() < depth && frame->state != 2) {
-        result_register = results;
-        for (int32_t i = 0; i < need; ++i) reg(results + i) = undefined_value;
+        for (int32_t i = 0; i < need; ++i) reg(result_register + i) = undefined_value;
         frame->state = 2;
     }
 }

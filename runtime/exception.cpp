@@ -60,7 +60,9 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
     }
     while (frames.size() > target.frame_depth) {
         leave_scopes_to(this, frame->scope_base);
+        // As a return does: the caller's base, and where the call's results go.
         register_base = frame->caller_base;
+        result_register = frame->result_register;
         bool called_from_native = frame->return_pc == &end_word;
         if (hook_mask && *hook_mask && frame->fun.truthy()) fire_hooks(this, frame->pc, frame->fun, {HOOK_RETURN});
         pop_call_frame();
@@ -75,6 +77,7 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
         pending_exception = e;
         leave_scopes_to(this, frame->scope_base);
         register_base = frame->caller_base;
+        result_register = frame->result_register;
         // Never pop the root frame: a run that began there has nowhere to go.
         if (frames.size() > 1) pop_call_frame();
         return nullptr;

@@ -173,6 +173,10 @@ private:
         for (int32_t i = 0; i < code_.functions.count; ++i) {
             const FunctionRecord& f = functions[i];
             if (!check_scope(f) || !is_start(f.position) || f.register_offset > f.frame_size) return false;
+            // A rest parameter is the last variable: entry stores the
+            // surplus there and collects it from the registers after the
+            // ones before it, so there must be one.
+            if ((f.flags & 2) && f.variable_count < 1) return false;
             if (f.name && f.name >= uint32_t(code_.identifiers.count)) return false;
             max_frame_ = std::max<int32_t>(max_frame_, f.frame_size);
         }

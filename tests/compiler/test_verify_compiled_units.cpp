@@ -107,15 +107,23 @@ TEST_F(VerifyCompiledUnits, UnusualControlFlowVerifiesAndRunsTheSameAfterReading
 
 // The seeds include units the reader fuzzer once crashed the machine with;
 // each runs here as the fuzzer runs it, with a budget, so the sanitizer
-// build sees the fault again if it comes back.
-TEST_F(VerifyCompiledUnits, TheSeedUnitsOfTheReaderFuzzerAreAcceptedAndRunSafely) {
-    int units = 0;
+// build sees the fault again if it comes back. Seeds named "code_refused_*"
+// are hostile units the reader must refuse with its error instead.
+TEST_F(VerifyCompiledUnits, TheSeedUnitsOfTheReaderFuzzerAreAcceptedAndRunSafelyOrRefused) {
+    int units = 0, refused = 0;
     for (const fs::path& path : files_under("fuzz/corpus/deserialize", "")) {
         std::string bytes = file_text(path);
         if (bytes.rfind("xylo", 0) != 0) continue;
         ++units;
         ScriptValue in = new_pointer_stream(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
         ScriptValue unit = deserialize_value(*as_stream(in));
+        if (path.filename().string().rfind("code_refused_", 0) == 0) {
+            ++refused;
+            EXPECT_EQ(Code::of(unit), nullptr) << path;
+            EXPECT_EQ(pending_key(), "XRE1009") << path;
+            clear_pending();
+            continue;
+        }
         EXPECT_NE(Code::of(unit), nullptr) << path << " " << pending_key();
         clear_pending();
         if (!Code::of(unit)) continue;
@@ -127,6 +135,7 @@ TEST_F(VerifyCompiledUnits, TheSeedUnitsOfTheReaderFuzzerAreAcceptedAndRunSafely
         clear_pending();
     }
     EXPECT_GE(units, 1);
+    EXPECT_GE(refused, 1);
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ TEST_F(CodeVerifier, RejectsEachKindOfMalformedUnit) {
         {"function entry inside an instruction", [](Code* c) { c->functions.as<FunctionRecord>()[1].position = 8; }},
         {"function name out of range", [](Code* c) { c->functions.as<FunctionRecord>()[1].name = 500; }},
         {"variable names out of range", [](Code* c) { c->functions.as<FunctionRecord>()[1].variable_names = 500; }},
+        {"rest parameter without a variable for it", [](Code* c) {
+             FunctionRecord& f = c->functions.as<FunctionRecord>()[1];
+             f.flags |= 2;
+             f.variable_count = 0;
+         }},
         {"handler position outside the code", [](Code* c) { c->handlers.as<HandlerRecord>()[1].catch_position = 999; }},
         {"line position outside the code", [](Code* c) { c->lines.as<LineRecord>()[0].position = 999; }},
         {"last word not a raise", [](Code* c) { words(c)[c->code.count - 1] = OP_NOP; }},

@@ -103,8 +103,7 @@ bool Interpreter::enter_function(const ScriptValue& function, bool lambda) {
     CallFrame* f = frame;
     if (instruction_budget >= 0 && !spend_budget()) return false;
     if (frames.size() > MAX_CALL_DEPTH) {
-        raise_error_on(this, "RuntimeError", "",
-                       {{"message", ScriptString::from_literal("stack overflow: too many nested calls")}});
+        raise_stack_overflow(this, "stack overflow: too many nested calls");
         return false;
     }
     if (hook_mask && *hook_mask) fire_hooks(this, m->entry, function, {14, 11, HOOK_STEP_CALL, HOOK_CALL});

@@ -39,6 +39,12 @@ void raise_unknown_named_argument(const ScriptValue& function_name, const Script
 
 void raise_zero_division(Interpreter* interpreter) { raise_error_on(interpreter, "RuntimeError", "XRE1024"); }
 
+void raise_stack_overflow(Interpreter* interpreter, const char* what) {
+    if (!interpreter || interpreter->exception_pending()) return;
+    raise_error_on(interpreter, "RuntimeError", "", {{"message", ScriptString::from_literal(what)}});
+    keep_backtrace_ends(interpreter->pending_exception);
+}
+
 void raise_yield_outside_fiber(Interpreter* interpreter) { raise_error_on(interpreter, "YieldError", "XRE1012"); }
 
 void raise_fiber_running(Interpreter* interpreter) { raise_error_on(interpreter, "RuntimeError", "XRE1035"); }

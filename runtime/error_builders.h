@@ -10,6 +10,9 @@ void raise_argument_type_error(const ScriptValue& function_name, int32_t positio
 void raise_unknown_named_argument(const ScriptValue& function_name, const ScriptValue& name,
                                   Interpreter* interpreter);
 void raise_zero_division(Interpreter* interpreter);
+// RuntimeError with the message `what`, for calls nested past the machine's
+// limits; its backtrace keeps only its two ends (keep_backtrace_ends).
+void raise_stack_overflow(Interpreter* interpreter, const char* what);
 void raise_yield_outside_fiber(Interpreter* interpreter);
 void raise_fiber_running(Interpreter* interpreter);
 void raise_accessibility_error(const ScriptValue& klass, const ScriptValue& primary, const ScriptValue& secondary,

@@ -57,6 +57,7 @@ void initialize_exception(const ScriptValue& self, const ScriptValue& message) {
     if (ExceptionObject* e = ExceptionObject::of(self)) {
         e->message = text_of(message);
         e->backtrace = new_array(0);
+        e->omitted_calls = -1;
     }
 }
 
@@ -99,7 +100,34 @@ void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int
     text += string_view_of(file);
     text += ":" + std::to_string(line) + ": in ";
     text += string_view_of(function);
-    if (Array* a = array_of(e->backtrace)) a->push_back(string_value_of(text));
+    Array* a = array_of(e->backtrace);
+    if (!a) return;
+    // Once calls are left out: the innermost lines, the omission line, then
+    // a window of the outermost lines that slides outwards.
+    constexpr int32_t inner = BACKTRACE_INNERMOST_KEPT, outer = BACKTRACE_OUTERMOST_KEPT;
+    int32_t n = a->length();
+    if (e->omitted_calls < 0 || n < inner + outer) {
+        a->push_back(string_value_of(text));
+        return;
+    }
+    if (e->omitted_calls == 0 || n < inner + 1 + outer) {
+        // The oldest outer line makes way for the omission line (also when
+        // a script shortened the array it caught).
+        a->erase(inner, 1);
+        a->insert(inner, empty_string);
+    } else {
+        a->erase(inner + 1, 1);
+    }
+    ++e->omitted_calls;
+    a->set_at(inner,
+              string_value_of("\t... (" + std::to_string(e->omitted_calls) +
+                              (e->omitted_calls == 1 ? " call" : " calls") + " left out)"));
+    a->push_back(string_value_of(text));
+}
+
+void keep_backtrace_ends(const ScriptValue& exception) {
+    if (ExceptionObject* e = ExceptionObject::of(exception))
+        if (e->omitted_calls < 0) e->omitted_calls = 0;
 }
 
 bool has_backtrace(const ScriptValue& exception) {

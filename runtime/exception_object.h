@@ -8,6 +8,9 @@
 struct ExceptionObject : ScriptObject {
     ScriptValue message;
     ScriptValue backtrace;  // Array of "\t%s:%d: in %s" lines, innermost first
+    // -1: every line is kept. Otherwise the calls left out of the middle of
+    // the backtrace so far (keep_backtrace_ends).
+    int32_t omitted_calls = -1;
 
     static const OpsTable ops;
     static ExceptionObject* of(const ScriptValue& value);
@@ -20,6 +23,13 @@ bool is_exception(const ScriptValue& value);
 // A value that is not an Exception becomes RuntimeError(value).
 ScriptValue as_exception(const ScriptValue& value);
 void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int32_t line, const ScriptValue& function);
+// From now on the exception's backtrace keeps only its innermost and
+// outermost lines, with one line between them telling how many calls were
+// left out: for the errors of runaway nesting, whose full backtrace would
+// list every one of the hundreds of thousands of calls.
+void keep_backtrace_ends(const ScriptValue& exception);
+constexpr int32_t BACKTRACE_INNERMOST_KEPT = 10;
+constexpr int32_t BACKTRACE_OUTERMOST_KEPT = 10;
 // Whether the exception has been through a raise already (it has lines).
 bool has_backtrace(const ScriptValue& exception);
 // "Class: message\n" then the backtrace lines joined with "\n".

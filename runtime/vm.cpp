@@ -254,8 +254,7 @@ void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
     TryRecord snapshot{nullptr, value_stack.size(), frames.size(), scope_stack.size(), register_base};
     hook_mask = debug_hook_mask();
     if (native_nesting > MAX_NATIVE_NESTING) {
-        raise_error_on(this, "RuntimeError", "",
-                       {{"message", ScriptString::from_literal("stack overflow: too many nested native calls")}});
+        raise_stack_overflow(this, "stack overflow: too many nested native calls");
         const uint16_t* next = unwind_to_handler(pc, snapshot);
         if (!next) return;
         pc = next;

@@ -110,13 +110,22 @@ struct LoopRecord {
     int32_t finally_count;  // finally records live when the loop began
 };
 
-// A try whose handler record is on the machine's try stack while the code
-// that this record covers runs. A catch body's record also stands for the
-// resume position that the unwinder left on the value stack.
+// A part of a try statement that code jumping out of it must leave in
+// order. The try and catch parts have their handler record on the machine's
+// try stack: leaving them detours through the finally part.
+enum class TryPart : uint8_t { BODY, CATCH, FINALLY };
+
+// With `fixed_entry`, the try's finally part always finds exactly one value
+// under its return position (the unwinder's exception, or one the code
+// pushed to match), and its catch part drops the unwinder's resume position
+// at once. Only then can a break or continue leave the finally part, as it
+// knows what to drop: a FINALLY record exists only for such a try. A catch
+// part without it stands for the resume position left on the value stack.
 struct FinallyRecord {
     int32_t depth;
     int32_t label;
-    bool catch_body;
+    TryPart part;
+    bool fixed_entry;
 };
 
 struct FunctionState {
@@ -124,6 +133,7 @@ struct FunctionState {
     std::vector<Label> labels;
     std::vector<LoopRecord> loops;
     std::vector<FinallyRecord> finals;
+    int32_t fixed_entry_tries = 0;  // enclosing tries with fixed_entry (nested ones follow them)
 };
 
 struct ClassState {
@@ -192,6 +202,8 @@ public:
     void flag_referenced(const ScriptValue& name);
     void expose_scopes_to_eval();
     void leave_scopes_to(int32_t depth, int32_t finally_floor, int32_t first, int32_t count);
+    void push_held_values(int32_t first, int32_t count, bool as_one);
+    void pop_held_values(int32_t first, int32_t count, bool as_one);
     void read_variable(const ScriptValue& name, int32_t dst);
     void store_variable(int32_t src, const ScriptValue& name);
     int32_t scope_depth() const { return int32_t(scope_stack_.size()); }

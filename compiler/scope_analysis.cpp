@@ -486,31 +486,50 @@ void CodeGenerator::expose_scopes_to_eval() {
 
 // Unwinding for return, break and continue: from the innermost level down to
 // `depth`, each try still live (recorded at or after `finally_floor`) runs
-// its finally part through a detour, and each framed block is left. A detour
+// its finally part through a detour, each finally part being left drops
+// what it finds on the value stack, and each framed block is left. A detour
 // out of a catch body also drops the resume position that the unwinder left
 // on the value stack. Values being returned (`count` registers from `first`)
 // ride on the value stack across the detours, since a finally part is free
 // to use every register; the resume positions lie below them and are
-// dropped after they come back. `first + count` serves as scratch.
+// dropped after they come back. Where a try has a fixed entry, they ride as
+// one value, which is then the one its finally part finds under its return
+// position. `first + count` onwards serve as scratch.
 void CodeGenerator::leave_scopes_to(int32_t depth, int32_t finally_floor, int32_t first, int32_t count) {
     std::vector<FinallyRecord>& finals = function_state().finals;
-    bool detours = false;
-    for (std::size_t i = std::size_t(std::max(finally_floor, 0)); i < finals.size(); ++i)
-        if (finals[i].depth >= depth) detours = true;
+    bool detours = false, fixed = false;
+    for (std::size_t i = std::size_t(std::max(finally_floor, 0)); i < finals.size(); ++i) {
+        if (finals[i].depth < depth) continue;
+        detours = detours || finals[i].part != TryPart::FINALLY;
+        fixed = fixed || finals[i].fixed_entry;
+    }
     bool hold = detours && count > 0;
     int32_t scratch = first + count;
-    if (hold)
-        for (int32_t i = 0; i < count; ++i) emit_stack_push(first + i);
+    if (hold) push_held_values(first, count, fixed);
     int32_t pending_drops = 0;
     for (int32_t k = scope_depth(); k >= depth; --k) {
         for (int32_t i = int32_t(finals.size()) - 1; i >= finally_floor; --i) {
             const FinallyRecord f = finals[std::size_t(i)];
             if (f.depth != k) continue;
+            if (f.part == TryPart::FINALLY) {
+                // The part's return position and the value under it; the
+                // held values (one value here) stay on top.
+                if (hold) emit_stack_pop(scratch);
+                emit_stack_pop(scratch + 1);
+                emit_stack_pop(scratch + 1);
+                if (hold) emit_stack_push(scratch);
+                continue;
+            }
+            // A fixed entry needs one value under the return position: the
+            // held one, or any.
+            bool pad = f.fixed_entry && !hold;
+            if (pad) emit_stack_push(scratch);
             int32_t back = new_label();
             emit_push_return(back);
             emit(OP_LEAVE_TRY, {});
             place_label(back);
-            if (!f.catch_body) continue;
+            if (pad) emit_stack_pop(scratch);
+            if (f.part != TryPart::CATCH || f.fixed_entry) continue;
             if (hold)
                 ++pending_drops;
             else
@@ -522,8 +541,33 @@ void CodeGenerator::leave_scopes_to(int32_t depth, int32_t finally_floor, int32_
         }
     }
     if (!hold) return;
-    for (int32_t i = count - 1; i >= 0; --i) emit_stack_pop(first + i);
+    pop_held_values(first, count, fixed);
     for (int32_t i = 0; i < pending_drops; ++i) emit_stack_pop(scratch);
+}
+
+// As one value when `as_one`: the value itself, or an Array of them.
+void CodeGenerator::push_held_values(int32_t first, int32_t count, bool as_one) {
+    if (!as_one || count == 1) {
+        for (int32_t i = 0; i < count; ++i) emit_stack_push(first + i);
+        return;
+    }
+    int32_t array = first + count;
+    emit(OP_NEW_ARRAY, {sb(1, array)});
+    for (int32_t i = 0; i < count; ++i) emit(OP_ARRAY_PUSH, {sb(1, array), sb(2, first + i)});
+    emit_stack_push(array);
+}
+
+void CodeGenerator::pop_held_values(int32_t first, int32_t count, bool as_one) {
+    if (!as_one || count == 1) {
+        for (int32_t i = count - 1; i >= 0; --i) emit_stack_pop(first + i);
+        return;
+    }
+    int32_t array = first + count, index = array + 1;
+    emit_stack_pop(array);
+    for (int32_t i = 0; i < count; ++i) {
+        emit(OP_LOAD_SMALL_INT, {sb(1, index), sb(2, i)});
+        emit(OP_INDEX_GET, {sb(1, first + i), sb(2, array), sb(3, index), sb(4, index + 1)});
+    }
 }
 
 void CodeGenerator::read_variable(const ScriptValue& name, int32_t dst) {

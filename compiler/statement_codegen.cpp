@@ -3,6 +3,7 @@
 // continue, assignments and definitions (single and multiple), blocks and
 // switch. Every statement starts from first free register 0.
 #include <algorithm>
+#include <vector>
 
 #include "compiler/code_generator.h"
 #include "compiler/tree_tags.h"
@@ -28,6 +29,40 @@ bool mentions_name(const ScriptValue& value, const ScriptValue& name) {
     for (int32_t i = 0; i < node->size(); ++i)
         if (mentions_name(node->child(i), name)) return true;
     return false;
+}
+
+// Whether a break or continue in the statement can leave it: one outside
+// every loop of the statement, or one naming a label that none of them has.
+// Nested functions and classes have loops of their own.
+bool leaves_statement(const ScriptValue& value, std::vector<ScriptValue>& labels, int32_t loops) {
+    const TreeNode* node = as_tree_node(value);
+    if (!node) return false;
+    int32_t tag = node->int_tag();
+    if (tag == TAG_FUN || tag == TAG_CLASS) return false;
+    if (tag == TAG_BREAK || tag == TAG_CONTINUE) {
+        const ScriptValue& label = node->child(0);
+        if (!label.truthy()) return loops == 0;
+        return std::none_of(labels.begin(), labels.end(),
+                            [&](const ScriptValue& l) { return ScriptValue::raw_equal(l, label); });
+    }
+    if (tag != TAG_LOOP) {
+        for (int32_t i = 0; i < node->size(); ++i)
+            if (leaves_statement(node->child(i), labels, loops)) return true;
+        return false;
+    }
+    // The loop covers its first five children; its else and nobreak parts
+    // run outside it.
+    labels.push_back(node->child(0));
+    bool leaves = false;
+    for (int32_t i = 1; i < 5 && !leaves; ++i) leaves = leaves_statement(node->child(i), labels, loops + 1);
+    labels.pop_back();
+    for (int32_t i = 5; i < node->size() && !leaves; ++i) leaves = leaves_statement(node->child(i), labels, loops);
+    return leaves;
+}
+
+bool jumps_out_of(const ScriptValue& statement) {
+    std::vector<ScriptValue> labels;
+    return leaves_statement(statement, labels, 0);
 }
 
 const char* assert_format(int32_t tag) {
@@ -162,39 +197,58 @@ void CodeGenerator::generate_assert(const TreeNode* node, int32_t ff) {
 
 // A FinallyRecord is live exactly while its handler is on the machine's try
 // stack: the try body's until its leave_try, the catch body's likewise, and
-// none while the finally part runs.
+// none while the finally part runs (but a FINALLY one with a fixed entry).
 void CodeGenerator::generate_try(const TreeNode* node, int32_t ff) {
+    FunctionState& state = function_state();
+    bool fixed = state.fixed_entry_tries > 0 || jumps_out_of(node->child(3));
+    state.fixed_entry_tries += fixed ? 1 : 0;
     int32_t finally_label = new_label(), end_label = new_label();
     int32_t j = append_handler(code_);
     emit(OP_ENTER_TRY, {uw(1, j)});
-    std::vector<FinallyRecord>& finals = function_state().finals;
-    finals.push_back({scope_depth(), finally_label, false});
+    state.finals.push_back({scope_depth(), finally_label, TryPart::BODY, fixed});
     generate_statement(node->child(0));
-    function_state().finals.pop_back();
+    state.finals.pop_back();
+    if (fixed) emit_stack_push(ff);
     emit_push_return(end_label);
     emit(OP_LEAVE_TRY, {});
     if (node->child(2).truthy()) {
         handler_at(code_, j).catch_position = uint32_t(code_length());
+        // A fixed entry takes the exception and drops the resume position
+        // (end_label) before the catch body's own try begins.
+        if (fixed) {
+            emit_stack_pop(ff);
+            emit_stack_pop(ff + 1);
+        }
         int32_t i = append_handler(code_);
         emit(OP_ENTER_TRY, {uw(1, i)});
-        function_state().finals.push_back({scope_depth(), finally_label, true});
+        state.finals.push_back({scope_depth(), finally_label, TryPart::CATCH, fixed});
         enter_block(node);
         current_scope()->outer_access = 1;
-        emit_stack_pop(ff);
+        if (!fixed) emit_stack_pop(ff);
         store_variable(ff, node->child(1));
         generate_statement(node->child(2));
         leave_block();
+        if (fixed) {
+            emit_stack_push(ff);
+            emit_push_return(end_label);
+        }
         emit(OP_LEAVE_TRY, {});
-        function_state().finals.pop_back();
+        state.finals.pop_back();
         handler_at(code_, i).finally_position = uint32_t(code_length());
         handler_at(code_, i).end_position = uint32_t(code_length());
     }
     place_label(finally_label);
     handler_at(code_, j).finally_position = uint32_t(code_length());
+    if (fixed) state.finals.push_back({scope_depth(), finally_label, TryPart::FINALLY, true});
     generate_statement(node->child(3));
+    if (fixed) state.finals.pop_back();
     emit(OP_POP_RETURN, {});
     place_label(end_label);
     handler_at(code_, j).end_position = uint32_t(code_length());
+    if (fixed) {
+        emit_stack_pop(ff);
+        --state.fixed_entry_tries;
+    }
 }
 
 int32_t CodeGenerator::generate_catch_value(const TreeNode* node, int32_t ff, int32_t dst) {

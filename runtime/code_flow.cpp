@@ -10,7 +10,8 @@
 // with a return position on top of whatever the caller keeps on the value
 // stack, and its pop_return goes back there. The part is checked once
 // against an opaque base, and each caller's continuation gets the caller's
-// own stack back once the part is known to return.
+// own stack back once the part is known to return. A break or continue
+// out of a part continues in the callers' stacks the same way.
 //
 // A pop_return whose position was computed (a switch looks its case up in a
 // map of positions) cannot be followed statically: such positions are the
@@ -84,6 +85,7 @@ struct Subroutine {
     int32_t entry_state = NONE;
     bool returns = false;
     std::vector<std::pair<int32_t, int32_t>> calls;  // (continuation position, continuation state)
+    std::vector<std::pair<int32_t, int32_t>> exits;  // (stack_pop position, state there)
 };
 
 class FlowChecker {
@@ -184,7 +186,35 @@ private:
         }
         int32_t continuation = with_stack(s, below);
         sub.calls.push_back({back, continuation});
+        for (const auto& [pc, state] : sub.exits)
+            if (!exit_to_caller(pc, state, continuation)) return false;
         return !sub.returns || arrive(virtual_node(entry), back, continuation);
+    }
+
+    // A break or continue out of a finally part pops the part's return
+    // position and then, from below its base, the one value that every
+    // caller must have left under it (a try with a fixed entry sees to
+    // that); the flow goes on in each caller's own stack below that value,
+    // which must be the same for all of them.
+    bool exit_subroutine(int32_t pc, int32_t state, int32_t entry) {
+        Subroutine& sub = subroutines_[std::size_t(subroutine_of_.at(entry))];
+        sub.exits.push_back({pc, state});
+        for (const auto& [back, continuation] : sub.calls)
+            if (!exit_to_caller(pc, state, continuation)) return false;
+        return true;
+    }
+
+    bool exit_to_caller(int32_t pc, int32_t state, int32_t continuation) {
+        const State s = states_[state];
+        State caller = states_[continuation];
+        caller[CONTEXT] = s[CONTEXT];
+        caller[TRIES] = s[TRIES];
+        caller[SCOPES] = s[SCOPES];
+        const auto top = slots_[caller[STACK]];
+        if (top[KIND] != VALUE) return false;
+        int32_t below;
+        if (!pop(caller, &below)) return false;
+        return arrive(pc, pc + opcode_words[OP_STACK_POP], with_stack(s, below));
     }
 
     bool return_from_subroutine(int32_t pc, int32_t state, int32_t entry) {
@@ -267,6 +297,7 @@ private:
             return arrive(pc, next, with_stack(s, push(s[STACK], RETURN, target, state)));
         }
         case OP_STACK_POP: {
+            if (slots_[s[STACK]][KIND] == SUB_BASE) return exit_subroutine(pc, state, slots_[s[STACK]][TARGET]);
             int32_t below;
             if (!pop(s, &below)) return false;
             const auto top = slots_[s[STACK]];

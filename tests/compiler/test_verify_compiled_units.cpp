@@ -93,6 +93,15 @@ TEST_F(VerifyCompiledUnits, UnusualControlFlowVerifiesAndRunsTheSameAfterReading
         "class A { m: 1; class B { n: 2; } } return 1;",
         "f: fiber() { try { yield 1; yield 2; } finally { } }; return f() + f();",
         "f: fun(a, b: 5) { return a + b; }; return f(1) + f(1, 2);",
+        "r: []; for (i: 0; i < 3; ++i) { try { throw i; } catch (e) { r.push_back(i); } finally { break; } } "
+        "return r;",
+        "r: []; try { throw 1; } catch (e) { for (i: 0; i < 3; ++i) { try { } finally { continue; } } "
+        "r.push_back(2); } return r;",
+        "f: fun() { for (i: 0; i < 2; ++i) { try { return 1, 2; } finally { break; } } return 3, 4; }; "
+        "a, b: f(); return a + b;",
+        "f: fun() { for (i: 0; i < 2; ++i) { try { try { } finally { return 5; } } finally { } } }; return f();",
+        "n: 0; l: for (i: 0; i < 3; ++i) { for (j: 0; j < 3; ++j) { try { ++n; } finally { "
+        "try { if (j == 1) throw j; } finally { if (j == 1) break l; } } } } return n;",
     };
     for (const char* source : sources) {
         ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));

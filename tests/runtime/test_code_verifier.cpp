@@ -157,6 +157,28 @@ TEST_F(CodeVerifier, AcceptsAFinallyPartReachedByLeaveTryAndByTheUnwinder) {
     EXPECT_TRUE(verify_code(*Code::of(as.finish())));
 }
 
+// A break out of a finally part pops its return position and then the
+// value under it: sound only when every way in left one value there, as the
+// unwinder does with the exception and a try with a fixed entry does on its
+// leave_try.
+TEST_F(CodeVerifier, AFinallyPartMayBeLeftOnlyWhenEveryCallerLeftAValueUnderItsReturnPosition) {
+    for (bool pushes_value : {true, false}) {
+        Assembler as;
+        as.function(0, 0, 2, 0, 0, 5);
+        int enter = as.emit(Insn(OP_ENTER_TRY));
+        if (pushes_value) as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+        int push = as.emit(Insn(OP_PUSH_RETURN));
+        as.emit(Insn(OP_LEAVE_TRY));
+        int finally_part = as.emit(Insn(OP_STACK_POP).b(1, 0));
+        as.emit(Insn(OP_STACK_POP).b(1, 0));
+        as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+        int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+        as.patch(enter, 1, as.handler(0, finally_part, end));
+        as.patch(push, 1, end - push);
+        EXPECT_EQ(verify_code(*Code::of(as.finish())), pushes_value) << pushes_value;
+    }
+}
+
 // A return position computed at run time cannot be checked statically; the
 // verifier lets it through and the machine refuses a target no push_return
 // of the same state gave.

@@ -198,6 +198,8 @@ private:
     // which must be the same for all of them.
     bool exit_subroutine(int32_t pc, int32_t state, int32_t entry) {
         Subroutine& sub = subroutines_[std::size_t(subroutine_of_.at(entry))];
+        // A try entered inside the part would still expect the part's stack.
+        if (states_[state][TRIES] != states_[sub.entry_state][TRIES]) return false;
         sub.exits.push_back({pc, state});
         for (const auto& [back, continuation] : sub.calls)
             if (!exit_to_caller(pc, state, continuation)) return false;

@@ -179,6 +179,28 @@ TEST_F(CodeVerifier, AFinallyPartMayBeLeftOnlyWhenEveryCallerLeftAValueUnderItsR
     }
 }
 
+// Not while a try entered inside the part is still live: its handler would
+// run with the part's stack gone.
+TEST_F(CodeVerifier, AFinallyPartIsNotLeftFromInsideATryOfItsOwn) {
+    Assembler as;
+    as.function(0, 0, 2, 0, 0, 5);
+    int enter = as.emit(Insn(OP_ENTER_TRY));
+    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+    int push = as.emit(Insn(OP_PUSH_RETURN));
+    as.emit(Insn(OP_LEAVE_TRY));
+    int finally_part = as.emit(Insn(OP_ENTER_TRY));
+    as.emit(Insn(OP_STACK_POP).b(1, 0));
+    as.emit(Insn(OP_STACK_POP).b(1, 0));
+    as.emit(Insn(OP_STACK_PUSH).b(1, 0));
+    as.emit(Insn(OP_RAISE));
+    int inner_finally = as.emit(Insn(OP_POP_RETURN));
+    int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+    as.patch(enter, 1, as.handler(0, finally_part, end));
+    as.patch(finally_part, 1, as.handler(0, inner_finally, end));
+    as.patch(push, 1, end - push);
+    EXPECT_FALSE(verify_code(*Code::of(as.finish())));
+}
+
 // A return position computed at run time cannot be checked statically; the
 // verifier lets it through and the machine refuses a target no push_return
 // of the same state gave.

@@ -27,7 +27,7 @@ inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
     ScopeEntry& e = in->scope_stack.push_within_capacity();
     auto* f = static_cast<Frame*>(e.frame.object());
     if (f->flags & FRAME_VARIABLES_INDEXED) f->members.release();
-    f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED));
+    f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED | FRAME_INLINE_VALUES));
     e.register_index = in->register_base - record->register_offset;
     e.count = record->variable_count;
     e.kind = 0;

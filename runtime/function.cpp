@@ -49,9 +49,17 @@ constexpr OpsTable function_ops(const HostClassRecord* record, uint32_t type) {
     return t;
 }
 
-const OpsTable method_ops = function_ops<Method>(&class_record_Method, TYPE_METHOD);
-const OpsTable fun_ops = function_ops<Fun>(&class_record_Fun, TYPE_FUN);
-const OpsTable lambda_ops = function_ops<Lambda>(&class_record_Lambda, TYPE_LAMBDA);
+// Fibers keep the collector's usual order: halting one runs script code.
+template <class T>
+constexpr OpsTable plain_function_ops(const HostClassRecord* record, uint32_t type) {
+    OpsTable t = function_ops<T>(record, type);
+    t.size_word |= OpsTable::FREE_AT_ONCE;
+    return t;
+}
+
+const OpsTable method_ops = plain_function_ops<Method>(&class_record_Method, TYPE_METHOD);
+const OpsTable fun_ops = plain_function_ops<Fun>(&class_record_Fun, TYPE_FUN);
+const OpsTable lambda_ops = plain_function_ops<Lambda>(&class_record_Lambda, TYPE_LAMBDA);
 constexpr OpsTable make_fiber_ops() {
     OpsTable t = function_ops<Fiber>(&class_record_Fiber, TYPE_FIBER);
     t.before_destroy = Fiber::halt;

@@ -45,7 +45,7 @@ void destroy_now(ObjectHeader* object) {
     object->ops->release_members(object);
     if (object->type() == TYPE_OBJECT) static_cast<ScriptObject*>(object)->drop_instance_state();
     if (object->ops->table_owned())
-        runtime().objects.note_destroyed();
+        runtime().objects.note_destroyed(object);
     else
         object->ops->free_memory(object);
 }

@@ -91,13 +91,33 @@ void ObjectTable::register_object(ObjectHeader* object) {
         DisabledScope guard(*this);
         if (count_ == capacity_) add_page();
     }
-    at(count_++) = object;
+    place(count_++, object);
 }
 
 ScriptValue ObjectTable::object_at(uint32_t i) const {
     ObjectHeader* object = entry(i);
     if (!object || object->tag == 0) return ScriptValue();
     return ScriptValue::from_object(object);
+}
+
+void ObjectTable::note_destroyed(ObjectHeader* object) {
+    uint32_t i = object->table_slot;
+    if (!object->ops->free_at_once() || disabled() || i >= count_ || at(i) != object) {
+        ++pending_;
+        return;
+    }
+    remove_entry(i);
+    object->ops->free_memory(object);
+}
+
+// The last entry fills the hole; a hole among the old entries is filled from
+// their end first, so the young start still divides the table.
+void ObjectTable::remove_entry(uint32_t i) {
+    if (i < young_start_) {
+        place(i, at(--young_start_));
+        i = young_start_;
+    }
+    place(i, at(--count_));
 }
 
 void ObjectTable::free_object(ObjectHeader* object) {
@@ -107,8 +127,8 @@ void ObjectTable::free_object(ObjectHeader* object) {
 
 void ObjectTable::swap_entries(uint32_t a, uint32_t b) {
     ObjectHeader* t = at(a);
-    at(a) = at(b);
-    at(b) = t;
+    place(a, at(b));
+    place(b, t);
 }
 
 // Frees the destroyed and unowned entries of [first, end), filling each hole
@@ -125,10 +145,10 @@ uint32_t ObjectTable::sweep(uint32_t first, uint32_t end) {
             if (!(object->tag & OBJECT_DESTROYING)) continue;
         }
         free_object(object);
-        at(i) = at(--end);
+        place(i, at(--end));
     }
     if (pending_ < 0) pending_ = 0;
-    for (uint32_t i = range_end; i < count_; ++i) at(end + (i - range_end)) = at(i);
+    for (uint32_t i = range_end; i < count_; ++i) place(end + (i - range_end), at(i));
     count_ -= range_end - end;
     return end;
 }
@@ -239,7 +259,7 @@ void ObjectTable::collect_cycles() {
 
         // Close the gap; anything registered during the frees moves down.
         uint32_t garbage = end - live;
-        for (uint32_t i = end; i < count_; ++i) at(i - garbage) = at(i);
+        for (uint32_t i = end; i < count_; ++i) place(i - garbage, at(i));
         count_ -= garbage;
         if (garbage == 0) break;
         end = count_;

@@ -13,7 +13,9 @@ public:
     void close();  // frees every remaining object and the pages
 
     void register_object(ObjectHeader* object);
-    void note_destroyed() { ++pending_; }
+    // A destroyed object awaits the next sweep, or goes now when its kind is
+    // freed at once and no collection is under way.
+    void note_destroyed(ObjectHeader* object);
 
     void collect_young();   // "gc"
     void collect_cycles();  // the collection step of "full_gc"
@@ -32,6 +34,13 @@ public:
 
 private:
     ObjectHeader*& at(uint32_t i) { return pages_[i / PAGE_ENTRIES][i % PAGE_ENTRIES]; }
+    // Every move of an entry goes through here: objects freed at once find
+    // their entry by the slot it records.
+    void place(uint32_t i, ObjectHeader* object) {
+        at(i) = object;
+        object->table_slot = i;
+    }
+    void remove_entry(uint32_t i);
     void add_page();
     void free_destroyed();
     uint32_t sweep(uint32_t first, uint32_t end);

@@ -91,7 +91,7 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
 // Pushes the frame for `m` and enters it, as push_call_frame followed by the
 // function's call entry and enter_function would; returns its entry.
 // `method_self` is the `this` of a Method; a Fun or Lambda brings its own.
-inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const ScriptValue& callee,
+[[gnu::always_inline]] inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const ScriptValue& callee,
                                   const ScriptValue& method_self, const FastCall& call) {
     CallFrame* caller = in->frame;
     caller->pc = call.pc;
@@ -122,7 +122,7 @@ inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const Script
 
 // return_values without hooks (the caller checks): leaves the call's scopes and hands its
 // results to the caller, continuing there.
-inline const uint16_t* return_fast(Interpreter* in, int32_t first, int32_t count) {
+[[gnu::always_inline]] inline const uint16_t* return_fast(Interpreter* in, int32_t first, int32_t count) {
     while (in->scope_stack.size() > in->frame->scope_base) leave_scope_fast(in);
     CallFrame* f = in->frame;
     int32_t need = f->need;

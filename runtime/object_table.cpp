@@ -83,41 +83,17 @@ void ObjectTable::add_page() {
     capacity_ = page_count_ * PAGE_ENTRIES;
 }
 
-void ObjectTable::register_object(ObjectHeader* object) {
-    if (!object->ops->table_owned()) return;
-    if (count_ == capacity_) {
-        // Growing is the moment to reclaim when many entries await their free.
-        if (count_ / 4 < static_cast<uint32_t>(pending_ > 0 ? pending_ : 0)) free_destroyed();
-        DisabledScope guard(*this);
-        if (count_ == capacity_) add_page();
-    }
-    place(count_++, object);
+void ObjectTable::make_room() {
+    // Growing is the moment to reclaim when many entries await their free.
+    if (count_ / 4 < static_cast<uint32_t>(pending_ > 0 ? pending_ : 0)) free_destroyed();
+    DisabledScope guard(*this);
+    if (count_ == capacity_) add_page();
 }
 
 ScriptValue ObjectTable::object_at(uint32_t i) const {
     ObjectHeader* object = entry(i);
     if (!object || object->tag == 0) return ScriptValue();
     return ScriptValue::from_object(object);
-}
-
-void ObjectTable::note_destroyed(ObjectHeader* object) {
-    uint32_t i = object->table_slot;
-    if (!object->ops->free_at_once() || disabled() || i >= count_ || at(i) != object) {
-        ++pending_;
-        return;
-    }
-    remove_entry(i);
-    object->ops->free_memory(object);
-}
-
-// The last entry fills the hole; a hole among the old entries is filled from
-// their end first, so the young start still divides the table.
-void ObjectTable::remove_entry(uint32_t i) {
-    if (i < young_start_) {
-        place(i, at(--young_start_));
-        i = young_start_;
-    }
-    place(i, at(--count_));
 }
 
 void ObjectTable::free_object(ObjectHeader* object) {

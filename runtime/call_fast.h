@@ -18,7 +18,7 @@ namespace vm {
 
 // Entering a scope whose slot already has its Frame; a first use of a slot
 // takes the general path, which makes the Frame.
-inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
+[[gnu::always_inline]] inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
     if (in->scope_stack.size() == in->scope_stack.capacity() ||
         in->scope_stack[in->scope_stack.size()].frame.is_null()) {
         in->enter_scope(record);
@@ -45,7 +45,7 @@ inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
 
 // Leaving a plain scope only detaches its Frame; captured and class scopes
 // take the general path.
-inline void leave_scope_fast(Interpreter* in) {
+[[gnu::always_inline]] inline void leave_scope_fast(Interpreter* in) {
     ScopeEntry& e = in->scope_stack.top();
     if (e.kind != 0 || e.frame.is_null()) {
         in->leave_scope();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "runtime/arguments.h"
@@ -1084,14 +1085,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_NEW_CLOSURE: {
             const FunctionRecord* f = frame->code->functions.as<FunctionRecord>() + op_word(pc, 1);
             ScriptValue outer = (debug_enabled() || (f->flags & 1)) ? capture_scope(0, debug_enabled()) : ScriptValue();
-            ScriptValue unit = ScriptValue::from_object(frame->code);
-            ScriptValue made;
-            switch (f->kind) {
-            case 4: made = new_lambda(outer, frame->self, unit, f); break;
-            case 5: made = new_method(outer, unit, f); break;
-            case 6: made = new_fiber(outer, frame->self, unit, f); break;
-            default: made = new_fun(outer, frame->self, unit, f); break;
-            }
+            ScriptValue made = new_closure(f, std::move(outer), frame->self, frame->code);
             reg(op_sbyte(pc, 1)).take(made);
             pc += op_sword(pc, 2);
             break;

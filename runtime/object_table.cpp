@@ -120,8 +120,9 @@ uint32_t ObjectTable::sweep(uint32_t first, uint32_t end) {
             // A finaliser that kept the object resurrected it: it stays.
             if (!(object->tag & OBJECT_DESTROYING)) continue;
         }
+        // The hole is filled before the free: the last entry may be this one.
+        if (i != --end) place(i, at(end));
         free_object(object);
-        place(i, at(--end));
     }
     if (pending_ < 0) pending_ = 0;
     for (uint32_t i = range_end; i < count_; ++i) place(end + (i - range_end), at(i));

@@ -14,7 +14,7 @@ void free_frame(ObjectHeader* object) {
 }
 constexpr OpsTable make_frame_ops() {
     OpsTable t = make_ops_table(&class_record_Frame, 0, sizeof(Frame), true, free_frame);
-    t.size_word |= OpsTable::SCOPE_OBJECT;
+    t.size_word |= OpsTable::SCOPE_OBJECT | OpsTable::FREE_AT_ONCE;
     t.visit_children = Frame::visit_frame;
     t.release_members = Frame::release_frame;
     t.find_member = Frame::frame_find_member;
@@ -34,6 +34,25 @@ void Frame::init_frame(const ScriptValue& parent_frame, const ScriptValue& code_
     values.init_nulls(scope->variable_count);
     members.init();
     flags = FRAME_OWNS_VALUES;
+}
+
+ScriptValue Frame::make_for_scope() {
+    auto* f = new (runtime_alloc(sizeof(Frame))) Frame();
+    f->init(&Frame::ops, host_class(&class_record_Frame));
+    f->scope = &empty_scope;
+    return ScriptValue::adopt(f);
+}
+
+void Frame::keep_values(const ScriptValue* first, int32_t count) {
+    if (count <= INLINE_VALUES) {
+        for (int32_t i = 0; i < count; ++i) inline_values[i] = first[i];
+        values.data = inline_values;
+        values.count = values.capacity = count;
+        flags |= FRAME_OWNS_VALUES | FRAME_INLINE_VALUES;
+        return;
+    }
+    values.init_from(first, first + count);
+    flags |= FRAME_OWNS_VALUES;
 }
 
 // Names are entered only when somebody looks a variable up by name: most
@@ -83,11 +102,15 @@ void Frame::release_frame(ObjectHeader* object) {
     f->outer.reset();
     f->parent.reset();
     f->code.reset();
-    f->members.release();
-    if (f->flags & FRAME_OWNS_VALUES)
-        f->values.clear();
-    else
+    if (f->members.bucket_count()) f->members.release();
+    if (f->flags & FRAME_INLINE_VALUES) {
+        for (ScriptValue& v : f->inline_values) v.reset();
         f->values.init();
+    } else if (f->flags & FRAME_OWNS_VALUES) {
+        f->values.clear();
+    } else {
+        f->values.init();
+    }
 }
 
 const ScriptValue* Frame::frame_outer(ObjectHeader* object) { return &static_cast<Frame*>(object)->outer; }

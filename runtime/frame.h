@@ -21,6 +21,7 @@ enum FrameFlags : uint16_t {
     CLASS_CONSTRUCTOR_DEFAULTS = 0x80,
     FRAME_OWNS_VALUES = 0x200,
     FRAME_VARIABLES_INDEXED = 0x400,
+    FRAME_INLINE_VALUES = 0x800,  // the owned values are the Frame's own inline_values
 };
 
 constexpr uint16_t CODE_LEVEL = 500;
@@ -35,10 +36,18 @@ struct Frame : ScriptObject {
     MemberTable members;
     uint16_t level = 0;
     uint16_t flags = 0;
+    // Where a captured scope of few variables keeps them once it is left:
+    // most closures capture one or two, and then need no block of their own.
+    static constexpr int32_t INLINE_VALUES = 2;
+    ScriptValue inline_values[INLINE_VALUES];
 
     static const ScopeRecord empty_scope;
 
     void init_frame(const ScriptValue& parent_frame, const ScriptValue& code_unit, const ScopeRecord* scope_record);
+    // A new Frame for a scope slot, registered, with no values yet.
+    static ScriptValue make_for_scope();
+    // The values of a captured scope being left, copied out of the registers.
+    void keep_values(const ScriptValue* first, int32_t count);
     Code* code_unit() const { return code.is_null() ? nullptr : reinterpret_cast<Code*>(code.object()); }
     // Enters the scope's declared variables in the member table, once.
     void index_variables();

@@ -1,5 +1,7 @@
 #include "runtime/function.h"
 
+#include <utility>
+
 #include "runtime/class.h"
 #include "runtime/code.h"
 #include "runtime/error_builders.h"
@@ -49,9 +51,17 @@ constexpr OpsTable function_ops(const HostClassRecord* record, uint32_t type) {
     return t;
 }
 
-const OpsTable method_ops = function_ops<Method>(&class_record_Method, TYPE_METHOD);
-const OpsTable fun_ops = function_ops<Fun>(&class_record_Fun, TYPE_FUN);
-const OpsTable lambda_ops = function_ops<Lambda>(&class_record_Lambda, TYPE_LAMBDA);
+// Fibers keep the collector's usual order: halting one runs script code.
+template <class T>
+constexpr OpsTable plain_function_ops(const HostClassRecord* record, uint32_t type) {
+    OpsTable t = function_ops<T>(record, type);
+    t.size_word |= OpsTable::FREE_AT_ONCE;
+    return t;
+}
+
+const OpsTable method_ops = plain_function_ops<Method>(&class_record_Method, TYPE_METHOD);
+const OpsTable fun_ops = plain_function_ops<Fun>(&class_record_Fun, TYPE_FUN);
+const OpsTable lambda_ops = plain_function_ops<Lambda>(&class_record_Lambda, TYPE_LAMBDA);
 constexpr OpsTable make_fiber_ops() {
     OpsTable t = function_ops<Fiber>(&class_record_Fiber, TYPE_FIBER);
     t.before_destroy = Fiber::halt;
@@ -60,16 +70,22 @@ constexpr OpsTable make_fiber_ops() {
 const OpsTable fiber_ops = make_fiber_ops();
 
 template <class T>
-T* make_function(const OpsTable* ops, const ScriptValue& outer, const ScriptValue& code,
-                 const FunctionRecord* function) {
+T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const FunctionRecord* function) {
     auto* m = new (runtime_alloc(sizeof(T))) T();
     m->init_typed(ops);
-    m->outer = outer;
-    m->code = code;
+    m->outer.take(outer);
+    m->code = ScriptValue::from_object(unit);
     m->function = function;
-    auto* unit = reinterpret_cast<Code*>(code.object());
     m->entry = unit->code.as<uint16_t>() + function->position;
     return m;
+}
+
+Code* unit_of(const ScriptValue& code) { return reinterpret_cast<Code*>(code.object()); }
+
+template <class T>
+ScriptValue adopt_with_self(T* f, const ScriptValue& self) {
+    f->self = self;
+    return ScriptValue::adopt(f);
 }
 
 // Ordered arguments against the function's bounds; a varargs function has no
@@ -92,28 +108,31 @@ ScriptValue Method::name() const {
 }
 
 ScriptValue new_method(const ScriptValue& outer, const ScriptValue& code, const FunctionRecord* function) {
-    return ScriptValue::adopt(make_function<Method>(&method_ops, outer, code, function));
+    return ScriptValue::adopt(make_function<Method>(&method_ops, ScriptValue(outer), unit_of(code), function));
 }
 
 ScriptValue new_fun(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
                     const FunctionRecord* function) {
-    Fun* f = make_function<Fun>(&fun_ops, outer, code, function);
-    f->self = self;
-    return ScriptValue::adopt(f);
+    return adopt_with_self(make_function<Fun>(&fun_ops, ScriptValue(outer), unit_of(code), function), self);
 }
 
 ScriptValue new_lambda(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
                        const FunctionRecord* function) {
-    Lambda* f = make_function<Lambda>(&lambda_ops, outer, code, function);
-    f->self = self;
-    return ScriptValue::adopt(f);
+    return adopt_with_self(make_function<Lambda>(&lambda_ops, ScriptValue(outer), unit_of(code), function), self);
 }
 
 ScriptValue new_fiber(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
                       const FunctionRecord* function) {
-    Fiber* f = make_function<Fiber>(&fiber_ops, outer, code, function);
-    f->self = self;
-    return ScriptValue::adopt(f);
+    return adopt_with_self(make_function<Fiber>(&fiber_ops, ScriptValue(outer), unit_of(code), function), self);
+}
+
+ScriptValue new_closure(const FunctionRecord* function, ScriptValue&& outer, const ScriptValue& self, Code* unit) {
+    switch (function->kind) {
+    case 4: return adopt_with_self(make_function<Lambda>(&lambda_ops, std::move(outer), unit, function), self);
+    case 5: return ScriptValue::adopt(make_function<Method>(&method_ops, std::move(outer), unit, function));
+    case 6: return adopt_with_self(make_function<Fiber>(&fiber_ops, std::move(outer), unit, function), self);
+    default: return adopt_with_self(make_function<Fun>(&fun_ops, std::move(outer), unit, function), self);
+    }
 }
 
 const Method* as_script_function(const ScriptValue& value) {

@@ -50,6 +50,9 @@ ScriptValue new_lambda(const ScriptValue& outer, const ScriptValue& self, const 
                        const FunctionRecord* function);
 ScriptValue new_fiber(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
                       const FunctionRecord* function);
+// The function a closure instruction makes: its kind by the record, taking
+// over `outer`.
+ScriptValue new_closure(const FunctionRecord* function, ScriptValue&& outer, const ScriptValue& self, Code* unit);
 
 // The call entries of the four types (the frame is already pushed).
 void call_method_object(Method* method, Interpreter* interpreter);

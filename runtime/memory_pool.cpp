@@ -80,7 +80,7 @@ void SmallObjectPool::init(uint32_t size_class, PoolChunkAllocator* chunks) {
     uint32_t slot_bytes = POOL_UNIT * (size_class ? size_class : 1);
     slots_per_page_ = static_cast<uint32_t>(POOL_SLOT_BYTES / slot_bytes);
     chunks_ = chunks;
-    with_free_ = full_ = spare_ = nullptr;
+    with_free_ = spare_ = nullptr;
 }
 
 // Chains every slot in address order so a fresh page hands out its lowest
@@ -98,50 +98,31 @@ void SmallObjectPool::format_page(PoolPage* page) {
     page->free_count = slots_per_page_;
 }
 
-// No page with a free slot, or the page's last free slot: a page may have to
-// be found first, and the page may fill up.
+// No page with a free slot: the spare or a new one goes on the list.
 void* SmallObjectPool::allocate_slow() {
-    if (!with_free_) {
-        PoolPage* page = spare_;
-        spare_ = nullptr;
-        if (!page) {
-            page = chunks_->take_page();
-            format_page(page);
-        }
-        push_front(with_free_, page);
+    PoolPage* page = spare_;
+    spare_ = nullptr;
+    if (!page) {
+        page = chunks_->take_page();
+        format_page(page);
     }
-    PoolPage* page = with_free_;
-    void* slot = page->first_free;
-    page->first_free = *static_cast<void**>(slot);
-    if (--page->free_count == 0) {
-        unlink(with_free_, page);
-        push_front(full_, page);
-    }
-    return slot;
+    push_front(with_free_, page);
+    return take_slot(page);
 }
 
-// A page that was full goes back on the list with free slots; a page that
-// becomes empty is kept aside as the spare when there is none, else it goes
-// back to its chunk. Emptiness is checked first: with one slot per page, a
-// page goes from full to empty.
+// A page that becomes empty is kept aside as the spare when there is none,
+// else it goes back to its chunk. A full page is on no list: with one slot
+// per page, a page goes from full to empty.
 void SmallObjectPool::free_slow(void* slot, PoolPage* page) {
     *static_cast<void**>(slot) = page->first_free;
     page->first_free = slot;
-    if (page->free_count + 1 == slots_per_page_) {
-        unlink(page->free_count == 0 ? full_ : with_free_, page);
-        page->free_count = slots_per_page_;
-        if (spare_) {
-            chunks_->give_back(page);
-        } else {
-            page->next = page->previous = nullptr;
-            spare_ = page;
-        }
-    } else if (page->free_count == 0) {
-        unlink(full_, page);
-        push_front(with_free_, page);
-        page->free_count = 1;
+    if (page->free_count != 0) unlink(with_free_, page);
+    page->free_count = slots_per_page_;
+    if (spare_) {
+        chunks_->give_back(page);
     } else {
-        ++page->free_count;
+        page->next = page->previous = nullptr;
+        spare_ = page;
     }
 }
 

@@ -55,24 +55,28 @@ inline PoolPage* page_of(void* slot) {
 class SmallObjectPool {
 public:
     void init(uint32_t size_class, PoolChunkAllocator* chunks);
-    // The common cases inline: a page with a free slot left after this one,
-    // and a free onto a page that neither was full nor becomes empty.
+    // The common cases inline: any page with a free slot, and any free that
+    // does not empty its page. Full pages are on no list: a block made and
+    // dropped over and over on a nearly full page moves it off and back on
+    // the list's front, never through the slow paths.
     void* allocate() {
         PoolPage* page = with_free_;
-        if (!page || page->free_count == 1) [[unlikely]]
+        if (!page) [[unlikely]]
             return allocate_slow();
-        void* slot = page->first_free;
-        page->first_free = *static_cast<void**>(slot);
-        --page->free_count;
-        return slot;
+        return take_slot(page);
     }
     void free(void* slot) {
         PoolPage* page = page_of(slot);
-        if (page->free_count == 0 || page->free_count + 1 == slots_per_page_) [[unlikely]]
+        if (page->free_count + 1 == slots_per_page_) [[unlikely]]
             return free_slow(slot, page);
         *static_cast<void**>(slot) = page->first_free;
         page->first_free = slot;
-        ++page->free_count;
+        if (page->free_count++ == 0) {
+            page->previous = nullptr;
+            page->next = with_free_;
+            if (with_free_) with_free_->previous = page;
+            with_free_ = page;
+        }
     }
     // Gives the empty page kept aside back to its chunk (at shutdown and
     // when memory runs short).
@@ -81,12 +85,21 @@ public:
     uint32_t slots_per_page() const { return slots_per_page_; }
 
 private:
+    // From the page at the front of the list; a page it fills leaves it.
+    void* take_slot(PoolPage* page) {
+        void* slot = page->first_free;
+        page->first_free = *static_cast<void**>(slot);
+        if (--page->free_count == 0) {
+            with_free_ = page->next;
+            if (with_free_) with_free_->previous = nullptr;
+        }
+        return slot;
+    }
     void* allocate_slow();
     void free_slow(void* slot, PoolPage* page);
     void format_page(PoolPage* page);
 
     PoolPage* with_free_ = nullptr;
-    PoolPage* full_ = nullptr;
     PoolPage* spare_ = nullptr;  // empty, still formatted, on no list
     uint32_t slot_units_ = 0;
     uint32_t slots_per_page_ = 0;

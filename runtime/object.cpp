@@ -31,6 +31,8 @@ std::vector<ObjectHeader*>& deferred_destroys() {
     static std::vector<ObjectHeader*> list;
     return list;
 }
+// Whether the list has anything: the outermost release asks on every drop.
+bool any_deferred = false;
 
 // A finaliser may store the object somewhere; then the object lives on with
 // its finaliser flag, and a later drop to zero finalises it again.
@@ -45,13 +47,14 @@ void destroy_now(ObjectHeader* object) {
     object->ops->release_members(object);
     if (object->type() == TYPE_OBJECT) static_cast<ScriptObject*>(object)->drop_instance_state();
     if (object->ops->table_owned())
-        runtime().objects.note_destroyed();
+        runtime().objects.note_destroyed(object);
     else
         object->ops->free_memory(object);
 }
 }  // namespace
 
 void drain_deferred_destroys() {
+    if (!any_deferred) return;
     auto& list = deferred_destroys();
     while (!list.empty()) {
         ObjectHeader* object = list.back();
@@ -60,11 +63,13 @@ void drain_deferred_destroys() {
         destroy_now(object);
         --destroy_depth;
     }
+    any_deferred = false;
 }
 
 void ObjectHeader::destroy(ObjectHeader* object) {
     if (destroy_depth >= DESTROY_DEPTH_LIMIT) {
         deferred_destroys().push_back(object);
+        any_deferred = true;
         return;
     }
     ++destroy_depth;

@@ -19,6 +19,8 @@ struct ObjectHeader {
     ObjectHeader* self = nullptr;
     const OpsTable* ops = nullptr;
     int32_t count = 0;
+    // The object's entry in the object table, for the kinds freed at once.
+    uint32_t table_slot = 0;
 
     uint32_t type() const { return tag & 0x1F; }
     bool being_destroyed() const { return tag & OBJECT_DESTROYING; }
@@ -64,6 +66,10 @@ struct OpsTable {
     // Frames, classes, code units and class-like objects: they carry a level
     // and an outer link.
     static constexpr uint32_t SCOPE_OBJECT = 0x20000;
+    // Table-owned, and freed as soon as its last reference goes (outside a
+    // collection) instead of at the next sweep: for the short-lived objects
+    // every closure makes, which nothing reads once they are destroyed.
+    static constexpr uint32_t FREE_AT_ONCE = 0x40000;
 
     const HostClassRecord* host_class;
     uint32_t type_word;
@@ -87,6 +93,7 @@ struct OpsTable {
     uint32_t object_size() const { return size_word & SIZE_MASK; }
     bool table_owned() const { return size_word & TABLE_OWNED; }
     bool scope_object() const { return size_word & SCOPE_OBJECT; }
+    bool free_at_once() const { return size_word & FREE_AT_ONCE; }
 };
 
 // The defaults of the optional slots.

@@ -83,15 +83,11 @@ void ObjectTable::add_page() {
     capacity_ = page_count_ * PAGE_ENTRIES;
 }
 
-void ObjectTable::register_object(ObjectHeader* object) {
-    if (!object->ops->table_owned()) return;
-    if (count_ == capacity_) {
-        // Growing is the moment to reclaim when many entries await their free.
-        if (count_ / 4 < static_cast<uint32_t>(pending_ > 0 ? pending_ : 0)) free_destroyed();
-        DisabledScope guard(*this);
-        if (count_ == capacity_) add_page();
-    }
-    at(count_++) = object;
+void ObjectTable::make_room() {
+    // Growing is the moment to reclaim when many entries await their free.
+    if (count_ / 4 < static_cast<uint32_t>(pending_ > 0 ? pending_ : 0)) free_destroyed();
+    DisabledScope guard(*this);
+    if (count_ == capacity_) add_page();
 }
 
 ScriptValue ObjectTable::object_at(uint32_t i) const {
@@ -107,8 +103,8 @@ void ObjectTable::free_object(ObjectHeader* object) {
 
 void ObjectTable::swap_entries(uint32_t a, uint32_t b) {
     ObjectHeader* t = at(a);
-    at(a) = at(b);
-    at(b) = t;
+    place(a, at(b));
+    place(b, t);
 }
 
 // Frees the destroyed and unowned entries of [first, end), filling each hole
@@ -124,11 +120,12 @@ uint32_t ObjectTable::sweep(uint32_t first, uint32_t end) {
             // A finaliser that kept the object resurrected it: it stays.
             if (!(object->tag & OBJECT_DESTROYING)) continue;
         }
+        // The hole is filled before the free: the last entry may be this one.
+        if (i != --end) place(i, at(end));
         free_object(object);
-        at(i) = at(--end);
     }
     if (pending_ < 0) pending_ = 0;
-    for (uint32_t i = range_end; i < count_; ++i) at(end + (i - range_end)) = at(i);
+    for (uint32_t i = range_end; i < count_; ++i) place(end + (i - range_end), at(i));
     count_ -= range_end - end;
     return end;
 }
@@ -239,7 +236,7 @@ void ObjectTable::collect_cycles() {
 
         // Close the gap; anything registered during the frees moves down.
         uint32_t garbage = end - live;
-        for (uint32_t i = end; i < count_; ++i) at(i - garbage) = at(i);
+        for (uint32_t i = end; i < count_; ++i) place(i - garbage, at(i));
         count_ -= garbage;
         if (garbage == 0) break;
         end = count_;

@@ -12,8 +12,23 @@ public:
     void open();   // one page, collections disabled
     void close();  // frees every remaining object and the pages
 
-    void register_object(ObjectHeader* object);
-    void note_destroyed() { ++pending_; }
+    void register_object(ObjectHeader* object) {
+        if (!object->ops->table_owned()) return;
+        if (count_ == capacity_) [[unlikely]]
+            make_room();
+        place(count_++, object);
+    }
+    // A destroyed object awaits the next sweep, or goes now when its kind is
+    // freed at once and no collection is under way.
+    void note_destroyed(ObjectHeader* object) {
+        uint32_t i = object->table_slot;
+        if (!object->ops->free_at_once() || disabled() || i >= count_ || at(i) != object) {
+            ++pending_;
+            return;
+        }
+        remove_entry(i);
+        object->ops->free_memory(object);
+    }
 
     void collect_young();   // "gc"
     void collect_cycles();  // the collection step of "full_gc"
@@ -32,6 +47,22 @@ public:
 
 private:
     ObjectHeader*& at(uint32_t i) { return pages_[i / PAGE_ENTRIES][i % PAGE_ENTRIES]; }
+    // Every move of an entry goes through here: objects freed at once find
+    // their entry by the slot it records.
+    void place(uint32_t i, ObjectHeader* object) {
+        at(i) = object;
+        object->table_slot = i;
+    }
+    // The last entry fills the hole; a hole among the old entries is filled
+    // from their end first, so the young start still divides the table.
+    void remove_entry(uint32_t i) {
+        if (i < young_start_) {
+            place(i, at(--young_start_));
+            i = young_start_;
+        }
+        place(i, at(--count_));
+    }
+    void make_room();
     void add_page();
     void free_destroyed();
     uint32_t sweep(uint32_t first, uint32_t end);

@@ -6,23 +6,13 @@
 #include "runtime/grow_stack.h"
 #include "runtime/interpreter.h"
 
-namespace {
-HostClassRecord& frame_record() { return class_record_Frame; }
-}  // namespace
-
 void Interpreter::enter_scope(const ScopeRecord* record) {
     ScopeEntry& e = scope_stack.push();
-    if (e.frame.is_null()) {
-        auto* f = new (runtime_alloc(sizeof(Frame))) Frame();
-        f->init(&Frame::ops, host_class(&frame_record()));
-        f->init_frame(null_value, null_value, &Frame::empty_scope);
-        f->values.init();
-        e.frame = ScriptValue::adopt(f);
-    }
+    if (e.frame.is_null()) e.frame = Frame::make_for_scope();
     auto* f = static_cast<Frame*>(e.frame.object());
     // A reused Frame may still carry the names of the scope it served before.
     if (f->flags & FRAME_VARIABLES_INDEXED) f->members.release();
-    f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED));
+    f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED | FRAME_INLINE_VALUES));
     e.register_index = register_base - record->register_offset;
     e.count = record->variable_count;
     e.kind = 0;
@@ -41,11 +31,7 @@ void Interpreter::leave_scope() {
             f->values.init();
         } else if (e.kind == 1) {
             // Closures keep the scope: its values move out of the registers.
-            ValueArray own;
-            own.init_nulls(e.count);
-            for (int32_t i = 0; i < e.count; ++i) own[i] = registers[e.register_index + i];
-            f->values = own;
-            f->flags |= FRAME_OWNS_VALUES;
+            f->keep_values(&registers[e.register_index], e.count);
             e.frame.reset();
         } else {
             f->flags |= FRAME_OWNS_VALUES;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "runtime/arguments.h"
@@ -159,6 +160,28 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
 }
 
+// The variable a get_local or set_local instruction names: in the registers
+// of an active scope, in a class body's Frame, or in a Frame reached through
+// the function's outer chain; null when there is none.
+[[gnu::always_inline]] inline ScriptValue* local_slot(Interpreter* in, const uint16_t* pc) {
+    uint32_t variable = op_word(pc, 1);
+    int32_t depth = op_byte(pc, 4);
+    int32_t active = in->scope_stack.size() - in->frame->scope_base;
+    if (depth < active) {
+        ScopeEntry& e = in->scope_stack[in->scope_stack.size() - 1 - depth];
+        if (e.kind == 2) {
+            Frame* f = static_cast<Frame*>(e.frame.object());
+            return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
+        }
+        return variable < uint32_t(e.count) ? &in->registers[e.register_index + int32_t(variable)] : nullptr;
+    }
+    const ScriptValue* scope = &in->frame->outer;
+    for (int32_t i = 0; i < depth - active && scope->truthy(); ++i) scope = &static_cast<Frame*>(scope->object())->parent;
+    if (!scope->truthy()) return nullptr;
+    Frame* f = static_cast<Frame*>(scope->object());
+    return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
+}
+
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
@@ -292,6 +315,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_LOAD_CONST] = &&load_const;
         hot[OP_LOAD_SMALL_INT] = &&load_small_int;
         hot[OP_LOAD_SELF] = &&load_self;
+        hot[OP_GET_LOCAL] = &&get_local;
+        hot[OP_SET_LOCAL] = &&set_local;
         hot[OP_MOVE] = &&move;
         hot[OP_INCREMENT] = &&increment;
         hot[OP_DECREMENT] = &&decrement;
@@ -362,6 +387,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     move:
         R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
         pc += 2;
+        PITVANE_NEXT();
+    get_local: {
+        const ScriptValue* slot = local_slot(this, pc);
+        R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    set_local:
+        if (ScriptValue* slot = local_slot(this, pc)) *slot = R[op_sbyte(pc, 1)];
+        pc += 3;
         PITVANE_NEXT();
         PITVANE_UNARY(increment, OP_INCREMENT)
         PITVANE_UNARY(decrement, OP_DECREMENT)
@@ -694,27 +729,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             break;
         case OP_GET_LOCAL:
         case OP_SET_LOCAL: {
-            uint32_t variable = op_word(pc, 1);
-            int32_t depth = op_byte(pc, 4);
-            int32_t active = scope_stack.size() - frame->scope_base;
-            ScriptValue* slot = nullptr;
-            if (depth < active) {
-                ScopeEntry& e = scope_stack[scope_stack.size() - 1 - depth];
-                if (e.kind == 2) {
-                    Frame* f = static_cast<Frame*>(e.frame.object());
-                    if (variable < uint32_t(f->values.count)) slot = &f->values[int32_t(variable)];
-                } else if (variable < uint32_t(e.count)) {
-                    slot = &registers[e.register_index + int32_t(variable)];
-                }
-            } else {
-                ScriptValue scope = frame->outer;
-                for (int32_t i = 0; i < depth - active && scope.truthy(); ++i)
-                    scope = static_cast<Frame*>(scope.object())->parent;
-                if (scope.truthy()) {
-                    Frame* f = static_cast<Frame*>(scope.object());
-                    if (variable < uint32_t(f->values.count)) slot = &f->values[int32_t(variable)];
-                }
-            }
+            ScriptValue* slot = local_slot(this, pc);
             if (op == OP_GET_LOCAL)
                 reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
             else if (slot)
@@ -1069,14 +1084,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_NEW_CLOSURE: {
             const FunctionRecord* f = frame->code->functions.as<FunctionRecord>() + op_word(pc, 1);
             ScriptValue outer = (debug_enabled() || (f->flags & 1)) ? capture_scope(0, debug_enabled()) : ScriptValue();
-            ScriptValue unit = ScriptValue::from_object(frame->code);
-            ScriptValue made;
-            switch (f->kind) {
-            case 4: made = new_lambda(outer, frame->self, unit, f); break;
-            case 5: made = new_method(outer, unit, f); break;
-            case 6: made = new_fiber(outer, frame->self, unit, f); break;
-            default: made = new_fun(outer, frame->self, unit, f); break;
-            }
+            ScriptValue made = new_closure(f, std::move(outer), frame->self, frame->code);
             reg(op_sbyte(pc, 1)).take(made);
             pc += op_sword(pc, 2);
             break;

@@ -52,20 +52,28 @@ struct TestNode : ObjectHeader {
         ++finalized;
         if (on_finalize) on_finalize(static_cast<TestNode*>(o));
     }
-    static constexpr OpsTable make_ops(bool with_finalizer) {
+    static constexpr OpsTable make_ops(bool with_finalizer, bool free_at_once = false) {
         OpsTable t = make_ops_table(nullptr, TYPE_ARRAY, sizeof(TestNode), true, free_memory);
         t.release_members = release_members;
         t.visit_children = visit;
         if (with_finalizer) t.before_destroy = finalize;
+        if (free_at_once) t.size_word |= OpsTable::FREE_AT_ONCE;
         return t;
     }
     static const OpsTable plain_ops;
     static const OpsTable finalizing_ops;
+    static const OpsTable at_once_ops;  // freed when the last reference goes
 
     static ScriptValue make(int id = 0, bool with_finalizer = false) {
         auto* n = new (runtime_alloc(sizeof(TestNode))) TestNode();
         n->init_typed(with_finalizer ? &finalizing_ops : &plain_ops);
         if (with_finalizer) n->tag |= OBJECT_HAS_FINALIZER;
+        n->id = id;
+        return ScriptValue::adopt(n);
+    }
+    static ScriptValue make_at_once(int id = 0) {
+        auto* n = new (runtime_alloc(sizeof(TestNode))) TestNode();
+        n->init_typed(&at_once_ops);
         n->id = id;
         return ScriptValue::adopt(n);
     }
@@ -77,13 +85,14 @@ struct TestNode : ObjectHeader {
 };
 inline const OpsTable TestNode::plain_ops = TestNode::make_ops(false);
 inline const OpsTable TestNode::finalizing_ops = TestNode::make_ops(true);
+inline const OpsTable TestNode::at_once_ops = TestNode::make_ops(false, true);
 
 inline uint32_t registered_nodes() {
     ObjectTable& table = runtime().objects;
     uint32_t n = 0;
     for (uint32_t i = 0; i < table.object_count(); ++i) {
         const OpsTable* ops = table.entry(i)->ops;
-        n += ops == &TestNode::plain_ops || ops == &TestNode::finalizing_ops;
+        n += ops == &TestNode::plain_ops || ops == &TestNode::finalizing_ops || ops == &TestNode::at_once_ops;
     }
     return n;
 }

@@ -226,6 +226,77 @@ TEST_F(Collector, StressModeCollectsOnEveryAllocationWithoutLosingHeldObjects) {
     EXPECT_EQ(n, 200);
 }
 
+// Kinds freed at once leave the table when their last reference goes; the
+// young start keeps dividing old entries from young ones, whichever goes.
+TEST_F(Collector, ObjectsFreedAtOnceLeaveTheTableAtTheirLastRelease) {
+    std::vector<ScriptValue> old_objects;
+    for (int i = 0; i < 3; ++i) old_objects.push_back(TestNode::make_at_once(i));
+    table().collect_cycles();
+    ASSERT_EQ(table().young_start(), 3u);
+    std::vector<ScriptValue> young;
+    for (int i = 0; i < 3; ++i) young.push_back(TestNode::make_at_once(10 + i));
+    ScriptValue plain = TestNode::make(20);
+
+    struct Step {
+        ScriptValue* dropped;
+        uint32_t young_start;
+    };
+    const Step steps[] = {{&old_objects[0], 2}, {&young[1], 2}, {&old_objects[2], 1}, {&young[0], 1}};
+    int freed = 0;
+    for (const Step& step : steps) {
+        int id = TestNode::of(*step.dropped)->id;
+        step.dropped->reset();
+        EXPECT_EQ(TestNode::freed, ++freed) << id;
+        EXPECT_EQ(table().pending(), 0) << id;
+        EXPECT_EQ(table().young_start(), step.young_start) << id;
+        ASSERT_EQ(table().object_count(), 7u - freed) << id;
+        for (uint32_t i = 0; i < table().object_count(); ++i) {
+            auto* node = static_cast<TestNode*>(table().entry(i));
+            EXPECT_EQ(node->table_slot, i) << id;
+            EXPECT_EQ(node->id < 10, i < table().young_start()) << id << " at " << i;
+        }
+    }
+    // Other kinds still wait for a sweep.
+    plain.reset();
+    EXPECT_EQ(TestNode::freed, freed);
+    EXPECT_EQ(table().pending(), 1);
+    table().collect_young();
+    EXPECT_EQ(TestNode::freed, freed + 1);
+}
+
+TEST_F(Collector, ObjectsFreedAtOnceWaitForTheSweepWhileCollectionsAreOff) {
+    table().disable();
+    ScriptValue a = TestNode::make_at_once(1);
+    a.reset();
+    EXPECT_EQ(TestNode::freed, 0);
+    EXPECT_EQ(table().pending(), 1);
+    table().enable();
+    table().collect_young();
+    EXPECT_EQ(TestNode::freed, 1);
+    EXPECT_EQ(table().object_count(), 0u);
+}
+
+// Garbage found by the full collection is freed by it, not twice.
+TEST_F(Collector, CyclesOfObjectsFreedAtOnceGoAtFullGc) {
+    ScriptValue outside = TestNode::make_at_once(0);
+    {
+        ScriptValue a = TestNode::make_at_once(1);
+        ScriptValue b = TestNode::make_at_once(2);
+        TestNode::of(a)->left = b;
+        TestNode::of(b)->left = a;
+        TestNode::of(b)->right = outside;
+    }
+    table().collect_young();
+    EXPECT_EQ(table().object_count(), 3u);
+    table().collect_cycles();
+    EXPECT_EQ(TestNode::freed, 2);
+    EXPECT_EQ(table().object_count(), 1u);
+    EXPECT_EQ(outside.object()->count, 1);
+    outside.reset();
+    EXPECT_EQ(TestNode::freed, 3);
+    EXPECT_EQ(table().object_count(), 0u);
+}
+
 TEST_F(Collector, ObjectAtGivesOwningValues) {
     ScriptValue a = TestNode::make(5);
     ScriptValue seen = table().object_at(0);

@@ -81,6 +81,39 @@ TEST_F(Pools, AllocFreePairsReuseTheSparePage) {
     EXPECT_EQ(runtime().chunks.chunk_count(), chunks_before);
 }
 
+// A block freed on a full page is the next one handed out, however often a
+// page fills and gets a slot back; the page count does not move.
+TEST_F(Pools, AFullPageThatGetsASlotBackServesTheNextRequest) {
+    const std::size_t size = 200;
+    SmallObjectPool& pool = runtime().pools[pool_class_of(size)];
+    pool.release_spare();
+    uint32_t per_page = pool.slots_per_page();
+    ASSERT_GE(per_page, 2u);
+    std::vector<void*> blocks;
+    for (uint32_t i = 0; i < per_page + 1; ++i) blocks.push_back(runtime_alloc(size));
+    EXPECT_EQ(page_of(blocks[0]), page_of(blocks[per_page - 1]));
+    EXPECT_NE(page_of(blocks[0]), page_of(blocks[per_page]));
+    std::size_t chunks = runtime().chunks.chunk_count();
+    for (uint32_t round = 0; round < 2 * per_page; ++round) {
+        void*& freed = blocks[round % per_page];
+        void* kept = freed;
+        runtime_free(freed, size);
+        freed = runtime_alloc(size);
+        EXPECT_EQ(freed, kept) << round;
+    }
+    // Both pages have room again once a slot of each goes.
+    runtime_free(blocks[0], size);
+    runtime_free(blocks[per_page], size);
+    void* a = runtime_alloc(size);
+    void* b = runtime_alloc(size);
+    EXPECT_TRUE((a == blocks[0] && b == blocks[per_page]) || (a == blocks[per_page] && b == blocks[0]));
+    blocks[0] = a;
+    blocks[per_page] = b;
+    EXPECT_EQ(runtime().chunks.chunk_count(), chunks);
+    for (void* p : blocks) runtime_free(p, size);
+    pool.release_spare();
+}
+
 TEST_F(Pools, OneSlotPagesBeyondTheSpareAreReturnedWhenFreed) {
     SmallObjectPool& pool = runtime().pools[pool_class_of(248)];
     pool.release_spare();

@@ -11,6 +11,7 @@
 
 #include "runtime/arguments.h"
 #include "runtime/array.h"
+#include "runtime/call_direct.h"
 #include "runtime/call_fast.h"
 #include "runtime/class.h"
 #include "runtime/code.h"
@@ -239,6 +240,27 @@ const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_sec
     if (!accessible(in, request, access)) return in->throw_pending(request.pc);
     request.self = request.target;
     return with_secondary ? call_value_ext(in, request) : call_value(in, request);
+}
+
+// A public member the instruction has found itself: a native that runs
+// without a frame does so; anything else takes the general call, without a
+// second lookup.
+const uint16_t* call_found_member(Interpreter* in, const ScriptValue& found, const ScriptValue& target,
+                                  const FastCall& call) {
+    ScriptValue member = found;  // `found` lies in the lookup cache
+    if (member.type() == TYPE_NATIVE_DESCRIPTOR)
+        if (const uint16_t* next = call_direct(in, member.as_pointer<const NativeMethodDescriptor>(), target, call))
+            return next;
+    CallRequest r;
+    r.callee = member;
+    r.self = target;
+    r.pc = call.pc;
+    r.next_pc = call.next_pc;
+    r.result_register = call.result_register;
+    r.need = call.need;
+    r.argument_base = call.argument_base;
+    r.ordered = call.ordered;
+    return call_value(in, r);
 }
 
 const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& request) {
@@ -877,6 +899,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                     pc = enter_fast(this, m, *found, target, call);
                     break;
                 }
+                pc = call_found_member(this, *found, target, call);
+                break;
             }
             [[fallthrough]];
         }
@@ -925,6 +949,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                     pc = enter_fast(this, m, *found, r.target, call);
                     break;
                 }
+                pc = call_found_member(this, *found, r.target, call);
+                break;
             }
             r.pc = pc;
             r.next_pc = pc + 3;

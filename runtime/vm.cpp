@@ -325,6 +325,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_BIT_OR] = &&bit_or;
         hot[OP_SHIFT_LEFT] = &&shift_left;
         hot[OP_SHIFT_RIGHT] = &&shift_right;
+        hot[OP_INDEX_GET] = &&index_get;
+        hot[OP_INDEX_SET] = &&index_set;
         hot[OP_JUMP] = &&jump;
         hot[OP_LOGICAL_NOT] = &&logical_not;
         hot[OP_BRANCH] = &&branch;
@@ -395,6 +397,40 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_BINARY(bit_or, OP_BIT_OR)
         PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
         PITVANE_BINARY(shift_right, OP_SHIFT_RIGHT)
+    // An Array position in range, or an exact Map: in place, as the switch
+    // would do them. Any other container and every position that raises is
+    // the switch's.
+    index_get: {
+        const ScriptValue& container = R[op_sbyte(pc, 2)];
+        const ScriptValue& index = R[op_sbyte(pc, 3)];
+        if (Array* a = array_of(container)) {
+            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+            R[op_sbyte(pc, 1)] = a->elements.data[index.int_bits()];
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        if (!exactly_map(container)) goto general;
+        {
+            ScriptValue v = map_of(container)->lookup(index);
+            R[op_sbyte(pc, 1)].take(v);
+        }
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // the switch's way on: a lookup may raise
+    }
+    index_set: {
+        ScriptValue container = R[op_sbyte(pc, 1)];
+        const ScriptValue& index = R[op_sbyte(pc, 2)];
+        if (Array* a = array_of(container)) {
+            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+            a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
+            pc += 3;
+            continue;
+        }
+        if (!exactly_map(container)) goto general;
+        map_of(container)->insert(index, R[op_sbyte(pc, 3)]);
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // not PITVANE_NEXT: an indirect jump may not leave container's scope
+    }
     jump:
         if (instruction_budget >= 0) goto general;
         pc += op_sword(pc, 1);

@@ -170,4 +170,9 @@ IterationResults block_first(const ScriptValue& self) {
 
 namespace array_iter_members {
 IterationResults block_next(const ScriptValue& self) { return array_iter_of(self)->block_next(); }
+
+int block_next_direct(const ScriptValue& self, const ScriptValue*, ScriptValue* results) {
+    ArrayIter* it = array_iter_of(self);
+    return it ? it->block_next_into(results) : -1;
+}
 }  // namespace array_iter_members

@@ -48,6 +48,8 @@ IterationResults block_first(const ScriptValue& self);
 
 namespace array_iter_members {
 IterationResults block_next(const ScriptValue& self);
+// block_next without a frame (see NativeDirect).
+int block_next_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue* results);
 }
 
 namespace values_members {

@@ -80,7 +80,8 @@ void bind_array_members(Class* k) {
 void bind_array_constructor(Class* k) { bind_member_constructor<construct_array, INT>(k, {{"size", ScriptValue::from_int(0)}}); }
 
 void bind_array_iter_members(Class* k) {
-    bind_frameless_step<array_iter_members::block_next, is_array_iter, &class_record_ArrayIter>(k, {"block_next"});
+    bind_frameless_step<array_iter_members::block_next, is_array_iter, &class_record_ArrayIter,
+                        array_iter_members::block_next_direct>(k, {"block_next"});
 }
 
 void bind_values_members(Class* k) {

@@ -86,10 +86,10 @@ int direct_step(const ScriptValue& self, const ScriptValue*, ScriptValue* result
     return r.count;
 }
 
-template <auto F, SelfTest Is, HostClassRecord* Self>
+template <NativeDirect Direct, auto F, SelfTest Is, HostClassRecord* Self>
 struct DirectStep {
     using Plain = Step<F, Is, Self>;
-    static constexpr NativeMethodDescriptor descriptor{Plain::thunk, Plain::classes, 1, 0, 0, 1, direct_step<F, Is>};
+    static constexpr NativeMethodDescriptor descriptor{Plain::thunk, Plain::classes, 1, 0, 0, 1, Direct};
 };
 
 // A member that reads the call's arguments itself (formatting, s_new...).
@@ -147,11 +147,13 @@ void bind_step(Class* klass, std::initializer_list<const char*> names) {
 }
 
 // The same for steps whose F can neither raise nor run script code: the
-// machine may run them without a frame.
-template <auto F, binding::SelfTest Is, HostClassRecord* Self>
+// machine may run them without a frame, through F or a Direct of their own
+// that does the same.
+template <auto F, binding::SelfTest Is, HostClassRecord* Self,
+          NativeDirect Direct = binding::direct_step<F, Is>>
 void bind_frameless_step(Class* klass, std::initializer_list<const char*> names) {
     for (const char* name : names)
-        bind_method(klass, ScriptIdentifier(name), &binding::DirectStep<F, Is, Self>::descriptor);
+        bind_method(klass, ScriptIdentifier(name), &binding::DirectStep<Direct, F, Is, Self>::descriptor);
 }
 
 // A member with a frameless way for the calls `Direct` accepts.

@@ -103,7 +103,7 @@ void Map::rebuild_chains() {
 
 void Map::grow_buckets() {
     uint32_t count = table.bucket_count * 2 + 1;
-    uint32_t* buckets = new_buckets(count);
+    auto* buckets = static_cast<uint32_t*>(runtime_alloc(count * sizeof(uint32_t)));  // cleared by the rebuild
     runtime_free(table.buckets, table.bucket_count * sizeof(uint32_t));
     table.buckets = buckets;
     table.set_bucket_count(count);

@@ -115,9 +115,12 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
     return false;
 }
 
-bool exactly_map(const ScriptValue& v) {
+// The Map in a value whose class is Map itself (not Set, not a script
+// subclass), or null.
+[[gnu::always_inline]] inline Map* exact_map(const ScriptValue& v) {
     Map* m = map_of(v);
-    return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map));
+    return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map)) ? m
+                                                                                                          : nullptr;
 }
 
 const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_t>(); }
@@ -409,9 +412,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 3;
             PITVANE_NEXT();
         }
-        if (!exactly_map(container)) goto general;
+        Map* m = exact_map(container);
+        if (!m) goto general;
         {
-            ScriptValue v = map_of(container)->lookup(index);
+            ScriptValue v = m->lookup(index);
             R[op_sbyte(pc, 1)].take(v);
         }
         pc = exception_pending() ? throw_pending(pc) : pc + 3;
@@ -426,8 +430,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 3;
             continue;
         }
-        if (!exactly_map(container)) goto general;
-        map_of(container)->insert(index, R[op_sbyte(pc, 3)]);
+        Map* m = exact_map(container);
+        if (!m) goto general;
+        m->insert(index, R[op_sbyte(pc, 3)]);
         pc = exception_pending() ? throw_pending(pc) : pc + 3;
         continue;  // not PITVANE_NEXT: an indirect jump may not leave container's scope
     }
@@ -606,8 +611,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 pc += 3;
                 break;
             }
-            if (exactly_map(container)) {
-                ScriptValue v = map_of(container)->lookup(index);
+            if (Map* m = exact_map(container)) {
+                ScriptValue v = m->lookup(index);
                 reg(op_sbyte(pc, 1)).take(v);
                 if (exception_pending()) {
                     pc = throw_pending(pc);
@@ -637,8 +642,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 pc = exception_pending() ? throw_pending(pc) : pc + 3;
                 break;
             }
-            if (exactly_map(container)) {
-                map_of(container)->insert(index, reg(op_sbyte(pc, 3)));
+            if (Map* m = exact_map(container)) {
+                m->insert(index, reg(op_sbyte(pc, 3)));
                 pc = exception_pending() ? throw_pending(pc) : pc + 3;
                 break;
             }

@@ -12,6 +12,7 @@
 #include "runtime/grow_stack.h"
 #include "runtime/interpreter.h"
 #include "runtime/lookup_cache.h"
+#include "runtime/register_moves.h"
 #include "runtime/string_value.h"
 #include "runtime/values.h"
 
@@ -227,13 +228,7 @@ void Interpreter::fit_value_count(int32_t first, int32_t have, int32_t want) {
     for (int32_t i = have; i < want; ++i) reg(first + i) = undefined_value;
 }
 
-void Interpreter::move_results(int32_t from, int32_t to, int32_t count) {
-    if (to <= from) {
-        for (int32_t i = 0; i < count; ++i) registers[to + i] = registers[from + i];
-    } else {
-        for (int32_t i = count; i-- > 0;) registers[to + i] = registers[from + i];
-    }
-}
+void Interpreter::move_results(int32_t from, int32_t to, int32_t count) { move_registers(registers, from, to, count); }
 
 const uint16_t* Interpreter::return_from_frame(int32_t first, int32_t count) {
     CallFrame* f = frame;

@@ -7,6 +7,7 @@
 #pragma once
 #include "runtime/call_fast.h"
 #include "runtime/native.h"
+#include "runtime/register_moves.h"
 
 namespace vm {
 
@@ -27,7 +28,7 @@ inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor
     for (int i = 0; i < count; ++i) in->reg(i).take(results[i]);
     if (count != call.need) in->fit_value_count(0, count, call.need);
     in->register_base = base;
-    in->move_results(callee_base, base + call.result_register, call.need);
+    move_registers(in->registers, callee_base, base + call.result_register, call.need);
     in->result_register = call.result_register;
     in->frame->state = 2;
     in->frame->pc = call.next_pc;

@@ -141,9 +141,11 @@ ScriptValue CodeGenerator::compile_toplevel(const ScriptValue& root_value, const
     lines_.clear();
 
     if (debug_compile_mode()) {
-        for (MapEntry* e = map_of(implicit_map_)->table.first; e; e = e->order_next) {
-            if (!e->value.truthy()) continue;
-            ImplicitRecord implicit{uint16_t(e->key.int_bits()), uint16_t(e->value.int_bits())};
+        const Map* implicits = map_of(implicit_map_);
+        for (uint32_t i = implicits->table.first_live; i < implicits->table.entry_end; i = implicits->next_live(i)) {
+            const MapEntry& e = implicits->entry(i);
+            if (!e.value.truthy()) continue;
+            ImplicitRecord implicit{uint16_t(e.key.int_bits()), uint16_t(e.value.int_bits())};
             code_->implicits.push_back(&implicit);
         }
     }

@@ -59,7 +59,13 @@ bool ArrayIter::step(ScriptValue& out) {
 }
 
 IterationResults ArrayIter::block_next() {
-    ScriptValue element;
-    if (!step(element)) return {null_value, null_value};
-    return {ScriptValue::from_object(this), element};
+    IterationResults r;
+    r.count = block_next_into(r.values);
+    return r;
+}
+
+int ArrayIter::block_next_into(ScriptValue* out) {
+    if (step(out[1])) out[0] = ScriptValue::from_object(this);
+    else out[0].reset();
+    return 2;
 }

@@ -21,6 +21,8 @@ struct ArrayIter : ScriptObject {
     bool step(ScriptValue& out);
     // (this iterator, element), or (null, null) at the end.
     IterationResults block_next();
+    // The same into out[0] and out[1]; answers 2.
+    int block_next_into(ScriptValue* out);
 };
 
 ArrayIter* array_iter_of(const ScriptValue& value);

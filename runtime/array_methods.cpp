@@ -57,6 +57,13 @@ ScriptValue push_back(const ScriptValue& self, const ScriptValue& value) {
     return undefined_value;
 }
 
+int push_back_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue*) {
+    Array* a = array_of(self);
+    if (!a || a->length() >= Array::MAX_LENGTH) return -1;
+    push_back(self, args[0]);
+    return 0;
+}
+
 ScriptValue push_front(const ScriptValue& self, const ScriptValue& value) {
     array(self).push_front(value);
     return undefined_value;
@@ -163,4 +170,9 @@ IterationResults block_first(const ScriptValue& self) {
 
 namespace array_iter_members {
 IterationResults block_next(const ScriptValue& self) { return array_iter_of(self)->block_next(); }
+
+int block_next_direct(const ScriptValue& self, const ScriptValue*, ScriptValue* results) {
+    ArrayIter* it = array_iter_of(self);
+    return it ? it->block_next_into(results) : -1;
+}
 }  // namespace array_iter_members

@@ -54,7 +54,7 @@ void bind_array_members(Class* k) {
     on_array<a::splice, INT, INT>(k, {"splice"}, {{"n", ScriptValue::from_int(1)}});
     on_array<a::pop_back>(k, {"pop_back"});
     on_array<a::pop_front>(k, {"pop_front"});
-    on_array<a::push_back, ANY>(k, {"push_back"});
+    bind_direct_member<a::push_back_direct, a::push_back, is_array, ARRAY, ANY>(k, {"push_back"});
     on_array<a::push_front, ANY>(k, {"push_front"});
     on_array<a::erase, INT, INT>(k, {"erase"}, {{"n", ScriptValue::from_int(1)}});
     on_array<a::insert, INT, ANY>(k, {"insert"});
@@ -74,13 +74,14 @@ void bind_array_members(Class* k) {
     bind_member_keyed<a::op_set_at, is_array, ARRAY, INT, ANY>(k, {"op_set_at"}, INT);
     on_array<array_join, STRING>(k, {"join"}, {{"sep", empty_string}});
     on_array<a::to_s>(k, {"to_s"});
-    bind_step<a::block_first, is_array, ARRAY>(k, {"block_first"});
+    bind_frameless_step<a::block_first, is_array, ARRAY>(k, {"block_first"});
 }
 
 void bind_array_constructor(Class* k) { bind_member_constructor<construct_array, INT>(k, {{"size", ScriptValue::from_int(0)}}); }
 
 void bind_array_iter_members(Class* k) {
-    bind_step<array_iter_members::block_next, is_array_iter, &class_record_ArrayIter>(k, {"block_next"});
+    bind_frameless_step<array_iter_members::block_next, is_array_iter, &class_record_ArrayIter,
+                        array_iter_members::block_next_direct>(k, {"block_next"});
 }
 
 void bind_values_members(Class* k) {
@@ -104,7 +105,7 @@ void bind_map_members(Class* k) {
     on_map<m::each>(k, {"each", "pairs"});
     on_map<m::keys>(k, {"keys"});
     on_map<m::values>(k, {"values"});
-    bind_step<m::block_first, is_map, MAP>(k, {"block_first"});
+    bind_frameless_step<m::block_first, is_map, MAP>(k, {"block_first"});
     on_map<m::clone>(k, {"clone"});
     on_map<m::assign, ANY>(k, {"assign"});
     on_map<m::append, ANY>(k, {"append"});
@@ -126,5 +127,5 @@ void bind_set_members(Class* k) {
 void bind_set_constructor(Class* k) { bind_member_constructor<construct_set>(k); }
 
 void bind_map_iter_members(Class* k) {
-    bind_step<map_iter_members::block_next, is_map_iter, &class_record_MapIter>(k, {"block_next"});
+    bind_frameless_step<map_iter_members::block_next, is_map_iter, &class_record_MapIter>(k, {"block_next"});
 }

@@ -69,6 +69,29 @@ struct Step {
     static constexpr NativeMethodDescriptor descriptor{thunk, classes, 1, 0, 0, 1};
 };
 
+// A Member whose calls `Direct` may take without a frame.
+template <NativeDirect Direct, auto F, SelfTest Is, HostClassRecord* Self, HostClassRecord*... Params>
+struct DirectMember {
+    using Plain = Member<F, Is, Self, Params...>;
+    static constexpr NativeMethodDescriptor descriptor{Plain::thunk, Plain::classes, 1, uint8_t(sizeof...(Params)),
+                                                       0, 0, Direct};
+};
+
+// The frameless run of a Step whose F can neither raise nor run script code.
+template <auto F, SelfTest Is>
+int direct_step(const ScriptValue& self, const ScriptValue*, ScriptValue* results) {
+    if (!Is(self)) return -1;
+    IterationResults r = F(self);
+    for (int i = 0; i < r.count; ++i) results[i].take(r.values[i]);
+    return r.count;
+}
+
+template <NativeDirect Direct, auto F, SelfTest Is, HostClassRecord* Self>
+struct DirectStep {
+    using Plain = Step<F, Is, Self>;
+    static constexpr NativeMethodDescriptor descriptor{Plain::thunk, Plain::classes, 1, 0, 0, 1, Direct};
+};
+
 // A member that reads the call's arguments itself (formatting, s_new...).
 template <void (*F)(NativeCallArgs*), SelfTest Is, HostClassRecord* Self>
 struct RawMember {
@@ -121,6 +144,23 @@ template <auto F, binding::SelfTest Is, HostClassRecord* Self>
 void bind_step(Class* klass, std::initializer_list<const char*> names) {
     for (const char* name : names)
         bind_method(klass, ScriptIdentifier(name), &binding::Step<F, Is, Self>::descriptor);
+}
+
+// The same for steps whose F can neither raise nor run script code: the
+// machine may run them without a frame, through F or a Direct of their own
+// that does the same.
+template <auto F, binding::SelfTest Is, HostClassRecord* Self,
+          NativeDirect Direct = binding::direct_step<F, Is>>
+void bind_frameless_step(Class* klass, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        bind_method(klass, ScriptIdentifier(name), &binding::DirectStep<Direct, F, Is, Self>::descriptor);
+}
+
+// A member with a frameless way for the calls `Direct` accepts.
+template <NativeDirect Direct, auto F, binding::SelfTest Is, HostClassRecord* Self, HostClassRecord*... Params>
+void bind_direct_member(Class* klass, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        bind_method(klass, ScriptIdentifier(name), &binding::DirectMember<Direct, F, Is, Self, Params...>::descriptor);
 }
 
 template <void (*F)(NativeCallArgs*), binding::SelfTest Is, HostClassRecord* Self>

@@ -12,6 +12,7 @@
 #include "runtime/grow_stack.h"
 #include "runtime/interpreter.h"
 #include "runtime/lookup_cache.h"
+#include "runtime/register_moves.h"
 #include "runtime/string_value.h"
 #include "runtime/values.h"
 
@@ -226,6 +227,8 @@ void Interpreter::fit_value_count(int32_t first, int32_t have, int32_t want) {
     for (int32_t i = have; i < want; ++i) reg(first + i) = undefined_value;
 }
 
+void Interpreter::move_results(int32_t from, int32_t to, int32_t count) { move_registers(registers, from, to, count); }
+
 const uint16_t* Interpreter::return_from_frame(int32_t first, int32_t count) {
     CallFrame* f = frame;
     int32_t need = f->need;
@@ -234,11 +237,7 @@ const uint16_t* Interpreter::return_from_frame(int32_t first, int32_t count) {
     int32_t to = f->caller_base + f->result_register;
     register_base = f->caller_base;
     result_register = f->result_register;
-    if (to <= from) {
-        for (int32_t i = 0; i < need; ++i) registers[to + i] = registers[from + i];
-    } else {
-        for (int32_t i = need; i-- > 0;) registers[to + i] = registers[from + i];
-    }
+    move_results(from, to, need);
     const uint16_t* next = f->return_pc;
     pop_call_frame();
     frame->state = 2;

@@ -106,7 +106,19 @@ void init_instance_variables(Class* klass, const ScriptValue& instance);
 void finish_singleton(Class* klass);
 
 // The registry of native classes, keyed by their registration records.
-Class* host_class(HostClassRecord* record);
+// Its slots by record key, for the inline search (null: none yet).
+struct HostClassSlots {
+    Class* const* classes = nullptr;
+    uint32_t count = 0;
+};
+extern HostClassSlots host_class_slots;
+Class* host_class_slow(HostClassRecord* record);
+inline Class* host_class(HostClassRecord* record) {
+    uint32_t key = record->index;
+    if (key < host_class_slots.count)
+        if (Class* klass = host_class_slots.classes[key]) return klass;
+    return host_class_slow(record);
+}
 Class* host_class_by_key(uint32_t key);
 void host_registry_set(HostClassRecord* record, Class* klass);
 void host_registry_release();

@@ -16,6 +16,11 @@ Class* registered(uint32_t key) {
     auto& classes = registry();
     return key < classes.size() ? classes[key] : nullptr;
 }
+// Called after every change of the registry's storage.
+void publish_slots() {
+    auto& classes = registry();
+    host_class_slots = {classes.data(), uint32_t(classes.size())};
+}
 HostClassRecord* value_type_records[TYPE_COUNT];
 // The class of each non-object value type, resolved once: every method call
 // on an Int, a String or an Array asks for it. Emptied whenever the registry
@@ -27,6 +32,8 @@ void forget_value_type_classes() {
     for (Class*& c : value_type_classes) c = nullptr;
 }
 }  // namespace
+
+HostClassSlots host_class_slots;
 
 ScriptValue new_class(HostClassRecord* record) {
     auto* c = new (runtime_alloc(sizeof(Class))) Class();
@@ -46,12 +53,13 @@ void host_registry_set(HostClassRecord* record, Class* klass) {
     if (key >= classes.size()) classes.resize(key + 1, nullptr);
     Class* old = classes[key];
     classes[key] = klass;
+    publish_slots();
     if (old && --old->count == 0) ObjectHeader::destroy(old);
     if (record == &class_record_Any) cached_any = klass;
     forget_value_type_classes();
 }
 
-Class* host_class(HostClassRecord* record) {
+Class* host_class_slow(HostClassRecord* record) {
     if (Class* klass = registered(record->key())) return klass;
     return Class::of(new_class(record));  // the registry keeps it
 }
@@ -65,6 +73,7 @@ Class* host_class_by_key(uint32_t key) {
 void host_registry_release() {
     auto entries = std::move(registry());
     registry().clear();
+    publish_slots();
     cached_any = nullptr;
     forget_value_type_classes();
     for (Class* klass : entries)

@@ -43,18 +43,25 @@ ScriptValue new_map_iter(const ScriptValue& map_value, MapIter::Kind kind) {
     it->init(&MapIter::ops, host_class(&class_record_MapIter));
     it->map = map_value;
     it->kind = kind;
-    it->current = map->table.first;
     map->attach_iterator(it);
+    if (map->table.first_live < map->table.entry_end) it->position = map->table.first_live;
     return ScriptValue::adopt(it);
 }
 
 // Members of a set are the keys whose value is true; the others are passed
 // over.
 MapEntry* MapIter::next_entry() {
+    if (position == ENDED) return nullptr;
+    const Map* m = attached_to;
+    auto step_on = [&] {
+        uint32_t next = m->next_live(position);
+        position = next < m->table.entry_end ? next : ENDED;
+    };
     if (kind == MEMBERS)
-        while (current && !current->value.truthy()) current = current->order_next;
-    MapEntry* e = current;
-    if (e) current = e->order_next;
+        while (position != ENDED && !m->entry(position).value.truthy()) step_on();
+    if (position == ENDED) return nullptr;
+    MapEntry* e = &m->entry(position);
+    step_on();
     return e;
 }
 
@@ -65,21 +72,12 @@ bool MapIter::step(ScriptValue& key, ScriptValue& value) {
         value.reset();
         return false;
     }
-    switch (kind) {
-    case PAIRS:
-        key = e->key;
-        value = e->value;
-        break;
-    case VALUES:
-        key = e->value;
-        value.reset();
-        break;
-    case KEYS:
-    case MEMBERS:
-        key = e->key;
-        value.reset();
-        break;
-    }
+    // Both are copied before anything is released: a release may run code
+    // that changes the map and moves its entries.
+    ScriptValue first = kind == VALUES ? e->value : e->key;
+    ScriptValue second = kind == PAIRS ? e->value : ScriptValue();
+    key.take(first);
+    value.take(second);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // MapIter: walks a map's entries in insertion order. Entries inserted while
-// it walks are reached; erasing the entry it stands on moves it to the next.
+// it walks are reached; erasing the entry it stands on moves it to the next,
+// and once it has passed the last entry it stays ended.
 #pragma once
 #include "runtime/iteration_results.h"
 #include "runtime/map.h"
@@ -9,8 +10,12 @@ extern HostClassRecord class_record_MapIter;
 struct MapIter : ScriptObject {
     enum Kind : uint8_t { PAIRS = 0, KEYS = 1, VALUES = 2, MEMBERS = 3 };
 
+    static constexpr uint32_t ENDED = UINT32_MAX;
+
     ScriptValue map;
-    MapEntry* current = nullptr;
+    // The position of the next entry to yield, always one not erased, or
+    // ENDED.
+    uint32_t position = ENDED;
     Kind kind = PAIRS;
     // Links of the map's list of live iterators.
     Map* attached_to = nullptr;

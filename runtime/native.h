@@ -24,6 +24,13 @@ struct NativeCallArgs {
 
 using NativeThunk = void (*)(NativeCallArgs*);
 
+// A member's way to run without a call frame when the machine calls it with
+// exactly its parameters: it declines (-1, nothing changed) or does the whole
+// call and answers how many results (at most 3) it wrote. It may accept only
+// calls that cannot raise, run script code or look at the frames; the thunk
+// takes every call it declines.
+using NativeDirect = int (*)(const ScriptValue& self, const ScriptValue* args, ScriptValue* results);
+
 struct NativeMethodDescriptor {
     NativeThunk thunk;
     HostClassRecord* const* classes;  // self, then one per parameter
@@ -31,6 +38,7 @@ struct NativeMethodDescriptor {
     uint8_t param_count;
     uint8_t varargs;
     uint8_t raw_arguments;
+    NativeDirect direct = nullptr;
 };
 
 // A descriptor made callable with defaults and bound data.

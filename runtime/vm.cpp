@@ -12,6 +12,7 @@
 
 #include "runtime/arguments.h"
 #include "runtime/array.h"
+#include "runtime/call_direct.h"
 #include "runtime/call_fast.h"
 #include "runtime/class.h"
 #include "runtime/code.h"
@@ -115,9 +116,12 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
     return false;
 }
 
-bool exactly_map(const ScriptValue& v) {
+// The Map in a value whose class is Map itself (not Set, not a script
+// subclass), or null.
+[[gnu::always_inline]] inline Map* exact_map(const ScriptValue& v) {
     Map* m = map_of(v);
-    return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map));
+    return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map)) ? m
+                                                                                                          : nullptr;
 }
 
 const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_t>(); }
@@ -264,6 +268,27 @@ const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_sec
     return with_secondary ? call_value_ext(in, request) : call_value(in, request);
 }
 
+// A public member the instruction has found itself: a native that runs
+// without a frame does so; anything else takes the general call, without a
+// second lookup.
+const uint16_t* call_found_member(Interpreter* in, const ScriptValue& found, const ScriptValue& target,
+                                  const FastCall& call) {
+    ScriptValue member = found;  // `found` lies in the lookup cache
+    if (member.type() == TYPE_NATIVE_DESCRIPTOR)
+        if (const uint16_t* next = call_direct(in, member.as_pointer<const NativeMethodDescriptor>(), target, call))
+            return next;
+    CallRequest r;
+    r.callee = member;
+    r.self = target;
+    r.pc = call.pc;
+    r.next_pc = call.next_pc;
+    r.result_register = call.result_register;
+    r.need = call.need;
+    r.argument_base = call.argument_base;
+    r.ordered = call.ordered;
+    return call_value(in, r);
+}
+
 const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& request) {
     request.primary = predefined_identifier(member);
     request.secondary = undefined_value;
@@ -327,6 +352,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_BIT_OR] = &&bit_or;
         hot[OP_SHIFT_LEFT] = &&shift_left;
         hot[OP_SHIFT_RIGHT] = &&shift_right;
+        hot[OP_INDEX_GET] = &&index_get;
+        hot[OP_INDEX_SET] = &&index_set;
         hot[OP_JUMP] = &&jump;
         hot[OP_LOGICAL_NOT] = &&logical_not;
         hot[OP_BRANCH] = &&branch;
@@ -407,6 +434,42 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_BINARY(bit_or, OP_BIT_OR)
         PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
         PITVANE_BINARY(shift_right, OP_SHIFT_RIGHT)
+    // An Array position in range, or an exact Map: in place, as the switch
+    // would do them. Any other container and every position that raises is
+    // the switch's.
+    index_get: {
+        const ScriptValue& container = R[op_sbyte(pc, 2)];
+        const ScriptValue& index = R[op_sbyte(pc, 3)];
+        if (Array* a = array_of(container)) {
+            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+            R[op_sbyte(pc, 1)] = a->elements.data[index.int_bits()];
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        Map* m = exact_map(container);
+        if (!m) goto general;
+        {
+            ScriptValue v = m->lookup(index);
+            R[op_sbyte(pc, 1)].take(v);
+        }
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // the switch's way on: a lookup may raise
+    }
+    index_set: {
+        ScriptValue container = R[op_sbyte(pc, 1)];
+        const ScriptValue& index = R[op_sbyte(pc, 2)];
+        if (Array* a = array_of(container)) {
+            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+            a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
+            pc += 3;
+            continue;
+        }
+        Map* m = exact_map(container);
+        if (!m) goto general;
+        m->insert(index, R[op_sbyte(pc, 3)]);
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // not PITVANE_NEXT: an indirect jump may not leave container's scope
+    }
     jump:
         if (instruction_budget >= 0) goto general;
         pc += op_sword(pc, 1);
@@ -582,8 +645,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 pc += 3;
                 break;
             }
-            if (exactly_map(container)) {
-                ScriptValue v = map_of(container)->lookup(index);
+            if (Map* m = exact_map(container)) {
+                ScriptValue v = m->lookup(index);
                 reg(op_sbyte(pc, 1)).take(v);
                 if (exception_pending()) {
                     pc = throw_pending(pc);
@@ -613,8 +676,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 pc = exception_pending() ? throw_pending(pc) : pc + 3;
                 break;
             }
-            if (exactly_map(container)) {
-                map_of(container)->insert(index, reg(op_sbyte(pc, 3)));
+            if (Map* m = exact_map(container)) {
+                m->insert(index, reg(op_sbyte(pc, 3)));
                 pc = exception_pending() ? throw_pending(pc) : pc + 3;
                 break;
             }
@@ -891,6 +954,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                     pc = enter_fast(this, m, *found, target, call);
                     break;
                 }
+                pc = call_found_member(this, *found, target, call);
+                break;
             }
             [[fallthrough]];
         }
@@ -939,6 +1004,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                     pc = enter_fast(this, m, *found, r.target, call);
                     break;
                 }
+                pc = call_found_member(this, *found, r.target, call);
+                break;
             }
             r.pc = pc;
             r.next_pc = pc + 3;

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string>
 
 #include "container_fixture.h"
@@ -88,6 +89,77 @@ TEST_F(MapTest, BucketsGrowAtTheLoadLimit) {
     map_members::clear(m);
     EXPECT_EQ(map_of(m)->table.bucket_count, 191u);
     for (int i = 0; i < 77; ++i) EXPECT_EQ(map_of(m)->lookup(I(i)).is_undefined(), true);
+}
+
+TEST_F(MapTest, KeysOfEveryKindAreTheirOwnAndSurviveErasingOthers) {
+    ScriptValue array = ints({1});
+    const ScriptValue keys[] = {I(1), ScriptValue::from_float(1.0f), S("1"), ScriptValue::from_bool(true),
+                                ScriptValue(), ScriptValue::undefined(), I(0), ScriptValue::from_float(-0.0f),
+                                ScriptValue::from_float(0.0f), S(""), array,
+                                ScriptValue::make_bits(TYPE_HOST_POINTER, 1)};
+    const int n = int(std::size(keys));
+    for (int erased = 0; erased < n; ++erased) {
+        ScriptValue m = map_members::s_new();
+        map_members::set_default_value(m, S("absent"));
+        for (int i = 0; i < n; ++i) map_of(m)->insert(keys[i], I(i));
+        ASSERT_EQ(map_of(m)->size(), uint32_t(n));
+        map_members::erase(m, keys[erased]);
+        EXPECT_EQ(map_of(m)->size(), uint32_t(n - 1));
+        for (int i = 0; i < n; ++i) {
+            const ScriptValue& got = map_of(m)->lookup(keys[i]);
+            if (i == erased)
+                EXPECT_EQ(text(got), "absent") << erased;
+            else
+                EXPECT_EQ(got.as_int(), i) << erased << " " << i;
+        }
+        map_of(m)->insert(keys[erased], I(-1));  // back at the end
+        EXPECT_EQ(map_of(m)->lookup(keys[erased]).as_int(), -1);
+        uint32_t last = map_of(m)->table.entry_end - 1;
+        EXPECT_TRUE(ScriptValue::raw_equal(map_of(m)->entry(last).key, keys[erased])) << erased;
+    }
+}
+
+// Erasing at the front while inserting at the back: the holes are reused,
+// so the entry array stays the size of what is live.
+TEST_F(MapTest, AQueueOfKeysKeepsItsStorageSmall) {
+    ScriptValue m = map_members::s_new();
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        map_of(m)->insert(I(i), I(i));
+        if (i >= 3) map_of(m)->erase(I(i - 3));
+    }
+    EXPECT_EQ(map_text(m), "[99997:99997, 99998:99998, 99999:99999]");
+    EXPECT_LE(map_of(m)->table.entry_capacity, 8u);
+    for (int i = n - 1; i >= n - 3; --i) map_of(m)->erase(I(i));  // from the back
+    EXPECT_EQ(map_of(m)->table.entry_end, 0u);
+    EXPECT_EQ(map_text(m), "[:]");
+}
+
+TEST_F(MapTest, ManyKeysWithEveryOtherOneErased) {
+    ScriptValue m = map_members::s_new();
+    const int n = 1 << 18;
+    for (int i = 0; i < n; ++i) map_of(m)->insert(I(i * 7), I(i));
+    for (int i = 0; i < n; i += 2) map_of(m)->erase(I(i * 7));
+    ASSERT_EQ(map_of(m)->size(), uint32_t(n / 2));
+    for (int i = 0; i < n; i += 997) {
+        const ScriptValue& got = map_of(m)->lookup(I(i * 7));
+        if (i % 2) EXPECT_EQ(got.as_int(), i);
+        else EXPECT_TRUE(got.is_undefined()) << i;
+    }
+    for (int i = 0; i < n; i += 2) map_of(m)->insert(I(i * 7), I(-i));  // all to the end
+    int expected_odd = 1, expected_even = 0, seen = 0;
+    for (uint32_t p = map_of(m)->table.first_live; p < map_of(m)->table.entry_end; p = map_of(m)->next_live(p), ++seen) {
+        int32_t key = map_of(m)->entry(p).key.as_int();
+        if (seen < n / 2) {
+            EXPECT_EQ(key, expected_odd * 7);
+            expected_odd += 2;
+        } else {
+            EXPECT_EQ(key, expected_even * 7);
+            expected_even += 2;
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(seen, n);
 }
 
 TEST_F(MapTest, PointerKeysDifferingOnlyInTheHighHalfHashApart) {

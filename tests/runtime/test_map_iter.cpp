@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "container_fixture.h"
 #include "runtime/map_iter.h"
@@ -88,6 +91,60 @@ TEST_F(MapIterTest, ErasingTheCurrentEntryMovesLiveIteratorsOn) {
     EXPECT_EQ(rest(it), "");
     map_members::insert(m, S("x"), I(1));
     EXPECT_EQ(rest(map_members::each(m)), "x1 ");
+}
+
+TEST_F(MapIterTest, AWalkThatHasPassedTheLastEntryStaysEnded) {
+    ScriptValue m = map_members::s_new();
+    ScriptValue on_empty = map_members::each(m);
+    map_members::insert(m, S("a"), I(1));
+    EXPECT_EQ(rest(on_empty), "");
+    ScriptValue it = map_members::each(m);
+    ScriptValue k, v;
+    ASSERT_TRUE(map_iter_of(it)->step(k, v));
+    map_members::insert(m, S("b"), I(2));
+    EXPECT_EQ(rest(it), "");
+    // Erasing the last entry under a walk ends it, even if more come later.
+    ScriptValue at_b = map_members::each(m);
+    map_iter_of(at_b)->step(k, v);
+    map_members::erase(m, S("b"));
+    map_members::insert(m, S("c"), I(3));
+    EXPECT_EQ(rest(at_b), "");
+    EXPECT_EQ(rest(map_members::each(m)), "a1 c3 ");
+}
+
+// Erased entries leave holes that growth squeezes out; live iterators move
+// with the entries they stand on.
+TEST_F(MapIterTest, IteratorsFollowTheirEntriesWhenHolesAreSqueezedOut) {
+    struct Case { int steps_a, steps_b; std::vector<int> erased; int inserted; };
+    const Case cases[] = {
+        {1, 5, {0, 2, 3, 4, 6, 7}, 20},
+        {0, 7, {1, 2, 3, 4, 5, 6}, 40},
+        {3, 3, {0, 1, 2, 4, 5}, 100},
+        {2, 6, {}, 50},
+    };
+    for (const Case& c : cases) {
+        ScriptValue m = map_members::s_new();
+        for (int i = 0; i < 8; ++i) map_members::insert(m, I(i), I(i));
+        ScriptValue a = map_members::keys(m), b = map_members::keys(m), k, v;
+        for (int i = 0; i < c.steps_a; ++i) map_iter_of(a)->step(k, v);
+        for (int i = 0; i < c.steps_b; ++i) map_iter_of(b)->step(k, v);
+        for (int e : c.erased) map_members::erase(m, I(e));
+        for (int i = 0; i < c.inserted; ++i) map_members::insert(m, I(100 + i), I(i));
+        // What each walk still yields: the survivors from its place on, then
+        // everything inserted.
+        auto expected = [&](int steps) {
+            std::vector<int32_t> out;
+            for (int i = steps; i < 8; ++i)
+                if (std::find(c.erased.begin(), c.erased.end(), i) == c.erased.end()) out.push_back(i);
+            for (int i = 0; i < c.inserted; ++i) out.push_back(100 + i);
+            return out;
+        };
+        for (auto [it, steps] : {std::pair{a, c.steps_a}, std::pair{b, c.steps_b}}) {
+            std::vector<int32_t> got;
+            while (map_iter_of(it)->step(k, v)) got.push_back(k.as_int());
+            EXPECT_EQ(got, expected(steps)) << c.steps_a << "/" << c.steps_b << " +" << c.inserted;
+        }
+    }
 }
 
 TEST_F(MapIterTest, AnIteratorKeepsItsMapAlive) {

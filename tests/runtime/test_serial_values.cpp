@@ -72,7 +72,8 @@ TEST_F(SerialValues, MapsKeepInsertionOrderAndSetsComeBackAsMaps) {
     ASSERT_NE(map, nullptr);
     EXPECT_FALSE(map->is_set());
     std::string order;
-    for (MapEntry* e = map->table.first; e; e = e->order_next) order += std::string(string_chars(e->key)) + ",";
+    for (uint32_t i = map->table.first_live; i < map->table.entry_end; i = map->next_live(i))
+        order += std::string(string_chars(map->entry(i).key)) + ",";
     EXPECT_EQ(order, "zeta,alpha,mid,");
 }
 

@@ -17,6 +17,12 @@ Opcode binary_opcode(int32_t index) { return Opcode(OP_ADD + index); }
 
 bool is_send_tag(int32_t tag) { return tag == TAG_SEND || tag == TAG_SEND_Q; }
 
+// Expressions whose value is always true or false.
+bool yields_bool(const ScriptValue& node) {
+    int32_t tag = tag_of(node);
+    return is_comparison_tag(tag) || tag == TAG_NOT;
+}
+
 ScriptValue concat_name(const char* prefix, const ScriptValue& name) {
     std::string text(prefix);
     text += string_view_of(name);
@@ -120,13 +126,27 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     }
     case TAG_AND_AND:
     case TAG_OR_OR: {
+        bool and_and = tag == TAG_AND_AND;
         int32_t then_label = new_label(), end_label = new_label();
-        if (tag_of(node->child(0)) == TAG_BIT_AND) report("XCE1029");
-        generate_into(node->child(0), ff, dst, 1);
-        if (tag == TAG_AND_AND)
-            emit_branch(dst, then_label, end_label);
-        else
-            emit_branch(dst, end_label, then_label);
+        const ScriptValue& first = node->child(0);
+        if (tag_of(first) == TAG_BIT_AND) report("XCE1029");
+        if (yields_bool(first)) {
+            // The left side's value is known on the branch that ends here.
+            int32_t known_label = new_label();
+            if (and_and)
+                branch_on(first, then_label, known_label, ff);
+            else
+                branch_on(first, known_label, then_label, ff);
+            place_label(known_label);
+            emit_load_special(dst, and_and ? 2 : 3);
+            emit_jump(end_label);
+        } else {
+            generate_into(first, ff, dst, 1);
+            if (and_and)
+                emit_branch(dst, then_label, end_label);
+            else
+                emit_branch(dst, end_label, then_label);
+        }
         place_label(then_label);
         generate_into(node->child(1), ff, dst, 1);
         place_label(end_label);
@@ -174,8 +194,7 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     }
     case TAG_COND: {
         int32_t then_label = new_label(), else_label = new_label(), end_label = new_label();
-        generate_into(node->child(0), ff, dst, 1);
-        emit_branch(dst, then_label, else_label);
+        branch_on(node->child(0), then_label, else_label, ff);
         place_label(then_label);
         generate_into(node->child(1), ff, dst, 1);
         emit_jump(end_label);
@@ -233,9 +252,9 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
         return 1;
     }
     if (is_comparison_tag(tag)) {
-        if (is_comparison_tag(tag_of(node->child(0))) || is_comparison_tag(tag_of(node->child(1)))) report("XCE1025");
-        int32_t false_label = new_label(), end_label = new_label();
-        generate_condition_false(value, false_label, ff);
+        int32_t true_label = new_label(), false_label = new_label(), end_label = new_label();
+        branch_on(value, true_label, false_label, ff);
+        place_label(true_label);
         emit_load_special(dst, 3);
         emit_jump(end_label);
         place_label(false_label);
@@ -261,23 +280,64 @@ void CodeGenerator::generate_condition_false(const ScriptValue& node, int32_t wh
     place_label(when_true);
 }
 
+// A condition of if, while or for. Only here is a comparison's operand
+// allowed to be a comparison itself; everywhere else (branch_on) the
+// comparison stands where a value would, and that is an error.
 void CodeGenerator::generate_condition(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
     int32_t tag = tag_of(node);
     if (tag == TAG_BIT_AND) report("XCE1029");
+    if (is_comparison_tag(tag))
+        comparison_branch(node, when_true, when_false, ff);
+    else
+        branch_on(node, when_true, when_false, ff);
+}
+
+// Goes to when_true or when_false by the truth of the value `node` would
+// have, without making the value where its shape allows: comparisons feed
+// their branch directly, ! exchanges the targets, && || and ?: branch
+// through their parts, with the reports their value forms make.
+void CodeGenerator::branch_on(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
+    int32_t tag = tag_of(node);
     if (is_comparison_tag(tag)) {
-        int32_t condition = ff++;
-        int32_t lhs = operand_register(child_of(node, 0), ff);
-        int32_t rhs = operand_register(child_of(node, 1), ff);
-        emit_compare_branch(tag, condition, lhs, rhs, when_true, when_false, ff);
+        if (is_comparison_tag(tag_of(child_of(node, 0))) || is_comparison_tag(tag_of(child_of(node, 1))))
+            report("XCE1025");
+        comparison_branch(node, when_true, when_false, ff);
         return;
     }
-    if (tag == TAG_NOT) {
-        int32_t c = operand_register(child_of(node, 0), ff);
-        emit_branch(c, when_false, when_true);
+    switch (tag) {
+    case TAG_NOT: branch_on(child_of(node, 0), when_false, when_true, ff); return;
+    case TAG_AND_AND:
+    case TAG_OR_OR: {
+        if (tag_of(child_of(node, 0)) == TAG_BIT_AND) report("XCE1029");
+        int32_t second = new_label();
+        if (tag == TAG_AND_AND)
+            branch_on(child_of(node, 0), second, when_false, ff);
+        else
+            branch_on(child_of(node, 0), when_true, second, ff);
+        place_label(second);
+        branch_on(child_of(node, 1), when_true, when_false, ff);
         return;
+    }
+    case TAG_COND: {
+        int32_t then_label = new_label(), else_label = new_label();
+        branch_on(child_of(node, 0), then_label, else_label, ff);
+        place_label(then_label);
+        branch_on(child_of(node, 1), when_true, when_false, ff);
+        place_label(else_label);
+        branch_on(child_of(node, 2), when_true, when_false, ff);
+        return;
+    }
+    default: break;
     }
     int32_t c = operand_register(node, ff);
     emit_branch(c, when_true, when_false);
+}
+
+void CodeGenerator::comparison_branch(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
+    int32_t condition = ff++;
+    int32_t lhs = operand_register(child_of(node, 0), ff);
+    int32_t rhs = operand_register(child_of(node, 1), ff);
+    emit_compare_branch(tag_of(node), condition, lhs, rhs, when_true, when_false, ff);
 }
 
 void CodeGenerator::emit_compare_branch(int32_t tag, int32_t condition, int32_t lhs, int32_t rhs, int32_t when_true,

@@ -492,6 +492,18 @@ void CodeGenerator::expose_scopes_to_eval() {
 // ride on the value stack across the detours, since a finally part is free
 // to use every register; the resume positions lie below them and are
 // dropped after they come back. `first + count` serves as scratch.
+// Whether leave_scopes_to(depth, 0, ...) emits nothing: no finally part to
+// run and no block scope with a frame to leave on the way out.
+bool CodeGenerator::leaves_without_code(int32_t depth) const {
+    for (const FinallyRecord& f : function_states_.back()->finals)
+        if (f.depth >= depth) return false;
+    for (int32_t k = scope_depth(); k > depth && k >= 1; --k) {
+        const ScopeInfo* s = scope_stack_[std::size_t(k - 1)];
+        if (s->kind == SCOPE_BLOCK && s->needs_frame) return false;
+    }
+    return true;
+}
+
 void CodeGenerator::leave_scopes_to(int32_t depth, int32_t finally_floor, int32_t first, int32_t count) {
     std::vector<FinallyRecord>& finals = function_state().finals;
     bool detours = false;

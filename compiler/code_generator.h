@@ -41,7 +41,7 @@ inline Field sw(int at, int32_t v) { return {FIELD_SWORD, uint8_t(at), v}; }
 inline Field uw(int at, int32_t v) { return {FIELD_UWORD, uint8_t(at), v}; }
 
 // Words of an opcode as the generator and jump threading see them: 0 for
-// opcodes past the last one the generator knows (84 and up).
+// the ones it never writes (nop) and for numbers that are no opcode.
 int32_t instruction_size(int32_t opcode);
 
 struct LabelFixup {

@@ -17,6 +17,26 @@ Opcode binary_opcode(int32_t index) { return Opcode(OP_ADD + index); }
 
 bool is_send_tag(int32_t tag) { return tag == TAG_SEND || tag == TAG_SEND_Q; }
 
+// A number literal that is an Int from -128 to 127.
+bool small_int_literal(const ScriptValue& node, int32_t* value) {
+    if (tag_of(node) != TAG_NUMBER) return false;
+    const ScriptValue& n = child_of(node, 0);
+    if (!n.is_int() || n.int_bits() < -128 || n.int_bits() > 127) return false;
+    *value = n.int_bits();
+    return true;
+}
+
+// The comparison with its operands exchanged: a < b is b > a.
+int32_t mirrored_comparison(int32_t tag) {
+    switch (tag) {
+    case TAG_LT: return TAG_GT;
+    case TAG_GT: return TAG_LT;
+    case TAG_LE: return TAG_GE;
+    case TAG_GE: return TAG_LE;
+    default: return tag;
+    }
+}
+
 // Expressions whose value is always true or false.
 bool yields_bool(const ScriptValue& node) {
     int32_t tag = tag_of(node);
@@ -246,6 +266,12 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     default: break;
     }
     if (tag >= TAG_ADD && tag <= TAG_USHR) {
+        int32_t small = 0;
+        if ((tag == TAG_ADD || tag == TAG_SUB) && small_int_literal(node->child(1), &small)) {
+            int32_t lhs = operand_register(node->child(0), ff);
+            emit(tag == TAG_ADD ? OP_ADD_SMALL : OP_SUBTRACT_SMALL, {sb(1, dst), sb(2, lhs), sb(3, small), sb(4, ff), ub(5, 0)});
+            return 1;
+        }
         int32_t lhs = operand_register(node->child(0), ff);
         int32_t rhs = operand_register(node->child(1), ff);
         emit(binary_opcode(tag - TAG_ADD), {sb(1, dst), sb(2, lhs), sb(3, rhs), sb(4, ff), ub(5, 0)});
@@ -333,11 +359,41 @@ void CodeGenerator::branch_on(const ScriptValue& node, int32_t when_true, int32_
     emit_branch(c, when_true, when_false);
 }
 
+// An ordering or equality with a small Int literal on one side tests the
+// register against the number itself (the literal of == only on the right,
+// where it is the argument of the operator member).
 void CodeGenerator::comparison_branch(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
+    int32_t tag = tag_of(node);
     int32_t condition = ff++;
-    int32_t lhs = operand_register(child_of(node, 0), ff);
-    int32_t rhs = operand_register(child_of(node, 1), ff);
-    emit_compare_branch(tag_of(node), condition, lhs, rhs, when_true, when_false, ff);
+    const ScriptValue& left = child_of(node, 0);
+    const ScriptValue& right = child_of(node, 1);
+    int32_t small = 0;
+    bool ordering = tag >= TAG_LT && tag <= TAG_GE;
+    bool small_right = (ordering || tag == TAG_EQ || tag == TAG_NE) && small_int_literal(right, &small);
+    bool small_left = !small_right && ordering && small_int_literal(left, &small);
+    if (!small_right && !small_left) {
+        int32_t lhs = operand_register(left, ff);
+        int32_t rhs = operand_register(right, ff);
+        emit_compare_branch(tag, condition, lhs, rhs, when_true, when_false, ff);
+        return;
+    }
+    int32_t r = operand_register(small_right ? left : right, ff);
+    // With the literal on the left, a < k is k > a: the exchanged form.
+    int32_t as_written = small_right ? tag : mirrored_comparison(tag);
+    Opcode op = OP_TEST_EQUAL_SMALL;
+    bool exchange_targets = as_written == TAG_NE;
+    switch (as_written) {
+    case TAG_LT: op = OP_TEST_LESS_SMALL; break;                                   // r < k
+    case TAG_GE: op = OP_TEST_LESS_SMALL, exchange_targets = true; break;          // !(r < k)
+    case TAG_GT: op = OP_TEST_GREATER_SMALL; break;                                // k < r
+    case TAG_LE: op = OP_TEST_GREATER_SMALL, exchange_targets = true; break;       // !(k < r)
+    default: break;
+    }
+    emit(op, {sb(1, r), sb(2, small), sb(3, ff)});
+    if (exchange_targets)
+        emit_branch(condition, when_false, when_true);
+    else
+        emit_branch(condition, when_true, when_false);
 }
 
 void CodeGenerator::emit_compare_branch(int32_t tag, int32_t condition, int32_t lhs, int32_t rhs, int32_t when_true,

@@ -18,7 +18,7 @@ namespace vm {
 
 // Entering a scope whose slot already has its Frame; a first use of a slot
 // takes the general path, which makes the Frame.
-inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
+[[gnu::always_inline]] inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
     if (in->scope_stack.size() == in->scope_stack.capacity() ||
         in->scope_stack[in->scope_stack.size()].frame.is_null()) {
         in->enter_scope(record);
@@ -45,7 +45,7 @@ inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
 
 // Leaving a plain scope only detaches its Frame; captured and class scopes
 // take the general path.
-inline void leave_scope_fast(Interpreter* in) {
+[[gnu::always_inline]] inline void leave_scope_fast(Interpreter* in) {
     ScopeEntry& e = in->scope_stack.top();
     if (e.kind != 0 || e.frame.is_null()) {
         in->leave_scope();
@@ -91,7 +91,7 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
 // Pushes the frame for `m` and enters it, as push_call_frame followed by the
 // function's call entry and enter_function would; returns its entry.
 // `method_self` is the `this` of a Method; a Fun or Lambda brings its own.
-inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const ScriptValue& callee,
+[[gnu::always_inline]] inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const ScriptValue& callee,
                                   const ScriptValue& method_self, const FastCall& call) {
     CallFrame* caller = in->frame;
     caller->pc = call.pc;
@@ -122,7 +122,7 @@ inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const Script
 
 // return_values without hooks (the caller checks): leaves the call's scopes and hands its
 // results to the caller, continuing there.
-inline const uint16_t* return_fast(Interpreter* in, int32_t first, int32_t count) {
+[[gnu::always_inline]] inline const uint16_t* return_fast(Interpreter* in, int32_t first, int32_t count) {
     while (in->scope_stack.size() > in->frame->scope_base) leave_scope_fast(in);
     CallFrame* f = in->frame;
     int32_t need = f->need;
@@ -132,7 +132,9 @@ inline const uint16_t* return_fast(Interpreter* in, int32_t first, int32_t count
     in->register_base = f->caller_base;
     in->result_register = f->result_register;
     ValueArray& r = in->registers;
-    if (to <= from) {
+    if (need == 1) {
+        r[to] = r[from];
+    } else if (to <= from) {
         for (int32_t i = 0; i < need; ++i) r[to + i] = r[from + i];
     } else {
         for (int32_t i = need; i-- > 0;) r[to + i] = r[from + i];

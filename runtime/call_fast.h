@@ -51,10 +51,7 @@ namespace vm {
         in->leave_scope();
         return;
     }
-    static ScriptValue* const no_storage = static_cast<ScriptValue*>(empty_storage_sentinel());
-    ValueArray& values = static_cast<Frame*>(e.frame.object())->values;
-    values.data = no_storage;
-    values.count = values.capacity = 0;
+    static_cast<Frame*>(e.frame.object())->values.init();
     in->scope_stack.pop();
 }
 

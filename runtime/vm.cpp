@@ -159,6 +159,17 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
 }
 
+// The instance whose variable a get_field or set_field names, with the
+// variable's class record; null when self is no instance or the unit has no
+// such record (the read gives undefined, the write does nothing).
+ScriptObject* field_owner(const CallFrame* f, const uint16_t* pc, const ClassRecord** record) {
+    const PodArray& classes = f->code->classes;
+    uint32_t index = op_word(pc, 1);
+    if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
+    *record = classes.as<ClassRecord>() + index;
+    return static_cast<ScriptObject*>(f->self.object());
+}
+
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
@@ -327,6 +338,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_TEST_EQUAL_SMALL] = &&test_equal_small;
         hot[OP_TEST_LESS_SMALL] = &&test_less_small;
         hot[OP_TEST_GREATER_SMALL] = &&test_greater_small;
+        hot[OP_GET_FIELD] = &&get_field;
+        hot[OP_SET_FIELD] = &&set_field;
         hot[OP_CALL_VALUE] = &&call_value;
         hot[OP_CALL_METHOD] = &&call_method;
         hot[OP_RETURN_VALUES] = &&return_values;
@@ -461,6 +474,23 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (!m) goto general;
         pc = enter_fast(this, m, *found, target, call);
         continue;
+    }
+    get_field: {
+        const ClassRecord* record = nullptr;
+        ScriptObject* self = field_owner(frame, pc, &record);
+        R[op_sbyte(pc, 1)] = self ? *self->field(op_byte(pc, 4), record) : undefined_value;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    set_field: {
+        const ClassRecord* record = nullptr;
+        if (ScriptObject* self = field_owner(frame, pc, &record))
+            self->set_field(op_byte(pc, 4), record, R[op_sbyte(pc, 1)]);
+        // A first store makes the instance's store of variables: the base
+        // is taken again, as after anything that allocates.
+        R = registers.data + register_base;
+        pc += 3;
+        PITVANE_NEXT();
     }
     call_value: {
         // The callee stays in its register for the whole call: no copy.
@@ -798,13 +828,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_GET_FIELD:
         case OP_SET_FIELD: {
-            const PodArray& classes = frame->code->classes;
-            uint32_t index = op_word(pc, 1);
-            const ClassRecord* record = index < uint32_t(classes.count) ? classes.as<ClassRecord>() + index : nullptr;
-            ScriptObject* self = frame->self.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(frame->self.object()) : nullptr;
+            const ClassRecord* record = nullptr;
+            ScriptObject* self = field_owner(frame, pc, &record);
             if (op == OP_GET_FIELD)
-                reg(op_sbyte(pc, 1)) = (self && record) ? *self->field(op_byte(pc, 4), record) : undefined_value;
-            else if (self && record)
+                reg(op_sbyte(pc, 1)) = self ? *self->field(op_byte(pc, 4), record) : undefined_value;
+            else if (self)
                 self->set_field(op_byte(pc, 4), record, reg(op_sbyte(pc, 1)));
             pc += 3;
             break;

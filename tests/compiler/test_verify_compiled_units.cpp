@@ -93,6 +93,11 @@ TEST_F(VerifyCompiledUnits, UnusualControlFlowVerifiesAndRunsTheSameAfterReading
         "class A { m: 1; class B { n: 2; } } return 1;",
         "f: fiber() { try { yield 1; yield 2; } finally { } }; return f() + f();",
         "f: fun(a, b: 5) { return a + b; }; return f(1) + f(1, 2);",
+        // Small-operand instructions and conditions that branch through
+        // && || ! ?: without a Bool.
+        "f: fun(n) { return n < 2 ? n : f(n - 1) + f(n - 2); }; "
+        "g: fun(x) { return x > 3 && x <= 9 || !(x == 5) && 0 >= x ? x + 100 : x - 127; }; "
+        "return [f(10), g(4), g(5), g(11), g(-128), g(0.5)];",
     };
     for (const char* source : sources) {
         ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));

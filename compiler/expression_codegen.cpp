@@ -269,7 +269,8 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
         int32_t small = 0;
         if ((tag == TAG_ADD || tag == TAG_SUB) && small_int_literal(node->child(1), &small)) {
             int32_t lhs = operand_register(node->child(0), ff);
-            emit(tag == TAG_ADD ? OP_ADD_SMALL : OP_SUBTRACT_SMALL, {sb(1, dst), sb(2, lhs), sb(3, small), sb(4, ff), ub(5, 0)});
+            Opcode op = tag == TAG_ADD ? OP_ADD_SMALL : OP_SUBTRACT_SMALL;
+            emit(op, {sb(1, dst), sb(2, lhs), sb(3, small), sb(4, ff), ub(5, 0)});
             return 1;
         }
         int32_t lhs = operand_register(node->child(0), ff);

@@ -484,14 +484,6 @@ void CodeGenerator::expose_scopes_to_eval() {
     }
 }
 
-// Unwinding for return, break and continue: from the innermost level down to
-// `depth`, each try still live (recorded at or after `finally_floor`) runs
-// its finally part through a detour, and each framed block is left. A detour
-// out of a catch body also drops the resume position that the unwinder left
-// on the value stack. Values being returned (`count` registers from `first`)
-// ride on the value stack across the detours, since a finally part is free
-// to use every register; the resume positions lie below them and are
-// dropped after they come back. `first + count` serves as scratch.
 // Whether leave_scopes_to(depth, 0, ...) emits nothing: no finally part to
 // run and no block scope with a frame to leave on the way out.
 bool CodeGenerator::leaves_without_code(int32_t depth) const {
@@ -504,6 +496,14 @@ bool CodeGenerator::leaves_without_code(int32_t depth) const {
     return true;
 }
 
+// Unwinding for return, break and continue: from the innermost level down to
+// `depth`, each try still live (recorded at or after `finally_floor`) runs
+// its finally part through a detour, and each framed block is left. A detour
+// out of a catch body also drops the resume position that the unwinder left
+// on the value stack. Values being returned (`count` registers from `first`)
+// ride on the value stack across the detours, since a finally part is free
+// to use every register; the resume positions lie below them and are
+// dropped after they come back. `first + count` serves as scratch.
 void CodeGenerator::leave_scopes_to(int32_t depth, int32_t finally_floor, int32_t first, int32_t count) {
     std::vector<FinallyRecord>& finals = function_state().finals;
     bool detours = false;

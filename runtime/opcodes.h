@@ -40,7 +40,8 @@ static_assert(OPCODE_COUNT == 90 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP ==
 // test_equal_small and test_less_small compare register == int and
 // register < int; test_greater_small compares int < register.
 inline bool is_fused_test(uint8_t op) {
-    return (op >= OP_TEST_EQUAL && op <= OP_TEST_CONTAINS) || (op >= OP_TEST_EQUAL_SMALL && op <= OP_TEST_GREATER_SMALL);
+    return (op >= OP_TEST_EQUAL && op <= OP_TEST_CONTAINS) ||
+           (op >= OP_TEST_EQUAL_SMALL && op <= OP_TEST_GREATER_SMALL);
 }
 
 inline constexpr uint8_t opcode_words[OPCODE_COUNT] = {

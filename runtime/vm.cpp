@@ -599,7 +599,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_ADD_SMALL:
         case OP_SUBTRACT_SMALL: {
             // A small operand stands where the right register would.
-            uint8_t operation = op == OP_ADD_SMALL ? uint8_t(OP_ADD) : op == OP_SUBTRACT_SMALL ? uint8_t(OP_SUBTRACT) : op;
+            uint8_t operation = op == OP_ADD_SMALL        ? uint8_t(OP_ADD)
+                                : op == OP_SUBTRACT_SMALL ? uint8_t(OP_SUBTRACT)
+                                                          : op;
             ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 3));
             const ScriptValue& right = operation == op ? reg(op_sbyte(pc, 3)) : small;
             ScriptValue result;
@@ -729,7 +731,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             const uint16_t* branch = pc + 2;
             // A small operand stands where its register would.
             bool with_small = op >= OP_TEST_EQUAL_SMALL;
-            uint8_t test = !with_small ? op : op == OP_TEST_EQUAL_SMALL ? uint8_t(OP_TEST_EQUAL) : uint8_t(OP_TEST_LESS);
+            uint8_t test = !with_small                  ? op
+                           : op == OP_TEST_EQUAL_SMALL ? uint8_t(OP_TEST_EQUAL)
+                                                       : uint8_t(OP_TEST_LESS);
             ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 2));
             const ScriptValue& first = reg(op_sbyte(pc, 1));
             const ScriptValue& second = with_small ? small : reg(op_sbyte(pc, 2));

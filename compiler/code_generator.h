@@ -41,7 +41,7 @@ inline Field sw(int at, int32_t v) { return {FIELD_SWORD, uint8_t(at), v}; }
 inline Field uw(int at, int32_t v) { return {FIELD_UWORD, uint8_t(at), v}; }
 
 // Words of an opcode as the generator and jump threading see them: 0 for
-// opcodes past the last one the generator knows (84 and up).
+// the ones it never writes (nop) and for numbers that are no opcode.
 int32_t instruction_size(int32_t opcode);
 
 struct LabelFixup {
@@ -204,6 +204,7 @@ public:
     void leave_scopes_to(int32_t depth, int32_t finally_floor, int32_t first, int32_t count);
     void push_held_values(int32_t first, int32_t count, bool as_one);
     void pop_held_values(int32_t first, int32_t count, bool as_one);
+    bool leaves_without_code(int32_t depth) const;
     void read_variable(const ScriptValue& name, int32_t dst);
     void store_variable(int32_t src, const ScriptValue& name);
     int32_t scope_depth() const { return int32_t(scope_stack_.size()); }
@@ -217,6 +218,8 @@ public:
     int32_t operand_register(const ScriptValue& node, int32_t& ff);
     void generate_condition(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff);
     void generate_condition_false(const ScriptValue& node, int32_t when_false, int32_t ff);
+    void branch_on(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff);
+    void comparison_branch(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff);
     void emit_compare_branch(int32_t tag, int32_t condition, int32_t lhs, int32_t rhs, int32_t when_true,
                              int32_t when_false, int32_t ff);
     int32_t generate_send(const ScriptValue& target, const ScriptValue& name, const ScriptValue& secondary,
@@ -240,6 +243,7 @@ public:
     void generate_loop(const TreeNode* node, int32_t ff);
     void generate_switch(const TreeNode* node, int32_t ff);
     void generate_return(const TreeNode* node, int32_t ff);
+    void generate_return_value(const ScriptValue& value, int32_t ff);
     void generate_assign(const TreeNode* node, int32_t ff, int32_t wanted);
     void generate_define(const TreeNode* node, int32_t ff);
     void generate_multi(const TreeNode* node, int32_t ff, bool define);

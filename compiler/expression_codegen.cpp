@@ -17,6 +17,32 @@ Opcode binary_opcode(int32_t index) { return Opcode(OP_ADD + index); }
 
 bool is_send_tag(int32_t tag) { return tag == TAG_SEND || tag == TAG_SEND_Q; }
 
+// A number literal that is an Int from -128 to 127.
+bool small_int_literal(const ScriptValue& node, int32_t* value) {
+    if (tag_of(node) != TAG_NUMBER) return false;
+    const ScriptValue& n = child_of(node, 0);
+    if (!n.is_int() || n.int_bits() < -128 || n.int_bits() > 127) return false;
+    *value = n.int_bits();
+    return true;
+}
+
+// The comparison with its operands exchanged: a < b is b > a.
+int32_t mirrored_comparison(int32_t tag) {
+    switch (tag) {
+    case TAG_LT: return TAG_GT;
+    case TAG_GT: return TAG_LT;
+    case TAG_LE: return TAG_GE;
+    case TAG_GE: return TAG_LE;
+    default: return tag;
+    }
+}
+
+// Expressions whose value is always true or false.
+bool yields_bool(const ScriptValue& node) {
+    int32_t tag = tag_of(node);
+    return is_comparison_tag(tag) || tag == TAG_NOT;
+}
+
 ScriptValue concat_name(const char* prefix, const ScriptValue& name) {
     std::string text(prefix);
     text += string_view_of(name);
@@ -120,13 +146,27 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     }
     case TAG_AND_AND:
     case TAG_OR_OR: {
+        bool and_and = tag == TAG_AND_AND;
         int32_t then_label = new_label(), end_label = new_label();
-        if (tag_of(node->child(0)) == TAG_BIT_AND) report("XCE1029");
-        generate_into(node->child(0), ff, dst, 1);
-        if (tag == TAG_AND_AND)
-            emit_branch(dst, then_label, end_label);
-        else
-            emit_branch(dst, end_label, then_label);
+        const ScriptValue& first = node->child(0);
+        if (tag_of(first) == TAG_BIT_AND) report("XCE1029");
+        if (yields_bool(first)) {
+            // The left side's value is known on the branch that ends here.
+            int32_t known_label = new_label();
+            if (and_and)
+                branch_on(first, then_label, known_label, ff);
+            else
+                branch_on(first, known_label, then_label, ff);
+            place_label(known_label);
+            emit_load_special(dst, and_and ? 2 : 3);
+            emit_jump(end_label);
+        } else {
+            generate_into(first, ff, dst, 1);
+            if (and_and)
+                emit_branch(dst, then_label, end_label);
+            else
+                emit_branch(dst, end_label, then_label);
+        }
         place_label(then_label);
         generate_into(node->child(1), ff, dst, 1);
         place_label(end_label);
@@ -174,8 +214,7 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     }
     case TAG_COND: {
         int32_t then_label = new_label(), else_label = new_label(), end_label = new_label();
-        generate_into(node->child(0), ff, dst, 1);
-        emit_branch(dst, then_label, else_label);
+        branch_on(node->child(0), then_label, else_label, ff);
         place_label(then_label);
         generate_into(node->child(1), ff, dst, 1);
         emit_jump(end_label);
@@ -227,15 +266,22 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     default: break;
     }
     if (tag >= TAG_ADD && tag <= TAG_USHR) {
+        int32_t small = 0;
+        if ((tag == TAG_ADD || tag == TAG_SUB) && small_int_literal(node->child(1), &small)) {
+            int32_t lhs = operand_register(node->child(0), ff);
+            Opcode op = tag == TAG_ADD ? OP_ADD_SMALL : OP_SUBTRACT_SMALL;
+            emit(op, {sb(1, dst), sb(2, lhs), sb(3, small), sb(4, ff), ub(5, 0)});
+            return 1;
+        }
         int32_t lhs = operand_register(node->child(0), ff);
         int32_t rhs = operand_register(node->child(1), ff);
         emit(binary_opcode(tag - TAG_ADD), {sb(1, dst), sb(2, lhs), sb(3, rhs), sb(4, ff), ub(5, 0)});
         return 1;
     }
     if (is_comparison_tag(tag)) {
-        if (is_comparison_tag(tag_of(node->child(0))) || is_comparison_tag(tag_of(node->child(1)))) report("XCE1025");
-        int32_t false_label = new_label(), end_label = new_label();
-        generate_condition_false(value, false_label, ff);
+        int32_t true_label = new_label(), false_label = new_label(), end_label = new_label();
+        branch_on(value, true_label, false_label, ff);
+        place_label(true_label);
         emit_load_special(dst, 3);
         emit_jump(end_label);
         place_label(false_label);
@@ -261,23 +307,94 @@ void CodeGenerator::generate_condition_false(const ScriptValue& node, int32_t wh
     place_label(when_true);
 }
 
+// A condition of if, while or for. Only here is a comparison's operand
+// allowed to be a comparison itself; everywhere else (branch_on) the
+// comparison stands where a value would, and that is an error.
 void CodeGenerator::generate_condition(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
     int32_t tag = tag_of(node);
     if (tag == TAG_BIT_AND) report("XCE1029");
+    if (is_comparison_tag(tag))
+        comparison_branch(node, when_true, when_false, ff);
+    else
+        branch_on(node, when_true, when_false, ff);
+}
+
+// Goes to when_true or when_false by the truth of the value `node` would
+// have, without making the value where its shape allows: comparisons feed
+// their branch directly, ! exchanges the targets, && || and ?: branch
+// through their parts, with the reports their value forms make.
+void CodeGenerator::branch_on(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
+    int32_t tag = tag_of(node);
     if (is_comparison_tag(tag)) {
-        int32_t condition = ff++;
-        int32_t lhs = operand_register(child_of(node, 0), ff);
-        int32_t rhs = operand_register(child_of(node, 1), ff);
-        emit_compare_branch(tag, condition, lhs, rhs, when_true, when_false, ff);
+        if (is_comparison_tag(tag_of(child_of(node, 0))) || is_comparison_tag(tag_of(child_of(node, 1))))
+            report("XCE1025");
+        comparison_branch(node, when_true, when_false, ff);
         return;
     }
-    if (tag == TAG_NOT) {
-        int32_t c = operand_register(child_of(node, 0), ff);
-        emit_branch(c, when_false, when_true);
+    switch (tag) {
+    case TAG_NOT: branch_on(child_of(node, 0), when_false, when_true, ff); return;
+    case TAG_AND_AND:
+    case TAG_OR_OR: {
+        if (tag_of(child_of(node, 0)) == TAG_BIT_AND) report("XCE1029");
+        int32_t second = new_label();
+        if (tag == TAG_AND_AND)
+            branch_on(child_of(node, 0), second, when_false, ff);
+        else
+            branch_on(child_of(node, 0), when_true, second, ff);
+        place_label(second);
+        branch_on(child_of(node, 1), when_true, when_false, ff);
         return;
+    }
+    case TAG_COND: {
+        int32_t then_label = new_label(), else_label = new_label();
+        branch_on(child_of(node, 0), then_label, else_label, ff);
+        place_label(then_label);
+        branch_on(child_of(node, 1), when_true, when_false, ff);
+        place_label(else_label);
+        branch_on(child_of(node, 2), when_true, when_false, ff);
+        return;
+    }
+    default: break;
     }
     int32_t c = operand_register(node, ff);
     emit_branch(c, when_true, when_false);
+}
+
+// An ordering or equality with a small Int literal on one side tests the
+// register against the number itself (the literal of == only on the right,
+// where it is the argument of the operator member).
+void CodeGenerator::comparison_branch(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
+    int32_t tag = tag_of(node);
+    int32_t condition = ff++;
+    const ScriptValue& left = child_of(node, 0);
+    const ScriptValue& right = child_of(node, 1);
+    int32_t small = 0;
+    bool ordering = tag >= TAG_LT && tag <= TAG_GE;
+    bool small_right = (ordering || tag == TAG_EQ || tag == TAG_NE) && small_int_literal(right, &small);
+    bool small_left = !small_right && ordering && small_int_literal(left, &small);
+    if (!small_right && !small_left) {
+        int32_t lhs = operand_register(left, ff);
+        int32_t rhs = operand_register(right, ff);
+        emit_compare_branch(tag, condition, lhs, rhs, when_true, when_false, ff);
+        return;
+    }
+    int32_t r = operand_register(small_right ? left : right, ff);
+    // With the literal on the left, a < k is k > a: the exchanged form.
+    int32_t as_written = small_right ? tag : mirrored_comparison(tag);
+    Opcode op = OP_TEST_EQUAL_SMALL;
+    bool exchange_targets = as_written == TAG_NE;
+    switch (as_written) {
+    case TAG_LT: op = OP_TEST_LESS_SMALL; break;                                   // r < k
+    case TAG_GE: op = OP_TEST_LESS_SMALL, exchange_targets = true; break;          // !(r < k)
+    case TAG_GT: op = OP_TEST_GREATER_SMALL; break;                                // k < r
+    case TAG_LE: op = OP_TEST_GREATER_SMALL, exchange_targets = true; break;       // !(k < r)
+    default: break;
+    }
+    emit(op, {sb(1, r), sb(2, small), sb(3, ff)});
+    if (exchange_targets)
+        emit_branch(condition, when_false, when_true);
+    else
+        emit_branch(condition, when_true, when_false);
 }
 
 void CodeGenerator::emit_compare_branch(int32_t tag, int32_t condition, int32_t lhs, int32_t rhs, int32_t when_true,

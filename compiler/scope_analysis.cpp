@@ -484,6 +484,18 @@ void CodeGenerator::expose_scopes_to_eval() {
     }
 }
 
+// Whether leave_scopes_to(depth, 0, ...) emits nothing: no finally part to
+// run and no block scope with a frame to leave on the way out.
+bool CodeGenerator::leaves_without_code(int32_t depth) const {
+    for (const FinallyRecord& f : function_states_.back()->finals)
+        if (f.depth >= depth) return false;
+    for (int32_t k = scope_depth(); k > depth && k >= 1; --k) {
+        const ScopeInfo* s = scope_stack_[std::size_t(k - 1)];
+        if (s->kind == SCOPE_BLOCK && s->needs_frame) return false;
+    }
+    return true;
+}
+
 // Unwinding for return, break and continue: from the innermost level down to
 // `depth`, each try still live (recorded at or after `finally_floor`) runs
 // its finally part through a detour, each finally part being left drops

@@ -112,10 +112,38 @@ int32_t CodeGenerator::generate_statement_node(const TreeNode* node, int32_t tag
 void CodeGenerator::generate_return(const TreeNode* node, int32_t ff) {
     const TreeNode* values = as_tree_node(node->child(0));
     int32_t count = values ? values->size() : 0;
+    if (count == 1) {
+        generate_return_value(values->child(0), ff);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) generate_value(values->child(i), ff + i);
     if (count > 255) report("XCE1022");
     leave_scopes_to(function_state().entry_depth + 1, 0, ff, count);
     emit(OP_RETURN_VALUES, {sb(1, ff), ub(2, count)});
+}
+
+// return c ? a : b returns from each arm, so neither arm's value moves
+// through a shared register and a jump. A variable returns from its own
+// register when leaving the function runs no code that could change it.
+void CodeGenerator::generate_return_value(const ScriptValue& value, int32_t ff) {
+    int32_t depth = function_state().entry_depth + 1;
+    if (tag_of(value) == TAG_COND) {
+        int32_t then_label = new_label(), else_label = new_label();
+        branch_on(child_of(value, 0), then_label, else_label, ff);
+        place_label(then_label);
+        generate_return_value(child_of(value, 1), ff);
+        place_label(else_label);
+        generate_return_value(child_of(value, 2), ff);
+        return;
+    }
+    int32_t first = ff;
+    if (tag_of(value) == TAG_NAME && leaves_without_code(depth)) {
+        Resolution r = resolve_name(child_of(value, 0), false);
+        if (r.found() && r.in_register()) first = r.reg;
+    }
+    if (first == ff) generate_value(value, ff);
+    leave_scopes_to(depth, 0, first, 1);
+    emit(OP_RETURN_VALUES, {sb(1, first), ub(2, 1)});
 }
 
 void CodeGenerator::generate_jump_out(const TreeNode* node, bool is_break) {

@@ -51,10 +51,7 @@ namespace vm {
         in->leave_scope();
         return;
     }
-    static ScriptValue* const no_storage = static_cast<ScriptValue*>(empty_storage_sentinel());
-    ValueArray& values = static_cast<Frame*>(e.frame.object())->values;
-    values.data = no_storage;
-    values.count = values.capacity = 0;
+    static_cast<Frame*>(e.frame.object())->values.init();
     in->scope_stack.pop();
 }
 
@@ -132,7 +129,9 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
     in->register_base = f->caller_base;
     in->result_register = f->result_register;
     ValueArray& r = in->registers;
-    if (to <= from) {
+    if (need == 1) {
+        r[to] = r[from];
+    } else if (to <= from) {
         for (int32_t i = 0; i < need; ++i) r[to + i] = r[from + i];
     } else {
         for (int32_t i = need; i-- > 0;) r[to + i] = r[from + i];

@@ -49,6 +49,8 @@ std::vector<Layout> make_layouts() {
     for (int op = OP_ADD; op <= OP_INDEX_SET; ++op) regs(Opcode(op), {1, 2, 3, 4});
     regs(OP_MAP_PUT, {1, 2, 3});
     for (int op = OP_TEST_EQUAL; op <= OP_TEST_CONTAINS; ++op) regs(Opcode(op), {1, 2, 3});
+    for (Opcode op : {OP_ADD_SMALL, OP_SUBTRACT_SMALL}) regs(op, {1, 2, 4});
+    for (int op = OP_TEST_EQUAL_SMALL; op <= OP_TEST_GREATER_SMALL; ++op) regs(Opcode(op), {1, 3});
     word(OP_JUMP, JUMP, 1);
     regs(OP_BRANCH, {1});
     word(OP_BRANCH, JUMP, 1);
@@ -290,7 +292,7 @@ private:
                 return false;
             }
         }
-        if (op >= OP_TEST_EQUAL && op <= OP_TEST_CONTAINS) {
+        if (is_fused_test(op)) {
             int32_t next = pc + opcode_words[op];
             if (!is_start(next) || opcode(next) != OP_BRANCH) return false;
         }

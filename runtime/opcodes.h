@@ -21,7 +21,9 @@
     X(NEW_ARRAY, 1) X(ARRAY_PUSH, 2) X(NEW_MAP, 1) X(MAP_PUT, 2) X(MAP_DEFAULT, 2)               \
     X(BEGIN_CLASS, 2) X(END_CLASS, 1) X(DEFINE_IN_CLASS, 5) X(DEFINE_ON_OBJECT, 4)               \
     X(NEW_CLOSURE, 3) X(NEW_ACCESSOR, 3) X(ENTER_TRY, 2) X(LEAVE_TRY, 1) X(PUSH_RETURN, 2)       \
-    X(POP_RETURN, 1) X(RAISE, 1) X(CHECK_ASSERT, 1) X(BREAKPOINT, 1) X(NOP, 1)
+    X(POP_RETURN, 1) X(RAISE, 1) X(CHECK_ASSERT, 1) X(BREAKPOINT, 1) X(NOP, 1)                  \
+    X(ADD_SMALL, 3) X(SUBTRACT_SMALL, 3) X(TEST_EQUAL_SMALL, 2) X(TEST_LESS_SMALL, 2)            \
+    X(TEST_GREATER_SMALL, 2)
 
 enum Opcode : uint8_t {
 #define PITVANE_OPCODE_ENUM(name, words) OP_##name,
@@ -29,7 +31,18 @@ enum Opcode : uint8_t {
 #undef PITVANE_OPCODE_ENUM
     OPCODE_COUNT
 };
-static_assert(OPCODE_COUNT == 85 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP == 84);
+static_assert(OPCODE_COUNT == 90 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP == 84);
+
+// The instructions with a small Int operand in place of a register (a
+// signed byte) came after the first set; the numbers of the first set stay.
+//   add_small, subtract_small   dst, lhs, int, argument register, assign flag
+//   test_*_small                register, int, argument register; then a branch
+// test_equal_small and test_less_small compare register == int and
+// register < int; test_greater_small compares int < register.
+inline bool is_fused_test(uint8_t op) {
+    return (op >= OP_TEST_EQUAL && op <= OP_TEST_CONTAINS) ||
+           (op >= OP_TEST_EQUAL_SMALL && op <= OP_TEST_GREATER_SMALL);
+}
 
 inline constexpr uint8_t opcode_words[OPCODE_COUNT] = {
 #define PITVANE_OPCODE_SIZE(name, words) words,

@@ -186,6 +186,17 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
 }
 
+// The instance whose variable a get_field or set_field names, with the
+// variable's class record; null when self is no instance or the unit has no
+// such record (the read gives undefined, the write does nothing).
+ScriptObject* field_owner(const CallFrame* f, const uint16_t* pc, const ClassRecord** record) {
+    const PodArray& classes = f->code->classes;
+    uint32_t index = op_word(pc, 1);
+    if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
+    *record = classes.as<ClassRecord>() + index;
+    return static_cast<ScriptObject*>(f->self.object());
+}
+
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
@@ -193,6 +204,15 @@ template <uint8_t OP>
     ScriptValue result;
     bool zero = false;
     if (!arithmetic(OP, R[op_sbyte(pc, 2)], R[op_sbyte(pc, 3)], &result, &zero)) return false;
+    R[op_sbyte(pc, 1)].take(result);
+    return true;
+}
+
+template <uint8_t OP>
+[[gnu::always_inline]] inline bool binary_small_fast(ScriptValue* R, const uint16_t* pc) {
+    ScriptValue result;
+    bool zero = false;
+    if (!arithmetic(OP, R[op_sbyte(pc, 2)], ScriptValue::from_int(op_sbyte(pc, 3)), &result, &zero)) return false;
     R[op_sbyte(pc, 1)].take(result);
     return true;
 }
@@ -364,6 +384,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_GET_FILE_VAR] = &&get_file_var;
         hot[OP_GET_PROPERTY] = &&get_property;
         hot[OP_SET_FILE_VAR] = &&set_file_var;
+        hot[OP_ADD_SMALL] = &&add_small;
+        hot[OP_SUBTRACT_SMALL] = &&subtract_small;
+        hot[OP_TEST_EQUAL_SMALL] = &&test_equal_small;
+        hot[OP_TEST_LESS_SMALL] = &&test_less_small;
+        hot[OP_TEST_GREATER_SMALL] = &&test_greater_small;
+        hot[OP_GET_FIELD] = &&get_field;
+        hot[OP_SET_FIELD] = &&set_field;
+        hot[OP_CALL_VALUE] = &&call_value;
+        hot[OP_CALL_METHOD] = &&call_method;
+        hot[OP_RETURN_VALUES] = &&return_values;
     }
 #define PITVANE_NEXT()             \
     do {                           \
@@ -375,19 +405,26 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     if (!binary_fast<OP>(R, pc)) goto general;         \
     pc += 3;                                           \
     PITVANE_NEXT();
+#define PITVANE_BINARY_SMALL(label, OP)                \
+    label:                                             \
+    if (!binary_small_fast<OP>(R, pc)) goto general;   \
+    pc += 3;                                           \
+    PITVANE_NEXT();
 #define PITVANE_UNARY(label, OP)                       \
     label:                                             \
     if (!unary_fast<OP>(R, pc)) goto general;          \
     pc += 2;                                           \
     PITVANE_NEXT();
-#define PITVANE_TEST(label, OP)                                                               \
+#define PITVANE_TEST_OF(label, OP, LHS, RHS)                                                  \
     label: {                                                                                  \
         if (instruction_budget >= 0) goto general;                                            \
-        int decided = compare_fast(OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]);               \
+        int decided = compare_fast(OP, LHS, RHS);                                             \
         if (decided < 0) goto general;                                                        \
         pc += 2 + (decided ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));                      \
         PITVANE_NEXT();                                                                       \
     }
+#define PITVANE_TEST(label, OP) PITVANE_TEST_OF(label, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
+#define PITVANE_SMALL_INT ScriptValue::from_int(op_sbyte(pc, 2))
 #endif
     uint8_t op;
     for (;;) {
@@ -484,6 +521,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_NEXT();
         PITVANE_TEST(test_equal, OP_TEST_EQUAL)
         PITVANE_TEST(test_less, OP_TEST_LESS)
+        PITVANE_TEST_OF(test_equal_small, OP_TEST_EQUAL, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+        PITVANE_TEST_OF(test_less_small, OP_TEST_LESS, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+        PITVANE_TEST_OF(test_greater_small, OP_TEST_LESS, PITVANE_SMALL_INT, R[op_sbyte(pc, 1)])
+        PITVANE_BINARY_SMALL(add_small, OP_ADD)
+        PITVANE_BINARY_SMALL(subtract_small, OP_SUBTRACT)
     test_identical:
         if (instruction_budget >= 0) goto general;
         pc += 2 + (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1)
@@ -530,6 +572,52 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = enter_fast(this, m, *found, target, call);
         continue;
     }
+    get_field: {
+        const ClassRecord* record = nullptr;
+        ScriptObject* self = field_owner(frame, pc, &record);
+        R[op_sbyte(pc, 1)] = self ? *self->field(op_byte(pc, 4), record) : undefined_value;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    set_field: {
+        const ClassRecord* record = nullptr;
+        if (ScriptObject* self = field_owner(frame, pc, &record))
+            self->set_field(op_byte(pc, 4), record, R[op_sbyte(pc, 1)]);
+        // A first store makes the instance's store of variables: the base
+        // is taken again, as after anything that allocates.
+        R = registers.data + register_base;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    call_value: {
+        // The callee stays in its register for the whole call: no copy.
+        const ScriptValue& callee = R[op_sbyte(pc, 3)];
+        FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
+        const Method* m = fast_callee(this, callee, call);
+        if (!m) goto general;
+        pc = enter_fast(this, m, callee, frame->self, call);
+        R = registers.data + register_base;
+        PITVANE_NEXT();
+    }
+    call_method: {
+        // As get_property: the lookup may run script code.
+        ScriptValue target = R[op_sbyte(pc, 3)];
+        int32_t access;
+        const ScriptValue* found = cached_lookup(class_of(target)->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
+        if (access != 0) goto general;
+        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+        const Method* m = fast_callee(this, *found, call);
+        if (!m) goto general;
+        pc = enter_fast(this, m, *found, target, call);
+        continue;  // not PITVANE_NEXT: an indirect jump may not leave target's scope
+    }
+    return_values:
+        // What a finally part left on the value stack and armed hooks are
+        // the switch's.
+        if (value_stack.size() > frame->value_base || *hook_mask) goto general;
+        pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
+        R = registers.data + register_base;
+        PITVANE_NEXT();
     general:
 #endif
         switch (op) {
@@ -604,10 +692,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_BIT_XOR:
         case OP_SHIFT_LEFT:
         case OP_SHIFT_RIGHT:
-        case OP_SHIFT_RIGHT_UNSIGNED: {
+        case OP_SHIFT_RIGHT_UNSIGNED:
+        case OP_ADD_SMALL:
+        case OP_SUBTRACT_SMALL: {
+            // A small operand stands where the right register would.
+            uint8_t operation = op == OP_ADD_SMALL        ? uint8_t(OP_ADD)
+                                : op == OP_SUBTRACT_SMALL ? uint8_t(OP_SUBTRACT)
+                                                          : op;
+            ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 3));
+            const ScriptValue& right = operation == op ? reg(op_sbyte(pc, 3)) : small;
             ScriptValue result;
             bool zero = false;
-            if (op != OP_CONCAT && arithmetic(op, reg(op_sbyte(pc, 2)), reg(op_sbyte(pc, 3)), &result, &zero)) {
+            if (operation != OP_CONCAT && arithmetic(operation, reg(op_sbyte(pc, 2)), right, &result, &zero)) {
                 reg(op_sbyte(pc, 1)).take(result);
                 pc += 3;
                 break;
@@ -621,14 +717,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             CallRequest r;
             r.target = reg(op_sbyte(pc, 2));
             int32_t arg = op_sbyte(pc, 4);
-            reg(arg) = reg(op_sbyte(pc, 3));
+            reg(arg) = right;
             r.pc = pc;
             r.next_pc = pc + 3;
             r.result_register = op_sbyte(pc, 1);
             r.need = 1;
             r.argument_base = arg;
             r.ordered = 1;
-            uint32_t member = (op_byte(pc, 5) ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD);
+            uint32_t member = (op_byte(pc, 5) ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (operation - OP_ADD);
             pc = call_operator(this, member, r);
             break;
         }
@@ -719,7 +815,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_TEST_LESS:
         case OP_TEST_IDENTICAL:
         case OP_TEST_INSTANCE_OF:
-        case OP_TEST_CONTAINS: {
+        case OP_TEST_CONTAINS:
+        case OP_TEST_EQUAL_SMALL:
+        case OP_TEST_LESS_SMALL:
+        case OP_TEST_GREATER_SMALL: {
             // A fused compare-and-branch closes most compiled loops, so it
             // spends the budget like a plain branch does.
             if (instruction_budget >= 0 && !spend_budget()) {
@@ -727,10 +826,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 break;
             }
             const uint16_t* branch = pc + 2;
-            const ScriptValue& a = reg(op_sbyte(pc, 1));
-            const ScriptValue& b = reg(op_sbyte(pc, 2));
+            // A small operand stands where its register would.
+            bool with_small = op >= OP_TEST_EQUAL_SMALL;
+            uint8_t test = !with_small                  ? op
+                           : op == OP_TEST_EQUAL_SMALL ? uint8_t(OP_TEST_EQUAL)
+                                                       : uint8_t(OP_TEST_LESS);
+            ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 2));
+            const ScriptValue& first = reg(op_sbyte(pc, 1));
+            const ScriptValue& second = with_small ? small : reg(op_sbyte(pc, 2));
+            const ScriptValue& a = op == OP_TEST_GREATER_SMALL ? second : first;
+            const ScriptValue& b = op == OP_TEST_GREATER_SMALL ? first : second;
             int decided = -1;
-            switch (op) {
+            switch (test) {
             case OP_TEST_EQUAL:
                 if (is_number(a) && is_number(b))
                     decided = (a.is_int() && b.is_int()) ? a.int_bits() == b.int_bits() : number_of(a) == number_of(b);
@@ -764,7 +871,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             r.argument_base = arg;
             r.ordered = 1;
             r.flags = CALL_MISSING_IS_UNDEFINED;
-            uint32_t member = op == OP_TEST_EQUAL ? ID_OP_EQ : op == OP_TEST_LESS ? ID_OP_LT : ID_OP_IN;
+            uint32_t member = test == OP_TEST_EQUAL ? ID_OP_EQ : test == OP_TEST_LESS ? ID_OP_LT : ID_OP_IN;
             pc = call_operator(this, member, r);
             break;
         }
@@ -802,13 +909,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_GET_FIELD:
         case OP_SET_FIELD: {
-            const PodArray& classes = frame->code->classes;
-            uint32_t index = op_word(pc, 1);
-            const ClassRecord* record = index < uint32_t(classes.count) ? classes.as<ClassRecord>() + index : nullptr;
-            ScriptObject* self = frame->self.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(frame->self.object()) : nullptr;
+            const ClassRecord* record = nullptr;
+            ScriptObject* self = field_owner(frame, pc, &record);
             if (op == OP_GET_FIELD)
-                reg(op_sbyte(pc, 1)) = (self && record) ? *self->field(op_byte(pc, 4), record) : undefined_value;
-            else if (self && record)
+                reg(op_sbyte(pc, 1)) = self ? *self->field(op_byte(pc, 4), record) : undefined_value;
+            else if (self)
                 self->set_field(op_byte(pc, 4), record, reg(op_sbyte(pc, 1)));
             pc += 3;
             break;
@@ -1239,3 +1344,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
 #undef PITVANE_BINARY
 #undef PITVANE_UNARY
 #undef PITVANE_TEST
+#undef PITVANE_TEST_OF
+#undef PITVANE_SMALL_INT
+#undef PITVANE_BINARY_SMALL

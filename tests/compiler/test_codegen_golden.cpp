@@ -53,19 +53,43 @@ TEST_F(CodegenGoldenTest, Words) {
     const Case cases[] = {
         {"", "get_file_var_by_name(0;2) return_values(0;1) raise(0)"},
         // Operands take the first free registers; the sum goes to register 0.
-        {"x: 1 + 2;",
-         "load_small_int(1;1) load_small_int(2;2) add(0;513,3) set_file_var(0;0) "
+        {"x: 1 + 200;",
+         "load_small_int(1;1) load_const(2;1) add(0;513,3) set_file_var(0;0) "
          "get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
-        // a <= b fuses into test_less b, a with exchanged targets.
-        {"x: 0; if (x <= 1) x = 2;",
-         "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) load_small_int(2;1) test_less(2;769) "
-         "branch(0;7,3) load_small_int(0;2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) "
+        // A small Int on the right stays in the instruction.
+        {"x: 1 + 2;",
+         "load_small_int(1;1) add_small(0;513,2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) "
          "raise(0)"},
+        // a <= b fuses into test_less b, a with exchanged targets.
+        {"x: 0; y: 1; if (x <= y) x = 2;",
+         "load_small_int(0;0) set_file_var(0;0) load_small_int(0;1) set_file_var(0;1) get_file_var(1;0) "
+         "get_file_var(2;1) test_less(2;769) branch(0;7,3) load_small_int(0;2) set_file_var(0;0) "
+         "get_file_var_by_name(0;4) return_values(0;1) raise(0)"},
+        // x <= 1 is !(1 < x): test_greater_small x, 1 with exchanged targets.
+        {"x: 0; if (x <= 1) x = 2;",
+         "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) test_greater_small(1;513) branch(0;7,3) "
+         "load_small_int(0;2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
         // The second test's true branch lands on the back jump and is
         // threaded through it to the loop's top.
         {"x: 0; while (x) x = 0;",
          "load_small_int(0;0) set_file_var(0;0) get_file_var(0;0) branch(0;3,14) load_small_int(0;0) "
          "set_file_var(0;0) get_file_var(0;0) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;3) "
+         "return_values(0;1) raise(0)"},
+        // ?: in a return: each arm returns, the variable from its own
+        // register; n - 1 holds the 1 in the instruction.
+        {"f: fun(n) { return n < 2 ? n : n - 1; };",
+         "new_closure(0;1,17) test_less_small(255;258) branch(0;3,5) return_values(255;1) subtract_small(0;511,1) "
+         "return_values(0;1) return_values(0;0) set_file_var(0;0) load_special(0;0) get_file_var_by_name(0;6) "
+         "return_values(0;1) raise(0)"},
+        // ! exchanges the targets, || branches through its parts: no Bool.
+        {"x: 0; if (!(x == 1) || x != 200) x = 3;",
+         "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) test_equal_small(1;513) branch(0;3,12) "
+         "get_file_var(1;0) load_const(2;1) test_equal(1;770) branch(0;7,3) load_small_int(0;3) set_file_var(0;0) "
+         "get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
+        // A comparison on the left of && decides the false value itself.
+        {"x: 0; y: x < 5 && x;",
+         "load_small_int(0;0) set_file_var(0;0) get_file_var(2;0) test_less_small(2;773) branch(1;7,3) "
+         "load_special(0;2) jump(0;4) get_file_var(0;0) set_file_var(0;1) get_file_var_by_name(0;4) "
          "return_values(0;1) raise(0)"},
         // 127 is a small int, 128 a constant; 2.0 a small float, 2.5 a constant.
         {"a: 127; b: 128; c: 2.0; d: 2.5;",

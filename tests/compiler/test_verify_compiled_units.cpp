@@ -102,6 +102,11 @@ TEST_F(VerifyCompiledUnits, UnusualControlFlowVerifiesAndRunsTheSameAfterReading
         "f: fun() { for (i: 0; i < 2; ++i) { try { try { } finally { return 5; } } finally { } } }; return f();",
         "n: 0; l: for (i: 0; i < 3; ++i) { for (j: 0; j < 3; ++j) { try { ++n; } finally { "
         "try { if (j == 1) throw j; } finally { if (j == 1) break l; } } } } return n;",
+        // Small-operand instructions and conditions that branch through
+        // && || ! ?: without a Bool.
+        "f: fun(n) { return n < 2 ? n : f(n - 1) + f(n - 2); }; "
+        "g: fun(x) { return x > 3 && x <= 9 || !(x == 5) && 0 >= x ? x + 100 : x - 127; }; "
+        "return [f(10), g(4), g(5), g(11), g(-128), g(0.5)];",
     };
     for (const char* source : sources) {
         ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));

@@ -26,7 +26,7 @@ TEST_F(CodeVerifier, AcceptsASoundUnit) {
 
 TEST_F(CodeVerifier, RejectsEachKindOfMalformedUnit) {
     const Fault faults[] = {
-        {"opcode 85", [](Code* c) { words(c)[5] = 85; }},
+        {"opcode past the last", [](Code* c) { words(c)[5] = OPCODE_COUNT; }},
         {"opcode 255", [](Code* c) { words(c)[0] = 0xFF; }},
         {"jump into the middle of an instruction", [](Code* c) { words(c)[11 + 1] = 1; }},
         {"jump past the end", [](Code* c) { words(c)[11 + 2] = 0x7FFF; }},
@@ -59,6 +59,48 @@ TEST_F(CodeVerifier, RejectsEachKindOfMalformedUnit) {
         ASSERT_TRUE(verify_code(*code));
         f.damage(code);
         EXPECT_FALSE(verify_code(*code)) << f.what;
+    }
+}
+
+// The instructions with a small Int operand: their registers are checked
+// and a test among them must be followed by its branch; the Int byte is
+// any value.
+TEST_F(CodeVerifier, SmallOperandInstructionsAreChecked) {
+    struct Case {
+        const char* what;
+        Insn insn;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"add_small", Insn(OP_ADD_SMALL).b(1, 0).b(2, 1).b(3, -128).b(4, 2), true},
+        {"subtract_small", Insn(OP_SUBTRACT_SMALL).b(1, 0).b(2, 1).b(3, 127).b(4, 2), true},
+        {"add_small with its result below the frame", Insn(OP_ADD_SMALL).b(1, -9).b(2, 1).b(4, 2), false},
+        {"add_small with its operand below the frame", Insn(OP_ADD_SMALL).b(1, 0).b(2, -9).b(4, 2), false},
+        {"subtract_small with its argument at the last spare register", Insn(OP_SUBTRACT_SMALL).b(1, 0).b(2, 1).b(4, 127), true},
+        {"subtract_small with its argument below the frame", Insn(OP_SUBTRACT_SMALL).b(1, 0).b(2, 1).b(4, -9), false},
+    };
+    for (const Case& c : cases) {
+        Assembler as;
+        as.function(0, 0, 0, 0, 0, 5);
+        as.emit(c.insn);
+        as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+        EXPECT_EQ(verify_code(*Code::of(as.finish())), c.sound) << c.what;
+    }
+    for (Opcode test : {OP_TEST_EQUAL_SMALL, OP_TEST_LESS_SMALL, OP_TEST_GREATER_SMALL}) {
+        for (int variant = 0; variant < 4; ++variant) {
+            // 0 sound, 1 no branch after it, 2 register below the frame,
+            // 3 argument register below the frame.
+            Assembler as;
+            as.function(0, 0, 0, 0, 0, 5);
+            as.emit(Insn(test).b(1, variant == 2 ? -9 : 0).b(2, -7).b(3, variant == 3 ? -9 : 1));
+            int branch = as.emit(variant == 1 ? Insn(OP_NOP) : Insn(OP_BRANCH).b(1, 0));
+            int end = as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+            if (variant != 1) {
+                as.patch(branch, 1, end - branch);
+                as.patch(branch, 2, end - branch);
+            }
+            EXPECT_EQ(verify_code(*Code::of(as.finish())), variant == 0) << int(test) << " variant " << variant;
+        }
     }
 }
 

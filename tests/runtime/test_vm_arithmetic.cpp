@@ -52,6 +52,37 @@ TEST_F(Vm, IntAndFloatArithmeticFollowThe32BitRules) {
     }
 }
 
+// lhs op k with the small Int k held in the instruction.
+ScriptValue binary_small(Opcode op, const ScriptValue& a, int k) {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(a)));
+    as.emit(Insn(op).b(1, 2).b(2, 0).b(3, k).b(4, 3));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 2).b(2, 1));
+    return call_with(as.finish(), {})[0];
+}
+
+TEST_F(Vm, ASmallOperandCountsAsTheIntItHolds) {
+    struct Case { Opcode op; ScriptValue a; int k; ScriptValue expected; };
+    const Case cases[] = {
+        {OP_ADD_SMALL, I(INT_MAX), 1, I(INT_MIN)},     {OP_ADD_SMALL, I(5), -128, I(-123)},
+        {OP_ADD_SMALL, F(0.5f), 127, F(127.5f)},       {OP_SUBTRACT_SMALL, I(INT_MIN), 1, I(INT_MAX)},
+        {OP_SUBTRACT_SMALL, I(-3), -128, I(125)},      {OP_SUBTRACT_SMALL, F(1.25f), 2, F(-0.75f)},
+    };
+    for (const Case& c : cases) {
+        ScriptValue got = binary_small(c.op, c.a, c.k);
+        EXPECT_TRUE(ScriptValue::raw_equal(got, c.expected))
+            << "op " << int(c.op) << " k " << c.k << ": got type " << got.type() << " bits " << got.payload;
+        EXPECT_EQ(pending_key(), "");
+    }
+    // Other operands go to the left one's operator member with the Int as
+    // its argument, as the register form does.
+    ScriptValue text = binary_small(OP_ADD_SMALL, ScriptString::make("a"), 1);
+    EXPECT_EQ(pending_key(), "XRE1015");
+    EXPECT_TRUE(text.is_undefined());
+    clear_pending();
+}
+
 TEST_F(Vm, AZeroDivisorRaisesOnTheNumericPathOnly) {
     const std::pair<ScriptValue, ScriptValue> zero_cases[] = {
         {I(1), I(0)}, {F(1.0f), I(0)}, {I(1), F(0.0f)}, {I(1), F(-0.0f)}};
@@ -95,6 +126,51 @@ TEST_F(Vm, ComparisonsDecideTheFollowingBranch) {
         {OP_TEST_IDENTICAL, I(3), I(3), 1},
     };
     for (const Case& c : cases) EXPECT_EQ(compare(c.op, c.a, c.b), c.expected) << int(c.op);
+}
+
+// As compare, with the small Int k held in the instruction.
+int compare_small(Opcode op, const ScriptValue& a, int k) {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(a)));
+    as.emit(Insn(op).b(1, 0).b(2, k).b(3, 3));
+    int branch = as.emit(Insn(OP_BRANCH).b(1, 2));
+    int yes = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 4).b(2, 1));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 4).b(2, 1));
+    int no = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 4).b(2, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 4).b(2, 1));
+    as.patch(branch, 1, yes - branch);
+    as.patch(branch, 2, no - branch);
+    return call_with(as.finish(), {})[0].as_int();
+}
+
+TEST_F(Vm, SmallComparisonsDecideAsTheRegisterFormsDo) {
+    // test_equal_small and test_less_small: register op k;
+    // test_greater_small: k < register.
+    struct Case { Opcode op; ScriptValue a; int k; int expected; };
+    const Case cases[] = {
+        {OP_TEST_EQUAL_SMALL, I(-128), -128, 1},  {OP_TEST_EQUAL_SMALL, F(2.0f), 2, 1},
+        {OP_TEST_EQUAL_SMALL, I(3), 2, 0},        {OP_TEST_EQUAL_SMALL, ScriptValue(), 0, 0},
+        {OP_TEST_LESS_SMALL, I(1), 2, 1},         {OP_TEST_LESS_SMALL, I(2), 2, 0},
+        {OP_TEST_LESS_SMALL, F(1.5f), 2, 1},      {OP_TEST_LESS_SMALL, I(INT_MIN), -128, 1},
+        {OP_TEST_GREATER_SMALL, I(3), 2, 1},      {OP_TEST_GREATER_SMALL, I(2), 2, 0},
+        {OP_TEST_GREATER_SMALL, F(2.5f), 2, 1},   {OP_TEST_GREATER_SMALL, I(INT_MAX), 127, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compare_small(c.op, c.a, c.k), c.expected) << int(c.op) << " k " << c.k;
+        EXPECT_EQ(pending_key(), "");
+    }
+    // An instance is the target of ==; of test_greater_small's ordering the
+    // Int is, and Int has no order with an instance.
+    ScriptValue instance = new_script_instance(Class::of(script_class()));
+    EXPECT_EQ(compare_small(OP_TEST_EQUAL_SMALL, instance, 1), 0);
+    EXPECT_EQ(pending_key(), "");
+    compare_small(OP_TEST_LESS_SMALL, instance, 1);
+    EXPECT_EQ(pending_key(), "XRE1015");
+    clear_pending();
+    compare_small(OP_TEST_GREATER_SMALL, instance, 1);
+    EXPECT_EQ(pending_key(), "XRE1015");
+    clear_pending();
 }
 
 TEST_F(Vm, ComparisonsOfObjectsGoThroughTheirOperators) {

@@ -165,7 +165,11 @@ public:
 
     // Small emitters shared by every part of generation.
     void emit_load_special(int32_t dst, int32_t which) { emit(OP_LOAD_SPECIAL, {sb(1, dst), ub(2, which)}); }
-    void emit_move(int32_t dst, int32_t src) { emit(OP_MOVE, {sb(1, dst), sb(2, src)}); }
+    // A register moved onto itself is no instruction (`++i` on a register
+    // variable updates it in place).
+    void emit_move(int32_t dst, int32_t src) {
+        if (dst != src) emit(OP_MOVE, {sb(1, dst), sb(2, src)});
+    }
     void emit_jump(int32_t label);
     void emit_branch(int32_t condition, int32_t when_true, int32_t when_false);
     void emit_push_return(int32_t label);

@@ -67,6 +67,11 @@ TEST_F(CodegenGoldenTest, Words) {
          "load_small_int(0;0) set_file_var(0;0) get_file_var(0;0) branch(0;3,14) load_small_int(0;0) "
          "set_file_var(0;0) get_file_var(0;0) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;3) "
          "return_values(0;1) raise(0)"},
+        // ++i on a register variable increments it in place: no move back.
+        {"for (i: 0; i < 2; ++i) {}",
+         "load_small_int(255;0) load_small_int(1;2) test_less(255;513) branch(0;3,14) increment(255;255) "
+         "load_small_int(1;2) test_less(255;513) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;2) "
+         "return_values(0;1) raise(0)"},
         // 127 is a small int, 128 a constant; 2.0 a small float, 2.5 a constant.
         {"a: 127; b: 128; c: 2.0; d: 2.5;",
          "load_small_int(0;127) set_file_var(0;0) load_const(0;1) set_file_var(0;1) load_small_float(0;2) "

@@ -8,7 +8,7 @@
 #include "runtime/xpat_executor.h"
 
 int32_t instruction_size(int32_t opcode) {
-    return opcode >= 0 && opcode < OP_NOP ? opcode_words[opcode] : 0;
+    return opcode >= 0 && opcode < OPCODE_COUNT && opcode != OP_NOP ? opcode_words[opcode] : 0;
 }
 
 const ScriptValue& child_of(const ScriptValue& node, int32_t i) {

@@ -41,7 +41,7 @@ inline Field sw(int at, int32_t v) { return {FIELD_SWORD, uint8_t(at), v}; }
 inline Field uw(int at, int32_t v) { return {FIELD_UWORD, uint8_t(at), v}; }
 
 // Words of an opcode as the generator and jump threading see them: 0 for
-// opcodes past the last one the generator knows (84 and up).
+// the ones it never emits (nop, and numbers past the last opcode).
 int32_t instruction_size(int32_t opcode);
 
 struct LabelFixup {
@@ -207,6 +207,8 @@ public:
     int32_t generate_into(const ScriptValue& node, int32_t ff, int32_t dst, int32_t wanted);
     void generate_value(const ScriptValue& node, int32_t dst) { generate_into(node, dst + 1, dst, 1); }
     int32_t operand_register(const ScriptValue& node, int32_t& ff);
+    bool operand_in_place(const ScriptValue& node, int32_t* reg);
+    void generate_file_variable_update(const Resolution& variable, Opcode op, const ScriptValue& value, int32_t ff);
     void generate_condition(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff);
     void generate_condition_false(const ScriptValue& node, int32_t when_false, int32_t ff);
     void emit_compare_branch(int32_t tag, int32_t condition, int32_t lhs, int32_t rhs, int32_t when_true,

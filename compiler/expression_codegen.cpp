@@ -36,13 +36,24 @@ int32_t CodeGenerator::generate_into(const ScriptValue& node, int32_t ff, int32_
     return produced;
 }
 
-int32_t CodeGenerator::operand_register(const ScriptValue& node, int32_t& ff) {
-    if (node.is_int()) return node.int_bits();
-    if (tag_of(node) == TAG_NAME) {
-        Resolution r = resolve_name(child_of(node, 0), false);
-        if (r.found() && r.in_register()) return r.reg;
+// An operand already in a register (a register number, or a variable that
+// lives in one) is read where it is: no instruction computes it.
+bool CodeGenerator::operand_in_place(const ScriptValue& node, int32_t* reg) {
+    if (node.is_int()) {
+        *reg = node.int_bits();
+        return true;
     }
-    int32_t reg = ff++;
+    if (tag_of(node) != TAG_NAME) return false;
+    Resolution r = resolve_name(child_of(node, 0), false);
+    if (!r.found() || !r.in_register()) return false;
+    *reg = r.reg;
+    return true;
+}
+
+int32_t CodeGenerator::operand_register(const ScriptValue& node, int32_t& ff) {
+    int32_t reg;
+    if (operand_in_place(node, &reg)) return reg;
+    reg = ff++;
     generate_into(node, ff, reg, 1);
     return reg;
 }
@@ -450,6 +461,11 @@ void CodeGenerator::generate_update(const TreeNode* node, int32_t ff) {
     };
     switch (tag_of(target)) {
     case TAG_NAME: {
+        Resolution variable = resolve_name(child_of(target, 0), false);
+        if (variable.found() && variable.file_local) {
+            generate_file_variable_update(variable, op, step ? null_value : value, ff);
+            return;
+        }
         int32_t r = operand_register(target, ff);
         int32_t v = step ? 0 : operand_register(value, ff);
         apply(r, r, v, ff);
@@ -496,4 +512,23 @@ void CodeGenerator::generate_update(const TreeNode* node, int32_t ff) {
     }
     default: report("XCE1012"); return;
     }
+}
+
+// A compound assignment to a file variable: the variable is read before
+// the operand is computed, since computing it may run code that assigns the
+// variable; an operand that needs no code lets update_file_var read the
+// variable itself. The set_file_var after it stores what the operator
+// fallback leaves in the value register.
+void CodeGenerator::generate_file_variable_update(const Resolution& variable, Opcode op, const ScriptValue& value,
+                                                  int32_t ff) {
+    int32_t operand = 0;
+    bool in_place = !value.truthy() || operand_in_place(value, &operand);
+    int32_t r = ff++;
+    if (!in_place) {
+        emit(OP_GET_FILE_VAR, {sb(1, r), uw(1, variable.index)});
+        operand = operand_register(value, ff);
+    }
+    emit(OP_UPDATE_FILE_VAR, {sb(1, r), uw(1, variable.index), sb(4, operand), ub(5, op), sb(6, ff),
+                              ub(7, in_place ? UPDATE_READS_VARIABLE : 0)});
+    emit(OP_SET_FILE_VAR, {sb(1, r), uw(1, variable.index)});
 }

@@ -21,7 +21,7 @@
     X(NEW_ARRAY, 1) X(ARRAY_PUSH, 2) X(NEW_MAP, 1) X(MAP_PUT, 2) X(MAP_DEFAULT, 2)               \
     X(BEGIN_CLASS, 2) X(END_CLASS, 1) X(DEFINE_IN_CLASS, 5) X(DEFINE_ON_OBJECT, 4)               \
     X(NEW_CLOSURE, 3) X(NEW_ACCESSOR, 3) X(ENTER_TRY, 2) X(LEAVE_TRY, 1) X(PUSH_RETURN, 2)       \
-    X(POP_RETURN, 1) X(RAISE, 1) X(CHECK_ASSERT, 1) X(BREAKPOINT, 1) X(NOP, 1)
+    X(POP_RETURN, 1) X(RAISE, 1) X(CHECK_ASSERT, 1) X(BREAKPOINT, 1) X(NOP, 1) X(UPDATE_FILE_VAR, 4)
 
 enum Opcode : uint8_t {
 #define PITVANE_OPCODE_ENUM(name, words) OP_##name,
@@ -29,7 +29,20 @@ enum Opcode : uint8_t {
 #undef PITVANE_OPCODE_ENUM
     OPCODE_COUNT
 };
-static_assert(OPCODE_COUNT == 85 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP == 84);
+static_assert(OPCODE_COUNT == 86 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP == 84 && OP_UPDATE_FILE_VAR == 85);
+
+// update_file_var, a compound assignment to a file variable: b1 value
+// register, w1 file variable, b4 operand register, b5 operation (increment,
+// decrement, or add to shift_right_unsigned), b6 argument register, b7
+// flags. It is always followed by set_file_var of the same variable from b1:
+// a number result is stored here and that store passed over; otherwise the
+// operation runs as its own instruction would, into b1, and the store
+// follows.
+constexpr uint8_t UPDATE_READS_VARIABLE = 1;  // b7: the variable is read here, else its value is in b1
+
+inline bool is_update_operation(uint8_t op) {
+    return op == OP_INCREMENT || op == OP_DECREMENT || (op >= OP_ADD && op <= OP_SHIFT_RIGHT_UNSIGNED);
+}
 
 inline constexpr uint8_t opcode_words[OPCODE_COUNT] = {
 #define PITVANE_OPCODE_SIZE(name, words) words,

@@ -178,6 +178,20 @@ template <uint8_t OP>
     return true;
 }
 
+// update_file_var on numbers: the result goes straight into the variable.
+[[gnu::always_inline]] inline bool update_fast(ScriptValue* R, ValueArray& vars, const uint16_t* pc) {
+    int32_t index = op_word(pc, 1);
+    if (index >= vars.count) return false;
+    ScriptValue& variable = vars[index];
+    const ScriptValue& lhs = (op_byte(pc, 7) & UPDATE_READS_VARIABLE) ? variable : R[op_sbyte(pc, 1)];
+    uint8_t op = op_byte(pc, 5);
+    ScriptValue result;
+    bool zero = false;
+    if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, R[op_sbyte(pc, 4)], &result, &zero)) return false;
+    variable.take(result);
+    return true;
+}
+
 // A number comparison decided without a call: 1 or 0, or -1 for the
 // operator member.
 [[gnu::always_inline]] inline int compare_fast(uint8_t op, const ScriptValue& a, const ScriptValue& b) {
@@ -248,6 +262,69 @@ const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& req
     request.target_class = class_of(request.target)->value();
     return call_method(in, request, false);
 }
+
+// A unary arithmetic instruction's whole work: the number case, else the
+// operator member with no argument. Continues at `next` after a number.
+const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc, const uint16_t* next, int32_t dst,
+                                  int32_t src, int32_t arg) {
+    ScriptValue result;
+    if (unary(op, in->reg(src), &result)) {
+        in->reg(dst).take(result);
+        return next;
+    }
+    CallRequest r;
+    r.target = in->reg(src);
+    r.pc = pc;
+    r.next_pc = next;
+    r.result_register = dst;
+    r.need = 1;
+    r.argument_base = arg;
+    return call_operator(in, ID_OP_INC + (op - OP_INCREMENT), r);
+}
+
+// A binary arithmetic instruction's whole work: numbers, a zero divisor, or
+// the operator member (its assigning form for a compound assignment) with
+// the right operand copied to `arg`.
+const uint16_t* binary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc, const uint16_t* next, int32_t dst,
+                                   int32_t lhs, int32_t rhs, int32_t arg, bool assign) {
+    ScriptValue result;
+    bool zero = false;
+    if (op != OP_CONCAT && arithmetic(op, in->reg(lhs), in->reg(rhs), &result, &zero)) {
+        in->reg(dst).take(result);
+        return next;
+    }
+    if (zero) {
+        in->reg(dst).reset();
+        raise_zero_division(in);
+        return in->throw_pending(pc);
+    }
+    CallRequest r;
+    r.target = in->reg(lhs);
+    in->reg(arg) = in->reg(rhs);
+    r.pc = pc;
+    r.next_pc = next;
+    r.result_register = dst;
+    r.need = 1;
+    r.argument_base = arg;
+    r.ordered = 1;
+    return call_operator(in, (assign ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD), r);
+}
+
+// update_file_var when the hot handler did not finish it: the variable's
+// value into b1 if the instruction reads it, then the operation into b1;
+// the set_file_var after it stores the result.
+const uint16_t* update_file_var_instruction(Interpreter* in, const uint16_t* pc) {
+    int32_t value = op_sbyte(pc, 1);
+    if (op_byte(pc, 7) & UPDATE_READS_VARIABLE) {
+        const ValueArray& vars = in->frame->code->values_of_class();
+        int32_t index = op_word(pc, 1);
+        in->reg(value) = index < vars.count ? vars[index] : undefined_value;
+    }
+    uint8_t op = op_byte(pc, 5);
+    const uint16_t* store = pc + opcode_words[OP_UPDATE_FILE_VAR];
+    if (op < OP_ADD) return unary_instruction(in, op, pc, store, value, value, op_sbyte(pc, 6));
+    return binary_instruction(in, op, pc, store, value, value, op_sbyte(pc, 4), op_sbyte(pc, 6), true);
+}
 }  // namespace vm
 
 void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
@@ -313,6 +390,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_GET_FILE_VAR] = &&get_file_var;
         hot[OP_GET_PROPERTY] = &&get_property;
         hot[OP_SET_FILE_VAR] = &&set_file_var;
+        hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
     }
 #define PITVANE_NEXT()             \
     do {                           \
@@ -409,6 +487,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc += 2;
         PITVANE_NEXT();
     }
+    update_file_var:
+        if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
+        pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
+        PITVANE_NEXT();
     get_property: {
         // A reader found in the target's own class: an instance variable
         // read in place or a script function entered directly. Every other
@@ -479,23 +561,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_DECREMENT:
         case OP_PLUS:
         case OP_NEGATE:
-        case OP_COMPLEMENT: {
-            ScriptValue result;
-            if (unary(op, reg(op_sbyte(pc, 2)), &result)) {
-                reg(op_sbyte(pc, 1)).take(result);
-                pc += 2;
-                break;
-            }
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 2));
-            r.pc = pc;
-            r.next_pc = pc + 2;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = 1;
-            r.argument_base = op_sbyte(pc, 3);
-            pc = call_operator(this, ID_OP_INC + (op - OP_INCREMENT), r);
+        case OP_COMPLEMENT:
+            pc = unary_instruction(this, op, pc, pc + 2, op_sbyte(pc, 1), op_sbyte(pc, 2), op_sbyte(pc, 3));
             break;
-        }
         case OP_ADD:
         case OP_SUBTRACT:
         case OP_CONCAT:
@@ -507,34 +575,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_BIT_XOR:
         case OP_SHIFT_LEFT:
         case OP_SHIFT_RIGHT:
-        case OP_SHIFT_RIGHT_UNSIGNED: {
-            ScriptValue result;
-            bool zero = false;
-            if (op != OP_CONCAT && arithmetic(op, reg(op_sbyte(pc, 2)), reg(op_sbyte(pc, 3)), &result, &zero)) {
-                reg(op_sbyte(pc, 1)).take(result);
-                pc += 3;
-                break;
-            }
-            if (zero) {
-                reg(op_sbyte(pc, 1)).reset();
-                raise_zero_division(this);
-                pc = throw_pending(pc);
-                break;
-            }
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 2));
-            int32_t arg = op_sbyte(pc, 4);
-            reg(arg) = reg(op_sbyte(pc, 3));
-            r.pc = pc;
-            r.next_pc = pc + 3;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = 1;
-            r.argument_base = arg;
-            r.ordered = 1;
-            uint32_t member = (op_byte(pc, 5) ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD);
-            pc = call_operator(this, member, r);
+        case OP_SHIFT_RIGHT_UNSIGNED:
+            pc = binary_instruction(this, op, pc, pc + 3, op_sbyte(pc, 1), op_sbyte(pc, 2), op_sbyte(pc, 3),
+                                    op_sbyte(pc, 4), op_byte(pc, 5) != 0);
             break;
-        }
+        case OP_UPDATE_FILE_VAR: pc = update_file_var_instruction(this, pc); break;
         case OP_INDEX_GET: {
             const ScriptValue& container = reg(op_sbyte(pc, 2));
             const ScriptValue& index = reg(op_sbyte(pc, 3));

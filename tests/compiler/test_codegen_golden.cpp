@@ -72,6 +72,14 @@ TEST_F(CodegenGoldenTest, Words) {
          "load_small_int(255;0) load_small_int(1;2) test_less(255;513) branch(0;3,14) increment(255;255) "
          "load_small_int(1;2) test_less(255;513) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;2) "
          "return_values(0;1) raise(0)"},
+        // A compound assignment to a file variable updates it in place and
+        // passes over the store after it; the variable is read first when the
+        // operand needs code of its own (the call could assign it).
+        {"s: 1; v: 0; s *= 3; s += v(); s++;",
+         "load_small_int(0;1) set_file_var(0;0) load_small_int(0;0) set_file_var(0;1) get_file_var(0;0) "
+         "load_small_int(1;3) update_file_var(0;0,4097,2) set_file_var(0;0) get_file_var(0;0) get_file_var(2;1) "
+         "call_value(1;513,3) update_file_var(0;0,3329,2) set_file_var(0;0) update_file_var(0;0,2048,257) "
+         "set_file_var(0;0) get_file_var_by_name(0;4) return_values(0;1) raise(0)"},
         // 127 is a small int, 128 a constant; 2.0 a small float, 2.5 a constant.
         {"a: 127; b: 128; c: 2.0; d: 2.5;",
          "load_small_int(0;127) set_file_var(0;0) load_const(0;1) set_file_var(0;1) load_small_float(0;2) "

@@ -119,8 +119,16 @@ struct FinallyRecord {
     bool catch_body;
 };
 
+// A number constant that a loop being generated keeps in a register.
+struct ConstantRegister {
+    ScriptValue value;
+    int32_t reg;
+};
+
 struct FunctionState {
     int32_t entry_depth = 0;
+    int32_t statement_base = 0;  // first free register of every statement
+    std::vector<ConstantRegister> constant_registers;
     std::vector<Label> labels;
     std::vector<LoopRecord> loops;
     std::vector<FinallyRecord> finals;
@@ -208,6 +216,9 @@ public:
     void generate_value(const ScriptValue& node, int32_t dst) { generate_into(node, dst + 1, dst, 1); }
     int32_t operand_register(const ScriptValue& node, int32_t& ff);
     bool operand_in_place(const ScriptValue& node, int32_t* reg);
+    bool constant_register(const ScriptValue& value, int32_t* reg);
+    void emit_number(int32_t dst, const ScriptValue& value);
+    int32_t hoist_loop_constants(const TreeNode* node, int32_t ff);
     void generate_file_variable_update(const Resolution& variable, Opcode op, const ScriptValue& value, int32_t ff);
     void generate_condition(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff);
     void generate_condition_false(const ScriptValue& node, int32_t when_false, int32_t ff);
@@ -286,6 +297,11 @@ private:
 ScriptValue constant_condition(const ScriptValue& node);
 // Child i of a tree node, null when the node or the child is absent.
 const ScriptValue& child_of(const ScriptValue& node, int32_t i);
+
+// loop_constants.cpp: the distinct number constants read as operands in
+// the given trees, and a bound on the temporaries a tree's code uses.
+std::vector<ScriptValue> loop_operand_constants(std::initializer_list<ScriptValue> parts);
+int32_t register_demand(const ScriptValue& node);
 // Tag of a tree node value, -1 for anything else.
 int32_t tag_of(const ScriptValue& node);
 bool is_comparison_tag(int32_t tag);

@@ -36,13 +36,38 @@ int32_t CodeGenerator::generate_into(const ScriptValue& node, int32_t ff, int32_
     return produced;
 }
 
-// An operand already in a register (a register number, or a variable that
-// lives in one) is read where it is: no instruction computes it.
+void CodeGenerator::emit_number(int32_t dst, const ScriptValue& n) {
+    if (n.is_int() && n.int_bits() >= -128 && n.int_bits() <= 127) {
+        emit(OP_LOAD_SMALL_INT, {sb(1, dst), sb(2, n.int_bits())});
+    } else if (n.is_float() && n.float_bits() >= -128.0f && n.float_bits() <= 127.0f &&
+               float(int8_t(int32_t(n.float_bits()))) == n.float_bits()) {
+        emit(OP_LOAD_SMALL_FLOAT, {sb(1, dst), sb(2, int8_t(int32_t(n.float_bits())))});
+    } else {
+        emit(OP_LOAD_CONST, {sb(1, dst), uw(1, constant_index(n))});
+    }
+}
+
+// The register a loop around this point loaded the constant into, if any.
+bool CodeGenerator::constant_register(const ScriptValue& value, int32_t* reg) {
+    const std::vector<ConstantRegister>& held = function_state().constant_registers;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        if (ScriptValue::raw_equal(it->value, value)) {
+            *reg = it->reg;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An operand already in a register (a register number, a variable that
+// lives in one, a constant a loop keeps in one) is read where it is: no
+// instruction computes it.
 bool CodeGenerator::operand_in_place(const ScriptValue& node, int32_t* reg) {
     if (node.is_int()) {
         *reg = node.int_bits();
         return true;
     }
+    if (tag_of(node) == TAG_NUMBER) return constant_register(child_of(node, 0), reg);
     if (tag_of(node) != TAG_NAME) return false;
     Resolution r = resolve_name(child_of(node, 0), false);
     if (!r.found() || !r.in_register()) return false;
@@ -72,18 +97,7 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     case TAG_FALSE: emit_load_special(dst, 2); return 1;
     case TAG_CALLEE: emit(OP_LOAD_CALLEE, {sb(1, dst)}); return 1;
     case TAG_THIS: emit(OP_LOAD_SELF, {sb(1, dst)}); return 1;
-    case TAG_NUMBER: {
-        const ScriptValue& n = node->child(0);
-        if (n.is_int() && n.int_bits() >= -128 && n.int_bits() <= 127) {
-            emit(OP_LOAD_SMALL_INT, {sb(1, dst), sb(2, n.int_bits())});
-        } else if (n.is_float() && n.float_bits() >= -128.0f && n.float_bits() <= 127.0f &&
-                   float(int8_t(int32_t(n.float_bits()))) == n.float_bits()) {
-            emit(OP_LOAD_SMALL_FLOAT, {sb(1, dst), sb(2, int8_t(int32_t(n.float_bits())))});
-        } else {
-            emit(OP_LOAD_CONST, {sb(1, dst), uw(1, constant_index(n))});
-        }
-        return 1;
-    }
+    case TAG_NUMBER: emit_number(dst, node->child(0)); return 1;
     case TAG_STRING: {
         const ScriptValue& kind = node->child(0);
         ScriptValue constant = kind.is_int() && kind.int_bits() == 1 ? make_text_from_value(node->child(1))

@@ -68,9 +68,21 @@ TEST_F(CodegenGoldenTest, Words) {
          "set_file_var(0;0) get_file_var(0;0) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;3) "
          "return_values(0;1) raise(0)"},
         // ++i on a register variable increments it in place: no move back.
+        // The loop loads its constant operand once, before it, into the
+        // register below its statements' first free one.
         {"for (i: 0; i < 2; ++i) {}",
-         "load_small_int(255;0) load_small_int(1;2) test_less(255;513) branch(0;3,14) increment(255;255) "
-         "load_small_int(1;2) test_less(255;513) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;2) "
+         "load_small_int(255;0) load_small_int(0;2) test_less(255;512) branch(1;3,12) increment(255;511) "
+         "test_less(255;512) branch(1;65532,5) jump(0;65529) get_file_var_by_name(0;2) return_values(0;1) "
+         "raise(0)"},
+        // A constant held in a register is an operand needing no code: the
+        // updates read the file variable themselves. The outer loop holds
+        // the inner loop's constants as well, so the inner one loads none.
+        {"f: 0.0; for (i: 0; i < 300; ++i) { f += 0.5; for (j: 0; j < 3; ++j) f -= 0.5; }",
+         "load_small_float(0;0) set_file_var(0;0) load_small_int(254;0) load_const(0;1) load_const(1;2) "
+         "load_small_int(2;3) test_less(254;1024) branch(3;3,40) update_file_var(3;0,3329,260) set_file_var(3;0) "
+         "load_small_int(255;0) test_less(255;1026) branch(3;3,18) update_file_var(3;0,3585,260) "
+         "set_file_var(3;0) increment(255;1023) test_less(255;1026) branch(3;65526,5) jump(0;65523) "
+         "increment(254;1022) test_less(254;1024) branch(3;65504,5) jump(0;65501) get_file_var_by_name(0;3) "
          "return_values(0;1) raise(0)"},
         // A compound assignment to a file variable updates it in place and
         // passes over the store after it; the variable is read first when the

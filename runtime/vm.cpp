@@ -159,6 +159,13 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
 }
 
+// A number result over whatever the destination held: numbers are never
+// counted, so only the old value needs its count dropped.
+[[gnu::always_inline]] inline void store_number(ScriptValue& dst, const ScriptValue& number) {
+    if (dst.is_counted()) dst.reset();
+    dst.copy_bits(number);
+}
+
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
@@ -166,7 +173,7 @@ template <uint8_t OP>
     ScriptValue result;
     bool zero = false;
     if (!arithmetic(OP, R[op_sbyte(pc, 2)], R[op_sbyte(pc, 3)], &result, &zero)) return false;
-    R[op_sbyte(pc, 1)].take(result);
+    store_number(R[op_sbyte(pc, 1)], result);
     return true;
 }
 
@@ -174,7 +181,7 @@ template <uint8_t OP>
 [[gnu::always_inline]] inline bool unary_fast(ScriptValue* R, const uint16_t* pc) {
     ScriptValue result;
     if (!unary(OP, R[op_sbyte(pc, 2)], &result)) return false;
-    R[op_sbyte(pc, 1)].take(result);
+    store_number(R[op_sbyte(pc, 1)], result);
     return true;
 }
 
@@ -186,9 +193,17 @@ template <uint8_t OP>
     const ScriptValue& lhs = (op_byte(pc, 7) & UPDATE_READS_VARIABLE) ? variable : R[op_sbyte(pc, 1)];
     uint8_t op = op_byte(pc, 5);
     ScriptValue result;
-    bool zero = false;
-    if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, R[op_sbyte(pc, 4)], &result, &zero)) return false;
-    variable.take(result);
+    // The commonest update, s += v with both of one kind, without the
+    // dispatch on the operation and the kinds.
+    const ScriptValue& rhs = R[op_sbyte(pc, 4)];
+    if (op == OP_ADD && lhs.tag == rhs.tag && (lhs.tag == TYPE_INT || lhs.tag == TYPE_FLOAT)) {
+        result = lhs.tag == TYPE_INT ? ScriptValue::from_int(int32_t(uint32_t(lhs.int_bits()) + uint32_t(rhs.int_bits())))
+                                     : float_result(number_of(lhs) + number_of(rhs));
+    } else {
+        bool zero = false;
+        if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, rhs, &result, &zero)) return false;
+    }
+    store_number(variable, result);
     return true;
 }
 

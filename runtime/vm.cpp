@@ -280,8 +280,9 @@ const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& req
 
 // A unary arithmetic instruction's whole work: the number case, else the
 // operator member with no argument. Continues at `next` after a number.
-const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc, const uint16_t* next, int32_t dst,
-                                  int32_t src, int32_t arg) {
+[[gnu::always_inline]] inline const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
+                                                                 const uint16_t* next, int32_t dst, int32_t src,
+                                                                 int32_t arg) {
     ScriptValue result;
     if (unary(op, in->reg(src), &result)) {
         in->reg(dst).take(result);
@@ -300,8 +301,9 @@ const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* p
 // A binary arithmetic instruction's whole work: numbers, a zero divisor, or
 // the operator member (its assigning form for a compound assignment) with
 // the right operand copied to `arg`.
-const uint16_t* binary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc, const uint16_t* next, int32_t dst,
-                                   int32_t lhs, int32_t rhs, int32_t arg, bool assign) {
+[[gnu::always_inline]] inline const uint16_t* binary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
+                                                                  const uint16_t* next, int32_t dst, int32_t lhs,
+                                                                  int32_t rhs, int32_t arg, bool assign) {
     ScriptValue result;
     bool zero = false;
     if (op != OP_CONCAT && arithmetic(op, in->reg(lhs), in->reg(rhs), &result, &zero)) {

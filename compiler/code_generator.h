@@ -41,7 +41,7 @@ inline Field sw(int at, int32_t v) { return {FIELD_SWORD, uint8_t(at), v}; }
 inline Field uw(int at, int32_t v) { return {FIELD_UWORD, uint8_t(at), v}; }
 
 // Words of an opcode as the generator and jump threading see them: 0 for
-// the ones it never writes (nop) and for numbers that are no opcode.
+// the ones it never emits (nop, and numbers past the last opcode).
 int32_t instruction_size(int32_t opcode);
 
 struct LabelFixup {
@@ -128,8 +128,16 @@ struct FinallyRecord {
     bool fixed_entry;
 };
 
+// A number constant that a loop being generated keeps in a register.
+struct ConstantRegister {
+    ScriptValue value;
+    int32_t reg;
+};
+
 struct FunctionState {
     int32_t entry_depth = 0;
+    int32_t statement_base = 0;  // first free register of every statement
+    std::vector<ConstantRegister> constant_registers;
     std::vector<Label> labels;
     std::vector<LoopRecord> loops;
     std::vector<FinallyRecord> finals;
@@ -175,7 +183,11 @@ public:
 
     // Small emitters shared by every part of generation.
     void emit_load_special(int32_t dst, int32_t which) { emit(OP_LOAD_SPECIAL, {sb(1, dst), ub(2, which)}); }
-    void emit_move(int32_t dst, int32_t src) { emit(OP_MOVE, {sb(1, dst), sb(2, src)}); }
+    // A register moved onto itself is no instruction (`++i` on a register
+    // variable updates it in place).
+    void emit_move(int32_t dst, int32_t src) {
+        if (dst != src) emit(OP_MOVE, {sb(1, dst), sb(2, src)});
+    }
     void emit_jump(int32_t label);
     void emit_branch(int32_t condition, int32_t when_true, int32_t when_false);
     void emit_push_return(int32_t label);
@@ -216,6 +228,11 @@ public:
     int32_t generate_into(const ScriptValue& node, int32_t ff, int32_t dst, int32_t wanted);
     void generate_value(const ScriptValue& node, int32_t dst) { generate_into(node, dst + 1, dst, 1); }
     int32_t operand_register(const ScriptValue& node, int32_t& ff);
+    bool operand_in_place(const ScriptValue& node, int32_t* reg);
+    bool constant_register(const ScriptValue& value, int32_t* reg);
+    void emit_number(int32_t dst, const ScriptValue& value);
+    int32_t hoist_loop_constants(const TreeNode* node, int32_t ff);
+    void generate_file_variable_update(const Resolution& variable, Opcode op, const ScriptValue& value, int32_t ff);
     void generate_condition(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff);
     void generate_condition_false(const ScriptValue& node, int32_t when_false, int32_t ff);
     void branch_on(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff);
@@ -296,6 +313,14 @@ private:
 ScriptValue constant_condition(const ScriptValue& node);
 // Child i of a tree node, null when the node or the child is absent.
 const ScriptValue& child_of(const ScriptValue& node, int32_t i);
+
+// loop_constants.cpp: the distinct number constants read as operands in
+// the given trees, and a bound on the temporaries a tree's code uses.
+// A number literal that is an Int from -128 to 127: the small-operand
+// instructions hold it in place of a register.
+bool small_int_literal(const ScriptValue& node, int32_t* value);
+std::vector<ScriptValue> loop_operand_constants(std::initializer_list<ScriptValue> parts);
+int32_t register_demand(const ScriptValue& node);
 // Tag of a tree node value, -1 for anything else.
 int32_t tag_of(const ScriptValue& node);
 bool is_comparison_tag(int32_t tag);

@@ -174,7 +174,8 @@ void CodeGenerator::generate_statement(const ScriptValue& node) {
     if (line != 0) {
         if (code_->add_line_record(uint16_t(line)) && debug_compile_mode()) emit(OP_LINE_HOOK, {});
     }
-    generate_node(node, 0, 0, 0);
+    int32_t base = function_state().statement_base;
+    generate_node(node, base, base, 0);
     if (line != 0) code_->add_line_record(uint16_t(line));
     lines_.pop_back();
 }

@@ -17,15 +17,6 @@ Opcode binary_opcode(int32_t index) { return Opcode(OP_ADD + index); }
 
 bool is_send_tag(int32_t tag) { return tag == TAG_SEND || tag == TAG_SEND_Q; }
 
-// A number literal that is an Int from -128 to 127.
-bool small_int_literal(const ScriptValue& node, int32_t* value) {
-    if (tag_of(node) != TAG_NUMBER) return false;
-    const ScriptValue& n = child_of(node, 0);
-    if (!n.is_int() || n.int_bits() < -128 || n.int_bits() > 127) return false;
-    *value = n.int_bits();
-    return true;
-}
-
 // The comparison with its operands exchanged: a < b is b > a.
 int32_t mirrored_comparison(int32_t tag) {
     switch (tag) {
@@ -50,6 +41,15 @@ ScriptValue concat_name(const char* prefix, const ScriptValue& name) {
 }
 }  // namespace
 
+// A number literal that is an Int from -128 to 127.
+bool small_int_literal(const ScriptValue& node, int32_t* value) {
+    if (tag_of(node) != TAG_NUMBER) return false;
+    const ScriptValue& n = child_of(node, 0);
+    if (!n.is_int() || n.int_bits() < -128 || n.int_bits() > 127) return false;
+    *value = n.int_bits();
+    return true;
+}
+
 int32_t CodeGenerator::generate_into(const ScriptValue& node, int32_t ff, int32_t dst, int32_t wanted) {
     int32_t produced;
     if (node.is_int()) {
@@ -62,13 +62,49 @@ int32_t CodeGenerator::generate_into(const ScriptValue& node, int32_t ff, int32_
     return produced;
 }
 
-int32_t CodeGenerator::operand_register(const ScriptValue& node, int32_t& ff) {
-    if (node.is_int()) return node.int_bits();
-    if (tag_of(node) == TAG_NAME) {
-        Resolution r = resolve_name(child_of(node, 0), false);
-        if (r.found() && r.in_register()) return r.reg;
+void CodeGenerator::emit_number(int32_t dst, const ScriptValue& n) {
+    if (n.is_int() && n.int_bits() >= -128 && n.int_bits() <= 127) {
+        emit(OP_LOAD_SMALL_INT, {sb(1, dst), sb(2, n.int_bits())});
+    } else if (n.is_float() && n.float_bits() >= -128.0f && n.float_bits() <= 127.0f &&
+               float(int8_t(int32_t(n.float_bits()))) == n.float_bits()) {
+        emit(OP_LOAD_SMALL_FLOAT, {sb(1, dst), sb(2, int8_t(int32_t(n.float_bits())))});
+    } else {
+        emit(OP_LOAD_CONST, {sb(1, dst), uw(1, constant_index(n))});
     }
-    int32_t reg = ff++;
+}
+
+// The register a loop around this point loaded the constant into, if any.
+bool CodeGenerator::constant_register(const ScriptValue& value, int32_t* reg) {
+    const std::vector<ConstantRegister>& held = function_state().constant_registers;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        if (ScriptValue::raw_equal(it->value, value)) {
+            *reg = it->reg;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An operand already in a register (a register number, a variable that
+// lives in one, a constant a loop keeps in one) is read where it is: no
+// instruction computes it.
+bool CodeGenerator::operand_in_place(const ScriptValue& node, int32_t* reg) {
+    if (node.is_int()) {
+        *reg = node.int_bits();
+        return true;
+    }
+    if (tag_of(node) == TAG_NUMBER) return constant_register(child_of(node, 0), reg);
+    if (tag_of(node) != TAG_NAME) return false;
+    Resolution r = resolve_name(child_of(node, 0), false);
+    if (!r.found() || !r.in_register()) return false;
+    *reg = r.reg;
+    return true;
+}
+
+int32_t CodeGenerator::operand_register(const ScriptValue& node, int32_t& ff) {
+    int32_t reg;
+    if (operand_in_place(node, &reg)) return reg;
+    reg = ff++;
     generate_into(node, ff, reg, 1);
     return reg;
 }
@@ -87,18 +123,7 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     case TAG_FALSE: emit_load_special(dst, 2); return 1;
     case TAG_CALLEE: emit(OP_LOAD_CALLEE, {sb(1, dst)}); return 1;
     case TAG_THIS: emit(OP_LOAD_SELF, {sb(1, dst)}); return 1;
-    case TAG_NUMBER: {
-        const ScriptValue& n = node->child(0);
-        if (n.is_int() && n.int_bits() >= -128 && n.int_bits() <= 127) {
-            emit(OP_LOAD_SMALL_INT, {sb(1, dst), sb(2, n.int_bits())});
-        } else if (n.is_float() && n.float_bits() >= -128.0f && n.float_bits() <= 127.0f &&
-                   float(int8_t(int32_t(n.float_bits()))) == n.float_bits()) {
-            emit(OP_LOAD_SMALL_FLOAT, {sb(1, dst), sb(2, int8_t(int32_t(n.float_bits())))});
-        } else {
-            emit(OP_LOAD_CONST, {sb(1, dst), uw(1, constant_index(n))});
-        }
-        return 1;
-    }
+    case TAG_NUMBER: emit_number(dst, node->child(0)); return 1;
     case TAG_STRING: {
         const ScriptValue& kind = node->child(0);
         ScriptValue constant = kind.is_int() && kind.int_bits() == 1 ? make_text_from_value(node->child(1))
@@ -567,6 +592,11 @@ void CodeGenerator::generate_update(const TreeNode* node, int32_t ff) {
     };
     switch (tag_of(target)) {
     case TAG_NAME: {
+        Resolution variable = resolve_name(child_of(target, 0), false);
+        if (variable.found() && variable.file_local) {
+            generate_file_variable_update(variable, op, step ? null_value : value, ff);
+            return;
+        }
         int32_t r = operand_register(target, ff);
         int32_t v = step ? 0 : operand_register(value, ff);
         apply(r, r, v, ff);
@@ -613,4 +643,23 @@ void CodeGenerator::generate_update(const TreeNode* node, int32_t ff) {
     }
     default: report("XCE1012"); return;
     }
+}
+
+// A compound assignment to a file variable: the variable is read before
+// the operand is computed, since computing it may run code that assigns the
+// variable; an operand that needs no code lets update_file_var read the
+// variable itself. The set_file_var after it stores what the operator
+// fallback leaves in the value register.
+void CodeGenerator::generate_file_variable_update(const Resolution& variable, Opcode op, const ScriptValue& value,
+                                                  int32_t ff) {
+    int32_t operand = 0;
+    bool in_place = !value.truthy() || operand_in_place(value, &operand);
+    int32_t r = ff++;
+    if (!in_place) {
+        emit(OP_GET_FILE_VAR, {sb(1, r), uw(1, variable.index)});
+        operand = operand_register(value, ff);
+    }
+    emit(OP_UPDATE_FILE_VAR, {sb(1, r), uw(1, variable.index), sb(4, operand), ub(5, op), sb(6, ff),
+                              ub(7, in_place ? UPDATE_READS_VARIABLE : 0)});
+    emit(OP_SET_FILE_VAR, {sb(1, r), uw(1, variable.index)});
 }

@@ -161,7 +161,7 @@ void CodeGenerator::generate_jump_out(const TreeNode* node, bool is_break) {
         return;
     }
     LoopRecord loop = *found;
-    leave_scopes_to(loop.depth, loop.finally_count, 0, 0);
+    leave_scopes_to(loop.depth, loop.finally_count, function_state().statement_base, 0);
     emit_jump(is_break ? loop.break_label : loop.continue_label);
 }
 
@@ -338,6 +338,32 @@ void CodeGenerator::generate_if(const TreeNode* node, int32_t ff) {
     leave_block();
 }
 
+// The number constants that the loop's condition, step and body read as
+// operands, and that no loop around it holds already, go into registers
+// from `ff` before the loop; its statements start above them. Only when
+// the loop's code surely fits above them: a loop that would need those
+// registers keeps loading its constants. Returns the first free register.
+int32_t CodeGenerator::hoist_loop_constants(const TreeNode* node, int32_t ff) {
+    constexpr std::size_t MOST = 8;
+    constexpr int32_t LAST_REGISTER = 127;
+    std::vector<ScriptValue> fresh;
+    for (const ScriptValue& value : loop_operand_constants({node->child(2), node->child(3), node->child(4)})) {
+        int32_t held;
+        if (fresh.size() < MOST && !constant_register(value, &held)) fresh.push_back(value);
+    }
+    if (fresh.empty()) return ff;
+    int32_t demand = std::max({register_demand(node->child(2)), register_demand(node->child(3)),
+                               register_demand(node->child(4))});
+    if (ff + int32_t(fresh.size()) + demand > LAST_REGISTER) return ff;
+    FunctionState& state = function_state();
+    for (const ScriptValue& value : fresh) {
+        emit_number(ff, value);
+        state.constant_registers.push_back({value, ff++});
+    }
+    state.statement_base = ff;
+    return ff;
+}
+
 void CodeGenerator::generate_loop(const TreeNode* node, int32_t ff) {
     enter_block(node);
     int32_t first_step_index = -1;
@@ -349,6 +375,10 @@ void CodeGenerator::generate_loop(const TreeNode* node, int32_t ff) {
     function_state().loops.push_back(
         {node->child(0), scope_depth(), break_label, next_label, int32_t(function_state().finals.size())});
     generate_statement(node->child(1));
+    FunctionState& state = function_state();
+    int32_t outer_base = state.statement_base;
+    std::size_t outer_constants = state.constant_registers.size();
+    ff = hoist_loop_constants(node, ff);
     const ScriptValue& condition = node->child(2);
     bool tested = condition.truthy();
     if (tested) {
@@ -365,6 +395,8 @@ void CodeGenerator::generate_loop(const TreeNode* node, int32_t ff) {
     }
     emit_jump(top);
     function_state().loops.pop_back();
+    state.statement_base = outer_base;
+    state.constant_registers.resize(outer_constants);
     place_label(first_exit);
     generate_statement(node->child(5));
     place_label(later_exit);

@@ -288,6 +288,9 @@ private:
         case OP_BRANCH_IF_DEBUG_OFF:
         case OP_ONCE_CHECK: return arrive(pc, pc + op_sword(p, 1), state) && arrive(pc, next, state);
         case OP_NEW_CLOSURE: return arrive(pc, pc + op_sword(p, 2), state);
+        // It stores a number itself and passes over the store after it.
+        case OP_UPDATE_FILE_VAR:
+            return arrive(pc, next, state) && arrive(pc, next + opcode_words[OP_SET_FILE_VAR], state);
         case OP_HALT: return false;  // only the machine's own end word halts
         case OP_RETURN_VALUES:
             // The machine drops the frame's values on return (a return out

@@ -73,6 +73,8 @@ std::vector<Layout> make_layouts() {
         regs(op, {1});
         word(op, FILE_VAR, 1);
     }
+    regs(OP_UPDATE_FILE_VAR, {1, 4, 6});
+    word(OP_UPDATE_FILE_VAR, FILE_VAR, 1);
     regs(OP_GET_MEMBER, {1, 2});
     word(OP_GET_MEMBER, IDENT, 2);
     regs(OP_GET_MEMBER_EXT, {1, 2});
@@ -296,7 +298,18 @@ private:
             int32_t next = pc + opcode_words[op];
             if (!is_start(next) || opcode(next) != OP_BRANCH) return false;
         }
+        if (op == OP_UPDATE_FILE_VAR && !update_well_formed(pc)) return false;
         return check_counts(pc);
+    }
+
+    // An update names a known operation and flag, and the store it may pass
+    // over follows it: the same variable from the same register.
+    bool update_well_formed(int32_t pc) const {
+        const uint16_t* p = words_ + pc;
+        if (!is_update_operation(op_byte(p, 5)) || (op_byte(p, 7) & ~UPDATE_READS_VARIABLE)) return false;
+        int32_t next = pc + opcode_words[OP_UPDATE_FILE_VAR];
+        return is_start(next) && opcode(next) == OP_SET_FILE_VAR && op_byte(words_ + next, 1) == op_byte(p, 1) &&
+               op_word(words_ + next, 1) == op_word(p, 1);
     }
 
     const Code& code_;

@@ -23,7 +23,7 @@
     X(NEW_CLOSURE, 3) X(NEW_ACCESSOR, 3) X(ENTER_TRY, 2) X(LEAVE_TRY, 1) X(PUSH_RETURN, 2)       \
     X(POP_RETURN, 1) X(RAISE, 1) X(CHECK_ASSERT, 1) X(BREAKPOINT, 1) X(NOP, 1)                  \
     X(ADD_SMALL, 3) X(SUBTRACT_SMALL, 3) X(TEST_EQUAL_SMALL, 2) X(TEST_LESS_SMALL, 2)            \
-    X(TEST_GREATER_SMALL, 2)
+    X(TEST_GREATER_SMALL, 2) X(UPDATE_FILE_VAR, 4)
 
 enum Opcode : uint8_t {
 #define PITVANE_OPCODE_ENUM(name, words) OP_##name,
@@ -31,7 +31,7 @@ enum Opcode : uint8_t {
 #undef PITVANE_OPCODE_ENUM
     OPCODE_COUNT
 };
-static_assert(OPCODE_COUNT == 90 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP == 84);
+static_assert(OPCODE_COUNT == 91 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP == 84 && OP_UPDATE_FILE_VAR == 90);
 
 // The instructions with a small Int operand in place of a register (a
 // signed byte) came after the first set; the numbers of the first set stay.
@@ -42,6 +42,19 @@ static_assert(OPCODE_COUNT == 90 && OP_HALT == 62 && OP_RAISE == 81 && OP_NOP ==
 inline bool is_fused_test(uint8_t op) {
     return (op >= OP_TEST_EQUAL && op <= OP_TEST_CONTAINS) ||
            (op >= OP_TEST_EQUAL_SMALL && op <= OP_TEST_GREATER_SMALL);
+}
+
+// update_file_var, a compound assignment to a file variable: b1 value
+// register, w1 file variable, b4 operand register, b5 operation (increment,
+// decrement, or add to shift_right_unsigned), b6 argument register, b7
+// flags. It is always followed by set_file_var of the same variable from b1:
+// a number result is stored here and that store passed over; otherwise the
+// operation runs as its own instruction would, into b1, and the store
+// follows.
+constexpr uint8_t UPDATE_READS_VARIABLE = 1;  // b7: the variable is read here, else its value is in b1
+
+inline bool is_update_operation(uint8_t op) {
+    return op == OP_INCREMENT || op == OP_DECREMENT || (op >= OP_ADD && op <= OP_SHIFT_RIGHT_UNSIGNED);
 }
 
 inline constexpr uint8_t opcode_words[OPCODE_COUNT] = {

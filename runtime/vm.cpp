@@ -197,6 +197,13 @@ ScriptObject* field_owner(const CallFrame* f, const uint16_t* pc, const ClassRec
     return static_cast<ScriptObject*>(f->self.object());
 }
 
+// A number result over whatever the destination held: numbers are never
+// counted, so only the old value needs its count dropped.
+[[gnu::always_inline]] inline void store_number(ScriptValue& dst, const ScriptValue& number) {
+    if (dst.is_counted()) dst.reset();
+    dst.copy_bits(number);
+}
+
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
@@ -204,7 +211,7 @@ template <uint8_t OP>
     ScriptValue result;
     bool zero = false;
     if (!arithmetic(OP, R[op_sbyte(pc, 2)], R[op_sbyte(pc, 3)], &result, &zero)) return false;
-    R[op_sbyte(pc, 1)].take(result);
+    store_number(R[op_sbyte(pc, 1)], result);
     return true;
 }
 
@@ -221,7 +228,29 @@ template <uint8_t OP>
 [[gnu::always_inline]] inline bool unary_fast(ScriptValue* R, const uint16_t* pc) {
     ScriptValue result;
     if (!unary(OP, R[op_sbyte(pc, 2)], &result)) return false;
-    R[op_sbyte(pc, 1)].take(result);
+    store_number(R[op_sbyte(pc, 1)], result);
+    return true;
+}
+
+// update_file_var on numbers: the result goes straight into the variable.
+[[gnu::always_inline]] inline bool update_fast(ScriptValue* R, ValueArray& vars, const uint16_t* pc) {
+    int32_t index = op_word(pc, 1);
+    if (index >= vars.count) return false;
+    ScriptValue& variable = vars[index];
+    const ScriptValue& lhs = (op_byte(pc, 7) & UPDATE_READS_VARIABLE) ? variable : R[op_sbyte(pc, 1)];
+    uint8_t op = op_byte(pc, 5);
+    ScriptValue result;
+    // The commonest update, s += v with both of one kind, without the
+    // dispatch on the operation and the kinds.
+    const ScriptValue& rhs = R[op_sbyte(pc, 4)];
+    if (op == OP_ADD && lhs.tag == rhs.tag && (lhs.tag == TYPE_INT || lhs.tag == TYPE_FLOAT)) {
+        result = lhs.tag == TYPE_INT ? ScriptValue::from_int(int32_t(uint32_t(lhs.int_bits()) + uint32_t(rhs.int_bits())))
+                                     : float_result(number_of(lhs) + number_of(rhs));
+    } else {
+        bool zero = false;
+        if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, rhs, &result, &zero)) return false;
+    }
+    store_number(variable, result);
     return true;
 }
 
@@ -316,6 +345,71 @@ const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& req
     request.target_class = class_of(request.target)->value();
     return call_method(in, request, false);
 }
+
+// A unary arithmetic instruction's whole work: the number case, else the
+// operator member with no argument. Continues at `next` after a number.
+[[gnu::always_inline]] inline const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
+                                                                 const uint16_t* next, int32_t dst, int32_t src,
+                                                                 int32_t arg) {
+    ScriptValue result;
+    if (unary(op, in->reg(src), &result)) {
+        in->reg(dst).take(result);
+        return next;
+    }
+    CallRequest r;
+    r.target = in->reg(src);
+    r.pc = pc;
+    r.next_pc = next;
+    r.result_register = dst;
+    r.need = 1;
+    r.argument_base = arg;
+    return call_operator(in, ID_OP_INC + (op - OP_INCREMENT), r);
+}
+
+// A binary arithmetic instruction's whole work: numbers, a zero divisor, or
+// the operator member (its assigning form for a compound assignment) with
+// the right operand copied to `arg`.
+[[gnu::always_inline]] inline const uint16_t* binary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
+                                                                  const uint16_t* next, int32_t dst, int32_t lhs,
+                                                                  const ScriptValue& right, int32_t arg, bool assign) {
+    ScriptValue result;
+    bool zero = false;
+    if (op != OP_CONCAT && arithmetic(op, in->reg(lhs), right, &result, &zero)) {
+        in->reg(dst).take(result);
+        return next;
+    }
+    if (zero) {
+        in->reg(dst).reset();
+        raise_zero_division(in);
+        return in->throw_pending(pc);
+    }
+    CallRequest r;
+    r.target = in->reg(lhs);
+    in->reg(arg) = right;
+    r.pc = pc;
+    r.next_pc = next;
+    r.result_register = dst;
+    r.need = 1;
+    r.argument_base = arg;
+    r.ordered = 1;
+    return call_operator(in, (assign ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD), r);
+}
+
+// update_file_var when the hot handler did not finish it: the variable's
+// value into b1 if the instruction reads it, then the operation into b1;
+// the set_file_var after it stores the result.
+const uint16_t* update_file_var_instruction(Interpreter* in, const uint16_t* pc) {
+    int32_t value = op_sbyte(pc, 1);
+    if (op_byte(pc, 7) & UPDATE_READS_VARIABLE) {
+        const ValueArray& vars = in->frame->code->values_of_class();
+        int32_t index = op_word(pc, 1);
+        in->reg(value) = index < vars.count ? vars[index] : undefined_value;
+    }
+    uint8_t op = op_byte(pc, 5);
+    const uint16_t* store = pc + opcode_words[OP_UPDATE_FILE_VAR];
+    if (op < OP_ADD) return unary_instruction(in, op, pc, store, value, value, op_sbyte(pc, 6));
+    return binary_instruction(in, op, pc, store, value, value, in->reg(op_sbyte(pc, 4)), op_sbyte(pc, 6), true);
+}
 }  // namespace vm
 
 void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
@@ -394,6 +488,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_CALL_VALUE] = &&call_value;
         hot[OP_CALL_METHOD] = &&call_method;
         hot[OP_RETURN_VALUES] = &&return_values;
+        hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
     }
 #define PITVANE_NEXT()             \
     do {                           \
@@ -548,6 +643,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc += 2;
         PITVANE_NEXT();
     }
+    update_file_var:
+        if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
+        pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
+        PITVANE_NEXT();
     get_property: {
         // A reader found in the target's own class: an instance variable
         // read in place or a script function entered directly. Every other
@@ -664,23 +763,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_DECREMENT:
         case OP_PLUS:
         case OP_NEGATE:
-        case OP_COMPLEMENT: {
-            ScriptValue result;
-            if (unary(op, reg(op_sbyte(pc, 2)), &result)) {
-                reg(op_sbyte(pc, 1)).take(result);
-                pc += 2;
-                break;
-            }
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 2));
-            r.pc = pc;
-            r.next_pc = pc + 2;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = 1;
-            r.argument_base = op_sbyte(pc, 3);
-            pc = call_operator(this, ID_OP_INC + (op - OP_INCREMENT), r);
+        case OP_COMPLEMENT:
+            pc = unary_instruction(this, op, pc, pc + 2, op_sbyte(pc, 1), op_sbyte(pc, 2), op_sbyte(pc, 3));
             break;
-        }
         case OP_ADD:
         case OP_SUBTRACT:
         case OP_CONCAT:
@@ -693,41 +778,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_SHIFT_LEFT:
         case OP_SHIFT_RIGHT:
         case OP_SHIFT_RIGHT_UNSIGNED:
+            pc = binary_instruction(this, op, pc, pc + 3, op_sbyte(pc, 1), op_sbyte(pc, 2), reg(op_sbyte(pc, 3)),
+                                    op_sbyte(pc, 4), op_byte(pc, 5) != 0);
+            break;
         case OP_ADD_SMALL:
         case OP_SUBTRACT_SMALL: {
             // A small operand stands where the right register would.
-            uint8_t operation = op == OP_ADD_SMALL        ? uint8_t(OP_ADD)
-                                : op == OP_SUBTRACT_SMALL ? uint8_t(OP_SUBTRACT)
-                                                          : op;
             ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 3));
-            const ScriptValue& right = operation == op ? reg(op_sbyte(pc, 3)) : small;
-            ScriptValue result;
-            bool zero = false;
-            if (operation != OP_CONCAT && arithmetic(operation, reg(op_sbyte(pc, 2)), right, &result, &zero)) {
-                reg(op_sbyte(pc, 1)).take(result);
-                pc += 3;
-                break;
-            }
-            if (zero) {
-                reg(op_sbyte(pc, 1)).reset();
-                raise_zero_division(this);
-                pc = throw_pending(pc);
-                break;
-            }
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 2));
-            int32_t arg = op_sbyte(pc, 4);
-            reg(arg) = right;
-            r.pc = pc;
-            r.next_pc = pc + 3;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = 1;
-            r.argument_base = arg;
-            r.ordered = 1;
-            uint32_t member = (op_byte(pc, 5) ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (operation - OP_ADD);
-            pc = call_operator(this, member, r);
+            pc = binary_instruction(this, op == OP_ADD_SMALL ? OP_ADD : OP_SUBTRACT, pc, pc + 3, op_sbyte(pc, 1),
+                                    op_sbyte(pc, 2), small, op_sbyte(pc, 4), op_byte(pc, 5) != 0);
             break;
         }
+        case OP_UPDATE_FILE_VAR: pc = update_file_var_instruction(this, pc); break;
         case OP_INDEX_GET: {
             const ScriptValue& container = reg(op_sbyte(pc, 2));
             const ScriptValue& index = reg(op_sbyte(pc, 3));

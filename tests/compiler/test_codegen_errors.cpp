@@ -77,6 +77,10 @@ TEST_F(CodegenErrorTest, OperandsBeyondTheirFieldsReportOverflow) {
     };
     EXPECT_EQ(compile_errors(call_with(126)), "");
     EXPECT_NE(compile_errors(call_with(140)).find("2:XCE1027"), std::string::npos);
+    // A loop keeps its constants in registers only where its code leaves
+    // room for them: the same call in a loop that compares with 2 and adds 1.
+    std::string call = call_with(126).substr(std::string("f: 0;\n").size());
+    EXPECT_EQ(compile_errors("f: 0;\nfor (i: 0; i < 2; i += 1) " + call), "");
     // Return values fill registers from 0 as well.
     auto returning = [](int n) {
         std::string source = "f: fun() {\n return 1";

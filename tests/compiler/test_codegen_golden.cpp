@@ -91,6 +91,31 @@ TEST_F(CodegenGoldenTest, Words) {
          "load_small_int(0;0) set_file_var(0;0) get_file_var(2;0) test_less_small(2;773) branch(1;7,3) "
          "load_special(0;2) jump(0;4) get_file_var(0;0) set_file_var(0;1) get_file_var_by_name(0;4) "
          "return_values(0;1) raise(0)"},
+        // ++i on a register variable increments it in place: no move back.
+        // The small bound is held in the test itself, so nothing is loaded
+        // before the loop.
+        {"for (i: 0; i < 2; ++i) {}",
+         "load_small_int(255;0) test_less_small(255;258) branch(0;3,12) increment(255;255) "
+         "test_less_small(255;258) branch(0;65532,5) jump(0;65529) get_file_var_by_name(0;2) return_values(0;1) "
+         "raise(0)"},
+        // A constant held in a register is an operand needing no code: the
+        // updates read the file variable themselves. The outer loop holds
+        // the inner loop's constants as well, so the inner one loads none.
+        {"f: 0.0; for (i: 0; i < 300; ++i) { f += 0.5; for (j: 0; j < 3; ++j) f -= 0.5; }",
+         "load_small_float(0;0) set_file_var(0;0) load_small_int(254;0) load_const(0;1) load_const(1;2) "
+         "test_less(254;768) branch(2;3,40) update_file_var(2;0,3329,259) set_file_var(2;0) "
+         "load_small_int(255;0) test_less_small(255;771) branch(2;3,18) update_file_var(2;0,3585,259) "
+         "set_file_var(2;0) increment(255;767) test_less_small(255;771) branch(2;65526,5) jump(0;65523) "
+         "increment(254;766) test_less(254;768) branch(2;65504,5) jump(0;65501) get_file_var_by_name(0;3) "
+         "return_values(0;1) raise(0)"},
+        // A compound assignment to a file variable updates it in place and
+        // passes over the store after it; the variable is read first when the
+        // operand needs code of its own (the call could assign it).
+        {"s: 1; v: 0; s *= 3; s += v(); s++;",
+         "load_small_int(0;1) set_file_var(0;0) load_small_int(0;0) set_file_var(0;1) get_file_var(0;0) "
+         "load_small_int(1;3) update_file_var(0;0,4097,2) set_file_var(0;0) get_file_var(0;0) get_file_var(2;1) "
+         "call_value(1;513,3) update_file_var(0;0,3329,2) set_file_var(0;0) update_file_var(0;0,2048,257) "
+         "set_file_var(0;0) get_file_var_by_name(0;4) return_values(0;1) raise(0)"},
         // 127 is a small int, 128 a constant; 2.0 a small float, 2.5 a constant.
         {"a: 127; b: 128; c: 2.0; d: 2.5;",
          "load_small_int(0;127) set_file_var(0;0) load_const(0;1) set_file_var(0;1) load_small_float(0;2) "

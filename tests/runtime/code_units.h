@@ -39,6 +39,29 @@ inline ScriptValue fib_unit(Assembler& as) {
     return as.finish();
 }
 
+// A top level updating the file variable "s" (of "s" and "t") in both
+// forms of update_file_var: s = 5; s *= 3 (read in place); s -= 3 (value
+// read before); s++; it returns s, 13. Word positions: the updates at 6, 14
+// and 20, each followed by its set_file_var; get_file_var at 12.
+inline ScriptValue update_unit(Assembler& as) {
+    as.file_scope({"s", "t"});
+    as.function(0, 0, 0, 0, 0, 5);
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 5));
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 1).b(2, 3));
+    as.emit(Insn(OP_UPDATE_FILE_VAR).b(1, 0).w(1, 0).b(4, 1).b(5, OP_MULTIPLY).b(6, 2).b(7, UPDATE_READS_VARIABLE));
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_GET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_UPDATE_FILE_VAR).b(1, 0).w(1, 0).b(4, 1).b(5, OP_SUBTRACT).b(6, 2));
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_UPDATE_FILE_VAR).b(1, 0).w(1, 0).b(5, OP_INCREMENT).b(6, 2).b(7, UPDATE_READS_VARIABLE));
+    as.emit(Insn(OP_SET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_GET_FILE_VAR).b(1, 0).w(1, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    as.handler(0, 0, 0);
+    return as.finish();
+}
+
 // A top level that makes a closure and returns it. The closure instruction
 // is returned for the caller to point at the function it assembles next.
 inline int closure_returning_top_level(Assembler& as) {

@@ -104,6 +104,42 @@ TEST_F(CodeVerifier, SmallOperandInstructionsAreChecked) {
     }
 }
 
+TEST_F(CodeVerifier, AcceptsAndRunsFileVariableUpdates) {
+    Assembler as;
+    ScriptValue unit = update_unit(as);
+    ASSERT_TRUE(verify_code(*Code::of(unit)));
+    EXPECT_EQ(call_with(unit, {})[0].as_int(), 13);
+    EXPECT_EQ(pending_key(), "");
+}
+
+// Word positions as update_unit lists them.
+TEST_F(CodeVerifier, RejectsEachKindOfMalformedUpdate) {
+    auto set_byte = [](Code* c, int at, int n, int value) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(words(c) + at);
+        bytes[n] = uint8_t(value);
+    };
+    const Fault faults[] = {
+        {"operation that is not arithmetic", [&](Code* c) { set_byte(c, 14, 5, OP_MOVE); }},
+        {"unary operation without an update form", [&](Code* c) { set_byte(c, 14, 5, OP_NEGATE); }},
+        {"comparison as the operation", [&](Code* c) { set_byte(c, 14, 5, OP_TEST_LESS); }},
+        {"unknown flag", [&](Code* c) { set_byte(c, 14, 7, 2); }},
+        {"file variable out of range", [&](Code* c) { words(c)[15] = 2; words(c)[19] = 2; }},
+        {"store of another variable", [&](Code* c) { words(c)[19] = 1; }},
+        {"store from another register", [&](Code* c) { set_byte(c, 18, 1, 1); }},
+        {"no store after it", [&](Code* c) { words(c)[18] = uint16_t(OP_GET_FILE_VAR); }},
+        {"operand register below the frame", [&](Code* c) { set_byte(c, 14, 4, -3); }},
+        {"argument register below the frame", [&](Code* c) { set_byte(c, 14, 6, -3); }},
+    };
+    for (const Fault& f : faults) {
+        Assembler as;
+        ScriptValue unit = update_unit(as);
+        Code* code = Code::of(unit);
+        ASSERT_TRUE(verify_code(*code));
+        f.damage(code);
+        EXPECT_FALSE(verify_code(*code)) << f.what;
+    }
+}
+
 TEST_F(CodeVerifier, TableIndicesOfEveryKindAreChecked) {
     struct Case {
         const char* what;

@@ -47,6 +47,29 @@ TEST_F(SerialCode, ACodeUnitReadsBackEqualAndRunsTheSame) {
     EXPECT_EQ(pending_key(), "");
 }
 
+// The reader verifies what it loads: the fused file-variable update and its
+// store come back word for word and run the same.
+TEST_F(SerialCode, FileVariableUpdatesReadBackAndRunTheSame) {
+    Assembler as;
+    ScriptValue unit = update_unit(as);
+    Bytes bytes = bytes_of(unit);
+    ScriptValue back = read_bytes(bytes);
+    ASSERT_EQ(pending_key(), "");
+    Code* copy = Code::of(back);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->code.count, Code::of(unit)->code.count);
+    EXPECT_EQ(std::memcmp(copy->code.data, Code::of(unit)->code.data, std::size_t(copy->code.count) * 2), 0);
+    EXPECT_EQ(bytes_of(back), bytes);
+    for (ScriptValue u : {unit, back}) EXPECT_EQ(call_with(u, {})[0].as_int(), 13);
+    EXPECT_EQ(pending_key(), "");
+
+    // The code words start at byte 13; an update whose store was replaced
+    // is refused.
+    bytes[13 + 2 * 18] = OP_GET_FILE_VAR;
+    EXPECT_TRUE(read_bytes(bytes).is_undefined());
+    EXPECT_EQ(pending_key(), "XRE1009");
+}
+
 TEST_F(SerialCode, TheHeaderIsLenientAsUnitsInTheFieldNeed) {
     Assembler as;
     Bytes bytes = bytes_of(fib_unit(as));

@@ -26,9 +26,8 @@ std::size_t InstanceVariableStore::block_size(uint32_t scopes, uint32_t values) 
     return sizeof(InstanceVariableStore) + (std::size_t(scopes) + values) * sizeof(ScriptValue);
 }
 
-ScriptValue* InstanceVariableStore::find(uint32_t i, const ClassRecord* wanted) {
+ScriptValue* InstanceVariableStore::find_in_scopes(uint32_t i, const ClassRecord* wanted) {
     if (!wanted || i >= wanted->instance_variable_count) return nullptr;
-    if (record) return record == wanted && i < count ? values() + i : nullptr;
     const ScriptValue* e = entries();
     for (uint32_t s = 0; s < scope_count; ++s) {
         if (e[s].as_pointer<const ClassRecord>() == wanted) {
@@ -44,17 +43,6 @@ bool InstanceVariableStore::has_scope(const ClassRecord* wanted) const {
     for (uint32_t s = 0; s < scope_count; ++s)
         if (entries()[s].as_pointer<const ClassRecord>() == wanted) return true;
     return false;
-}
-
-const ScriptValue* InstanceVariableStore::slot(const InstanceVariableStore* store, uint32_t i,
-                                               const ClassRecord* record) {
-    ScriptValue* found = const_cast<InstanceVariableStore*>(store)->find(i, record);
-    return found ? found : &undefined_value;
-}
-
-void InstanceVariableStore::store(InstanceVariableStore* store, uint32_t i,
-                                  const ClassRecord* record, const ScriptValue& value) {
-    if (ScriptValue* found = store->find(i, record)) *found = value;
 }
 
 // Existing values move bitwise into the new block; the new scope's values are

@@ -7,9 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/code_records.h"
 #include "runtime/value.h"
-
-struct ClassRecord;
 
 struct InstanceVariableStore {
     const ClassRecord* record;  // null in the several-scopes form
@@ -23,10 +22,22 @@ struct InstanceVariableStore {
     // instance has no such scope or i is past the scope's variables (indices
     // may come from compiled files).
     static const ScriptValue* slot(const InstanceVariableStore* store, uint32_t i,
-                                   const ClassRecord* record);
+                                   const ClassRecord* record) {
+        const ScriptValue* found = const_cast<InstanceVariableStore*>(store)->find(i, record);
+        return found ? found : &undefined_value;
+    }
     // Stores into the same slot; does nothing where slot gives undefined.
     static void store(InstanceVariableStore* store, uint32_t i, const ClassRecord* record,
-                      const ScriptValue& value);
+                      const ScriptValue& value) {
+        if (ScriptValue* found = store->find(i, record)) *found = value;
+    }
+    // The slot itself, or null where slot gives undefined.
+    // Inline for the single-scope form every instance of a class without
+    // instance variables in its bases has; the several-scopes form searches.
+    ScriptValue* find(uint32_t i, const ClassRecord* wanted) {
+        if (record) return record == wanted && i < count && i < wanted->instance_variable_count ? values() + i : nullptr;
+        return find_in_scopes(i, wanted);
+    }
     // A new block with the scope's variables (null) added; frees the old one.
     static InstanceVariableStore* add_scope(InstanceVariableStore* store, const ClassRecord* record);
     static void release(InstanceVariableStore* store);
@@ -40,7 +51,7 @@ private:
     ScriptValue* values() { return entries() + (record ? 0 : scope_count); }
     static std::size_t block_size(uint32_t scopes, uint32_t values);
     std::size_t size() const { return block_size(record ? 0 : scope_count, count); }
-    ScriptValue* find(uint32_t i, const ClassRecord* record);
+    ScriptValue* find_in_scopes(uint32_t i, const ClassRecord* wanted);
 };
 
 static_assert(sizeof(InstanceVariableStore) == 16, "values after the header stay 16-byte aligned");

@@ -159,6 +159,17 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
 }
 
+// The instance variable of `this` an OP_GET_FIELD or OP_SET_FIELD names:
+// variable byte 4 of class scope word 1 of the unit. Null when there is none
+// (the read gives undefined, the write does nothing).
+[[gnu::always_inline]] inline ScriptValue* field_slot(const CallFrame* f, const uint16_t* pc) {
+    const PodArray& classes = f->code->classes;
+    uint32_t index = op_word(pc, 1);
+    if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
+    auto* self = static_cast<ScriptObject*>(f->self.object());
+    return self->variables->find(op_byte(pc, 4), classes.as<ClassRecord>() + index);
+}
+
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
@@ -312,6 +323,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
         hot[OP_GET_FILE_VAR] = &&get_file_var;
         hot[OP_GET_PROPERTY] = &&get_property;
+        hot[OP_GET_FIELD] = &&get_field;
+        hot[OP_SET_FIELD] = &&set_field;
         hot[OP_SET_FILE_VAR] = &&set_file_var;
     }
 #define PITVANE_NEXT()             \
@@ -409,28 +422,39 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc += 2;
         PITVANE_NEXT();
     }
+    get_field: {
+        const ScriptValue* slot = field_slot(frame, pc);
+        R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    set_field: {
+        if (ScriptValue* slot = field_slot(frame, pc)) *slot = R[op_sbyte(pc, 1)];
+        pc += 3;
+        PITVANE_NEXT();
+    }
     get_property: {
-        // A reader found in the target's own class: an instance variable
-        // read in place or a script function entered directly. Every other
-        // case is the switch's.
-        // A lookup may run script code (a class binding its members on
-        // first use), which can grow the registers: the target is copied
-        // and the base taken again after it.
-        ScriptValue target = R[op_sbyte(pc, 4)];
-        int32_t access;
-        const ScriptValue* found = cached_lookup(class_of(target)->value(), (*frame->identifiers)[op_word(pc, 1)], &access);
-        if (access != 0) goto general;
-        R = registers.data + register_base;
-        if (found->type() == TYPE_FIELD_GETTER) {
-            ScriptObject* instance = target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(target.object()) : nullptr;
-            R[op_sbyte(pc, 1)] = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
+        // A public reader the lookup cache holds for the target's own class:
+        // an instance variable read in place or a script function entered
+        // directly. Every other case (a miss included) is the switch's; a
+        // hit runs no code, so the target stays where it is.
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const MemberEntryCache* hit = cached_member_hit(class_of(target), (*frame->identifiers)[op_word(pc, 1)]);
+        if (!hit || hit->accessibility != 0) goto general;
+        const ScriptValue& found = hit->result;
+        if (found.type() == TYPE_FIELD_GETTER) {
+            ScriptValue* slot = target.type() == TYPE_OBJECT
+                                    ? static_cast<ScriptObject*>(target.object())->variables->find(
+                                          found.tag >> 8, found.as_pointer<ClassRecord>())
+                                    : nullptr;
+            R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
             pc += 3;
-            continue;  // not PITVANE_NEXT: an indirect jump may not leave target's scope
+            PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
-        const Method* m = fast_callee(this, *found, call);
+        const Method* m = fast_callee(this, found, call);
         if (!m) goto general;
-        pc = enter_fast(this, m, *found, target, call);
+        pc = enter_fast(this, m, found, target, call);
         continue;
     }
     general:
@@ -725,14 +749,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_GET_FIELD:
         case OP_SET_FIELD: {
-            const PodArray& classes = frame->code->classes;
-            uint32_t index = op_word(pc, 1);
-            const ClassRecord* record = index < uint32_t(classes.count) ? classes.as<ClassRecord>() + index : nullptr;
-            ScriptObject* self = frame->self.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(frame->self.object()) : nullptr;
+            ScriptValue* slot = field_slot(frame, pc);
             if (op == OP_GET_FIELD)
-                reg(op_sbyte(pc, 1)) = (self && record) ? *self->field(op_byte(pc, 4), record) : undefined_value;
-            else if (self && record)
-                self->set_field(op_byte(pc, 4), record, reg(op_sbyte(pc, 1)));
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
+            else if (slot)
+                *slot = reg(op_sbyte(pc, 1));
             pc += 3;
             break;
         }

@@ -170,6 +170,23 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     return self->variables->find(op_byte(pc, 4), classes.as<ClassRecord>() + index);
 }
 
+// The instance variable a field getter or setter member names in `target`,
+// or null (the read gives undefined, the write does nothing).
+inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& accessor) {
+    if (target.type() != TYPE_OBJECT) return nullptr;
+    return static_cast<ScriptObject*>(target.object())->variables->find(accessor.tag >> 8,
+                                                                         accessor.as_pointer<ClassRecord>());
+}
+
+// The public member the lookup cache holds for `name` in the target's own
+// class, or null; it looks nothing up, so no script code runs and the
+// registers stay where they are. Anything else is the switch's.
+[[gnu::always_inline]] inline const ScriptValue* cached_public_member(const ScriptValue& target,
+                                                                     const ScriptValue& name) {
+    const MemberEntryCache* hit = cached_member_hit(class_of(target), name);
+    return hit && hit->accessibility == 0 ? &hit->result : nullptr;
+}
+
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
@@ -323,6 +340,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
         hot[OP_GET_FILE_VAR] = &&get_file_var;
         hot[OP_GET_PROPERTY] = &&get_property;
+        hot[OP_SET_PROPERTY] = &&set_property;
+        hot[OP_CALL_METHOD] = &&call_method;
         hot[OP_GET_FIELD] = &&get_field;
         hot[OP_SET_FIELD] = &&set_field;
         hot[OP_SET_FILE_VAR] = &&set_file_var;
@@ -434,27 +453,46 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_NEXT();
     }
     get_property: {
-        // A public reader the lookup cache holds for the target's own class:
-        // an instance variable read in place or a script function entered
-        // directly. Every other case (a miss included) is the switch's; a
-        // hit runs no code, so the target stays where it is.
+        // An instance variable read in place or a script function entered
+        // directly.
         const ScriptValue& target = R[op_sbyte(pc, 4)];
-        const MemberEntryCache* hit = cached_member_hit(class_of(target), (*frame->identifiers)[op_word(pc, 1)]);
-        if (!hit || hit->accessibility != 0) goto general;
-        const ScriptValue& found = hit->result;
-        if (found.type() == TYPE_FIELD_GETTER) {
-            ScriptValue* slot = target.type() == TYPE_OBJECT
-                                    ? static_cast<ScriptObject*>(target.object())->variables->find(
-                                          found.tag >> 8, found.as_pointer<ClassRecord>())
-                                    : nullptr;
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        if (!found) goto general;
+        if (found->type() == TYPE_FIELD_GETTER) {
+            const ScriptValue* slot = accessor_slot(target, *found);
             R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
             pc += 3;
             PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
-        const Method* m = fast_callee(this, found, call);
+        const Method* m = fast_callee(this, *found, call);
         if (!m) goto general;
-        pc = enter_fast(this, m, found, target, call);
+        pc = enter_fast(this, m, *found, target, call);
+        continue;  // the callee's registers
+    }
+    set_property: {
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        if (!found) goto general;
+        if (found->type() == TYPE_FIELD_SETTER) {
+            if (ScriptValue* slot = accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        FastCall call{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1};
+        const Method* m = fast_callee(this, *found, call);
+        if (!m) goto general;
+        pc = enter_fast(this, m, *found, target, call);
+        continue;
+    }
+    call_method: {
+        const ScriptValue& target = R[op_sbyte(pc, 3)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 2)]);
+        if (!found) goto general;
+        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+        const Method* m = fast_callee(this, *found, call);
+        if (!m) goto general;
+        pc = enter_fast(this, m, *found, target, call);
         continue;
     }
     general:
@@ -929,14 +967,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             r.primary = (*frame->identifiers)[op_word(pc, 1)];
             int32_t access;
             const ScriptValue* found = find_sent_member(r, false, &access);
-            ScriptObject* instance = r.target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(r.target.object()) : nullptr;
             if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
-                reg(op_sbyte(pc, 1)) = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
+                const ScriptValue* slot = accessor_slot(r.target, *found);
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
                 pc += 3;
                 break;
             }
             if (access >= 0 && !get && found->type() == TYPE_FIELD_SETTER) {
-                if (instance) instance->set_field(found->tag >> 8, found->as_pointer<ClassRecord>(), reg(op_sbyte(pc, 5)));
+                if (ScriptValue* slot = accessor_slot(r.target, *found)) *slot = reg(op_sbyte(pc, 5));
                 pc += 3;
                 break;
             }

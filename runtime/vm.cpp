@@ -351,6 +351,13 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         op = uint8_t(pc[0] & 0xFF); \
         goto* hot[op];             \
     } while (0)
+// Into a function just entered: its registers, and on from this handler's
+// own jump, which learns where this call site's callee starts.
+#define PITVANE_ENTERED()                      \
+    do {                                       \
+        R = registers.data + register_base;    \
+        PITVANE_NEXT();                        \
+    } while (0)
 #define PITVANE_BINARY(label, OP)                      \
     label:                                             \
     if (!binary_fast<OP>(R, pc)) goto general;         \
@@ -468,7 +475,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const Method* m = fast_callee(this, *found, call);
         if (!m) goto general;
         pc = enter_fast(this, m, *found, target, call);
-        continue;  // the callee's registers
+        PITVANE_ENTERED();
     }
     set_property: {
         const ScriptValue& target = R[op_sbyte(pc, 4)];
@@ -483,7 +490,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const Method* m = fast_callee(this, *found, call);
         if (!m) goto general;
         pc = enter_fast(this, m, *found, target, call);
-        continue;
+        PITVANE_ENTERED();
     }
     call_method: {
         const ScriptValue& target = R[op_sbyte(pc, 3)];
@@ -493,7 +500,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const Method* m = fast_callee(this, *found, call);
         if (!m) goto general;
         pc = enter_fast(this, m, *found, target, call);
-        continue;
+        PITVANE_ENTERED();
     }
     general:
 #endif
@@ -1221,6 +1228,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     }
 }
 #undef PITVANE_NEXT
+#undef PITVANE_ENTERED
 #undef PITVANE_BINARY
 #undef PITVANE_UNARY
 #undef PITVANE_TEST

@@ -11,11 +11,8 @@ namespace {
 const ClassRecord dummy_scope{};
 InstanceVariableStore empty_store{&dummy_scope, 0, 0};
 
-constexpr uint32_t ENTRY_INDEX_SHIFT = 8;
-
-uint32_t entry_first_index(const ScriptValue& entry) { return entry.tag >> ENTRY_INDEX_SHIFT; }
 ScriptValue make_entry(const ClassRecord* record, uint32_t first_index) {
-    return ScriptValue::make_bits(TYPE_IMMEDIATE | (first_index << ENTRY_INDEX_SHIFT),
+    return ScriptValue::make_bits(TYPE_IMMEDIATE | (first_index << InstanceVariableStore::ENTRY_INDEX_SHIFT),
                                   reinterpret_cast<uintptr_t>(record));
 }
 }  // namespace
@@ -24,18 +21,6 @@ InstanceVariableStore* InstanceVariableStore::empty() { return &empty_store; }
 
 std::size_t InstanceVariableStore::block_size(uint32_t scopes, uint32_t values) {
     return sizeof(InstanceVariableStore) + (std::size_t(scopes) + values) * sizeof(ScriptValue);
-}
-
-ScriptValue* InstanceVariableStore::find_in_scopes(uint32_t i, const ClassRecord* wanted) {
-    if (!wanted || i >= wanted->instance_variable_count) return nullptr;
-    const ScriptValue* e = entries();
-    for (uint32_t s = 0; s < scope_count; ++s) {
-        if (e[s].as_pointer<const ClassRecord>() == wanted) {
-            uint32_t index = entry_first_index(e[s]) + i;
-            return index < count ? values() + index : nullptr;
-        }
-    }
-    return nullptr;
 }
 
 bool InstanceVariableStore::has_scope(const ClassRecord* wanted) const {

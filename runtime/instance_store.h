@@ -15,6 +15,8 @@ struct InstanceVariableStore {
     uint32_t count;             // values in the block
     uint32_t scope_count;       // several-scopes form only
 
+    static constexpr uint32_t ENTRY_INDEX_SHIFT = 8;  // of a scope entry's tag
+
     static InstanceVariableStore* empty();
     bool is_empty() const { return this == empty(); }
 
@@ -31,12 +33,19 @@ struct InstanceVariableStore {
                       const ScriptValue& value) {
         if (ScriptValue* found = store->find(i, record)) *found = value;
     }
-    // The slot itself, or null where slot gives undefined.
-    // Inline for the single-scope form every instance of a class without
-    // instance variables in its bases has; the several-scopes form searches.
+    // The slot itself, or null where slot gives undefined. Inline: every
+    // instance variable access of the loop comes here.
     ScriptValue* find(uint32_t i, const ClassRecord* wanted) {
         if (record) return record == wanted && i < count && i < wanted->instance_variable_count ? values() + i : nullptr;
-        return find_in_scopes(i, wanted);
+        if (!wanted || i >= wanted->instance_variable_count) return nullptr;
+        const ScriptValue* e = entries();
+        for (uint32_t s = 0; s < scope_count; ++s) {
+            if (e[s].as_pointer<const ClassRecord>() == wanted) {
+                uint32_t index = (e[s].tag >> ENTRY_INDEX_SHIFT) + i;
+                return index < count ? entries() + scope_count + index : nullptr;
+            }
+        }
+        return nullptr;
     }
     // A new block with the scope's variables (null) added; frees the old one.
     static InstanceVariableStore* add_scope(InstanceVariableStore* store, const ClassRecord* record);
@@ -51,7 +60,6 @@ private:
     ScriptValue* values() { return entries() + (record ? 0 : scope_count); }
     static std::size_t block_size(uint32_t scopes, uint32_t values);
     std::size_t size() const { return block_size(record ? 0 : scope_count, count); }
-    ScriptValue* find_in_scopes(uint32_t i, const ClassRecord* wanted);
 };
 
 static_assert(sizeof(InstanceVariableStore) == 16, "values after the header stay 16-byte aligned");

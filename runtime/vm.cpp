@@ -466,8 +466,13 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
         if (!found) goto general;
         if (found->type() == TYPE_FIELD_GETTER) {
-            const ScriptValue* slot = accessor_slot(target, *found);
-            R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
+            {
+                // Copied first: the register written may hold the target's
+                // last reference, and its release would empty the slot.
+                const ScriptValue* slot = accessor_slot(target, *found);
+                ScriptValue value = slot ? *slot : undefined_value;
+                R[op_sbyte(pc, 1)].take(value);
+            }
             pc += 3;
             PITVANE_NEXT();
         }

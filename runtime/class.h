@@ -126,8 +126,14 @@ void host_registry_release();
 // Which record gives the class of a non-object value type (Int, String...).
 void set_value_type_record(uint32_t type, HostClassRecord* record);
 
-// The class of any value.
-Class* class_of(const ScriptValue& value);
+// The class of any value; an instance's own class inline.
+Class* class_of_other(const ScriptValue& value);
+inline Class* class_of(const ScriptValue& value) {
+    if (value.type() == TYPE_OBJECT)
+        if (ObjectHeader* klass = static_cast<const ScriptObject*>(value.object())->klass)
+            return static_cast<Class*>(klass);
+    return class_of_other(value);
+}
 bool is_instance_of(const ScriptValue& value, Class* klass);
 bool is_instance_of_host_class(const ScriptValue& value, HostClassRecord* record);
 

@@ -87,12 +87,9 @@ void set_value_type_record(uint32_t type, HostClassRecord* record) {
     forget_value_type_classes();
 }
 
-Class* class_of(const ScriptValue& value) {
+Class* class_of_other(const ScriptValue& value) {
     uint32_t type = value.type();
-    if (type == TYPE_OBJECT) {
-        auto* klass = static_cast<Class*>(static_cast<ScriptObject*>(value.object())->klass);
-        return klass ? klass : any_class();
-    }
+    if (type == TYPE_OBJECT) return any_class();
     if (type == TYPE_HOST_POINTER) return host_class_by_key(value.tag >> 6);
     if (Class* known = value_type_classes[type]) return known;
     HostClassRecord* record = value_type_records[type];

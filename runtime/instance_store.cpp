@@ -11,11 +11,8 @@ namespace {
 const ClassRecord dummy_scope{};
 InstanceVariableStore empty_store{&dummy_scope, 0, 0};
 
-constexpr uint32_t ENTRY_INDEX_SHIFT = 8;
-
-uint32_t entry_first_index(const ScriptValue& entry) { return entry.tag >> ENTRY_INDEX_SHIFT; }
 ScriptValue make_entry(const ClassRecord* record, uint32_t first_index) {
-    return ScriptValue::make_bits(TYPE_IMMEDIATE | (first_index << ENTRY_INDEX_SHIFT),
+    return ScriptValue::make_bits(TYPE_IMMEDIATE | (first_index << InstanceVariableStore::ENTRY_INDEX_SHIFT),
                                   reinterpret_cast<uintptr_t>(record));
 }
 }  // namespace
@@ -26,35 +23,11 @@ std::size_t InstanceVariableStore::block_size(uint32_t scopes, uint32_t values) 
     return sizeof(InstanceVariableStore) + (std::size_t(scopes) + values) * sizeof(ScriptValue);
 }
 
-ScriptValue* InstanceVariableStore::find(uint32_t i, const ClassRecord* wanted) {
-    if (!wanted || i >= wanted->instance_variable_count) return nullptr;
-    if (record) return record == wanted && i < count ? values() + i : nullptr;
-    const ScriptValue* e = entries();
-    for (uint32_t s = 0; s < scope_count; ++s) {
-        if (e[s].as_pointer<const ClassRecord>() == wanted) {
-            uint32_t index = entry_first_index(e[s]) + i;
-            return index < count ? values() + index : nullptr;
-        }
-    }
-    return nullptr;
-}
-
 bool InstanceVariableStore::has_scope(const ClassRecord* wanted) const {
     if (record) return record == wanted && !is_empty();
     for (uint32_t s = 0; s < scope_count; ++s)
         if (entries()[s].as_pointer<const ClassRecord>() == wanted) return true;
     return false;
-}
-
-const ScriptValue* InstanceVariableStore::slot(const InstanceVariableStore* store, uint32_t i,
-                                               const ClassRecord* record) {
-    ScriptValue* found = const_cast<InstanceVariableStore*>(store)->find(i, record);
-    return found ? found : &undefined_value;
-}
-
-void InstanceVariableStore::store(InstanceVariableStore* store, uint32_t i,
-                                  const ClassRecord* record, const ScriptValue& value) {
-    if (ScriptValue* found = store->find(i, record)) *found = value;
 }
 
 // Existing values move bitwise into the new block; the new scope's values are

@@ -5,35 +5,20 @@
 
 uint64_t g_member_generation = 1;
 uint64_t g_is_generation = 1;
+MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
 
 namespace {
-// One entry shape for both member caches; the plain cache's entries keep an
-// undefined secondary key.
-struct MemberEntryCache {
-    uint64_t generation = 0;
-    int32_t accessibility = 0;
-    ScriptValue klass, primary, secondary, result;
-};
 struct InheritanceEntry {
     uint64_t generation = 0;
     ScriptValue a, b;  // counted, so a freed class's address cannot alias
     uint8_t result = 0;
 };
 
-// Entries hold counted copies; they live as long as the process, and are
-// emptied by every full collection.
-MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
 MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 InheritanceEntry inheritance_cache[LOOKUP_CACHE_SIZE];
 
-// The slot mixes the raw payloads: a hit needs them identical anyway, and
-// the class's address is in the mix already, so an interned name's index
-// (a hash-table search of its text) would buy no steadier placement.
-uint64_t key_payload(const ScriptValue& v) { return v.payload; }
-
 uint32_t member_slot(const ScriptValue& c, const ScriptValue& k, uint64_t s) {
-    uint64_t cp = c.payload, kp = key_payload(k);
-    return uint32_t(((cp >> 3) ^ (kp >> 24) ^ s ^ c.type() ^ cp ^ kp) % LOOKUP_CACHE_SIZE);
+    return ::member_slot(c.payload, c.type(), k.payload, s);
 }
 
 const ScriptValue* lookup(const ScriptValue& class_value, const ScriptValue& primary,
@@ -102,7 +87,7 @@ const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptVal
 const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,
                                   const ScriptValue& secondary, int32_t* accessibility) {
     if (secondary.tag == TYPE_UNDEFINED) return cached_lookup(class_value, primary, accessibility);
-    return lookup_through(secondary_cache[member_slot(class_value, primary, key_payload(secondary))], class_value,
+    return lookup_through(secondary_cache[member_slot(class_value, primary, secondary.payload)], class_value,
                           primary, secondary, accessibility);
 }
 

@@ -186,22 +186,39 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
 }
 
-// The instance whose variable a get_field or set_field names, with the
-// variable's class record; null when self is no instance or the unit has no
-// such record (the read gives undefined, the write does nothing).
-ScriptObject* field_owner(const CallFrame* f, const uint16_t* pc, const ClassRecord** record) {
-    const PodArray& classes = f->code->classes;
-    uint32_t index = op_word(pc, 1);
-    if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
-    *record = classes.as<ClassRecord>() + index;
-    return static_cast<ScriptObject*>(f->self.object());
-}
-
 // A number result over whatever the destination held: numbers are never
 // counted, so only the old value needs its count dropped.
 [[gnu::always_inline]] inline void store_number(ScriptValue& dst, const ScriptValue& number) {
     if (dst.is_counted()) dst.reset();
     dst.copy_bits(number);
+}
+
+// The instance variable of `this` an OP_GET_FIELD or OP_SET_FIELD names:
+// variable byte 4 of class scope word 1 of the unit. Null when there is none
+// (the read gives undefined, the write does nothing).
+[[gnu::always_inline]] inline ScriptValue* field_slot(const CallFrame* f, const uint16_t* pc) {
+    const PodArray& classes = f->code->classes;
+    uint32_t index = op_word(pc, 1);
+    if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
+    auto* self = static_cast<ScriptObject*>(f->self.object());
+    return self->variables->find(op_byte(pc, 4), classes.as<ClassRecord>() + index);
+}
+
+// The instance variable a field getter or setter member names in `target`,
+// or null (the read gives undefined, the write does nothing).
+inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& accessor) {
+    if (target.type() != TYPE_OBJECT) return nullptr;
+    return static_cast<ScriptObject*>(target.object())->variables->find(accessor.tag >> 8,
+                                                                         accessor.as_pointer<ClassRecord>());
+}
+
+// The public member the lookup cache holds for `name` in the target's own
+// class, or null; it looks nothing up, so no script code runs and the
+// registers stay where they are. Anything else is the switch's.
+[[gnu::always_inline]] inline const ScriptValue* cached_public_member(const ScriptValue& target,
+                                                                     const ScriptValue& name) {
+    const MemberEntryCache* hit = cached_member_hit(class_of(target), name);
+    return hit && hit->accessibility == 0 ? &hit->result : nullptr;
 }
 
 // The fast paths of the hot handlers, one instance per opcode so that the
@@ -477,16 +494,17 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
         hot[OP_GET_FILE_VAR] = &&get_file_var;
         hot[OP_GET_PROPERTY] = &&get_property;
+        hot[OP_SET_PROPERTY] = &&set_property;
+        hot[OP_CALL_METHOD] = &&call_method;
+        hot[OP_GET_FIELD] = &&get_field;
+        hot[OP_SET_FIELD] = &&set_field;
         hot[OP_SET_FILE_VAR] = &&set_file_var;
         hot[OP_ADD_SMALL] = &&add_small;
         hot[OP_SUBTRACT_SMALL] = &&subtract_small;
         hot[OP_TEST_EQUAL_SMALL] = &&test_equal_small;
         hot[OP_TEST_LESS_SMALL] = &&test_less_small;
         hot[OP_TEST_GREATER_SMALL] = &&test_greater_small;
-        hot[OP_GET_FIELD] = &&get_field;
-        hot[OP_SET_FIELD] = &&set_field;
         hot[OP_CALL_VALUE] = &&call_value;
-        hot[OP_CALL_METHOD] = &&call_method;
         hot[OP_RETURN_VALUES] = &&return_values;
         hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
     }
@@ -494,6 +512,13 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     do {                           \
         op = uint8_t(pc[0] & 0xFF); \
         goto* hot[op];             \
+    } while (0)
+// Into a function just entered: its registers, and on from this handler's
+// own jump, which learns where this call site's callee starts.
+#define PITVANE_ENTERED()                      \
+    do {                                       \
+        R = registers.data + register_base;    \
+        PITVANE_NEXT();                        \
     } while (0)
 #define PITVANE_BINARY(label, OP)                      \
     label:                                             \
@@ -647,46 +672,64 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
         pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
         PITVANE_NEXT();
+    get_field: {
+        const ScriptValue* slot = field_slot(frame, pc);
+        R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    set_field: {
+        if (ScriptValue* slot = field_slot(frame, pc)) *slot = R[op_sbyte(pc, 1)];
+        pc += 3;
+        PITVANE_NEXT();
+    }
     get_property: {
-        // A reader found in the target's own class: an instance variable
-        // read in place or a script function entered directly. Every other
-        // case is the switch's.
-        // A lookup may run script code (a class binding its members on
-        // first use), which can grow the registers: the target is copied
-        // and the base taken again after it.
-        ScriptValue target = R[op_sbyte(pc, 4)];
-        int32_t access;
-        const ScriptValue* found = cached_lookup(class_of(target)->value(), (*frame->identifiers)[op_word(pc, 1)], &access);
-        if (access != 0) goto general;
-        R = registers.data + register_base;
+        // An instance variable read in place or a script function entered
+        // directly.
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        if (!found) goto general;
         if (found->type() == TYPE_FIELD_GETTER) {
-            ScriptObject* instance = target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(target.object()) : nullptr;
-            R[op_sbyte(pc, 1)] = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
+            {
+                // Copied first: the register written may hold the target's
+                // last reference, and its release would empty the slot.
+                const ScriptValue* slot = accessor_slot(target, *found);
+                ScriptValue value = slot ? *slot : undefined_value;
+                R[op_sbyte(pc, 1)].take(value);
+            }
             pc += 3;
-            continue;  // not PITVANE_NEXT: an indirect jump may not leave target's scope
+            PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
         const Method* m = fast_callee(this, *found, call);
         if (!m) goto general;
         pc = enter_fast(this, m, *found, target, call);
-        continue;
+        PITVANE_ENTERED();
     }
-    get_field: {
-        const ClassRecord* record = nullptr;
-        ScriptObject* self = field_owner(frame, pc, &record);
-        R[op_sbyte(pc, 1)] = self ? *self->field(op_byte(pc, 4), record) : undefined_value;
-        pc += 3;
-        PITVANE_NEXT();
+    set_property: {
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        if (!found) goto general;
+        if (found->type() == TYPE_FIELD_SETTER) {
+            if (ScriptValue* slot = accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        FastCall call{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1};
+        const Method* m = fast_callee(this, *found, call);
+        if (!m) goto general;
+        pc = enter_fast(this, m, *found, target, call);
+        PITVANE_ENTERED();
     }
-    set_field: {
-        const ClassRecord* record = nullptr;
-        if (ScriptObject* self = field_owner(frame, pc, &record))
-            self->set_field(op_byte(pc, 4), record, R[op_sbyte(pc, 1)]);
-        // A first store makes the instance's store of variables: the base
-        // is taken again, as after anything that allocates.
-        R = registers.data + register_base;
-        pc += 3;
-        PITVANE_NEXT();
+    call_method: {
+        const ScriptValue& target = R[op_sbyte(pc, 3)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 2)]);
+        if (!found) goto general;
+        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+        const Method* m = fast_callee(this, *found, call);
+        if (!m) goto general;
+        pc = enter_fast(this, m, *found, target, call);
+        PITVANE_ENTERED();
     }
     call_value: {
         // The callee stays in its register for the whole call: no copy.
@@ -695,28 +738,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const Method* m = fast_callee(this, callee, call);
         if (!m) goto general;
         pc = enter_fast(this, m, callee, frame->self, call);
-        R = registers.data + register_base;
-        PITVANE_NEXT();
-    }
-    call_method: {
-        // As get_property: the lookup may run script code.
-        ScriptValue target = R[op_sbyte(pc, 3)];
-        int32_t access;
-        const ScriptValue* found = cached_lookup(class_of(target)->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
-        if (access != 0) goto general;
-        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
-        const Method* m = fast_callee(this, *found, call);
-        if (!m) goto general;
-        pc = enter_fast(this, m, *found, target, call);
-        continue;  // not PITVANE_NEXT: an indirect jump may not leave target's scope
+        PITVANE_ENTERED();
     }
     return_values:
         // What a finally part left on the value stack and armed hooks are
         // the switch's.
         if (value_stack.size() > frame->value_base || *hook_mask) goto general;
         pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
-        R = registers.data + register_base;
-        PITVANE_NEXT();
+        PITVANE_ENTERED();
     general:
 #endif
         switch (op) {
@@ -971,12 +1000,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_GET_FIELD:
         case OP_SET_FIELD: {
-            const ClassRecord* record = nullptr;
-            ScriptObject* self = field_owner(frame, pc, &record);
+            ScriptValue* slot = field_slot(frame, pc);
             if (op == OP_GET_FIELD)
-                reg(op_sbyte(pc, 1)) = self ? *self->field(op_byte(pc, 4), record) : undefined_value;
-            else if (self)
-                self->set_field(op_byte(pc, 4), record, reg(op_sbyte(pc, 1)));
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
+            else if (slot)
+                *slot = reg(op_sbyte(pc, 1));
             pc += 3;
             break;
         }
@@ -1154,14 +1182,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             r.primary = (*frame->identifiers)[op_word(pc, 1)];
             int32_t access;
             const ScriptValue* found = find_sent_member(r, false, &access);
-            ScriptObject* instance = r.target.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(r.target.object()) : nullptr;
             if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
-                reg(op_sbyte(pc, 1)) = instance ? *instance->field(found->tag >> 8, found->as_pointer<ClassRecord>()) : undefined_value;
+                const ScriptValue* slot = accessor_slot(r.target, *found);
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
                 pc += 3;
                 break;
             }
             if (access >= 0 && !get && found->type() == TYPE_FIELD_SETTER) {
-                if (instance) instance->set_field(found->tag >> 8, found->as_pointer<ClassRecord>(), reg(op_sbyte(pc, 5)));
+                if (ScriptValue* slot = accessor_slot(r.target, *found)) *slot = reg(op_sbyte(pc, 5));
                 pc += 3;
                 break;
             }
@@ -1403,6 +1431,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     }
 }
 #undef PITVANE_NEXT
+#undef PITVANE_ENTERED
 #undef PITVANE_BINARY
 #undef PITVANE_UNARY
 #undef PITVANE_TEST

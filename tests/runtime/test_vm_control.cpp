@@ -195,6 +195,33 @@ TEST_F(VmControl, ClassesAreBuiltByTheirBodiesAndConstructInstances) {
     clear_pending();
 }
 
+// A property read into the register holding its target, once the member
+// cache knows the reader: the instance goes with the register's old value,
+// and the read must still deliver the variable. Box gets a public reader of
+// its variable; the words below are Box(value).v read twice.
+TEST_F(VmControl, APropertyReadIntoItsTargetsRegisterKeepsTheValue) {
+    ScriptValue box = box_class();
+    Class* c = Class::of(box);
+    ASSERT_NE(c, nullptr);
+    c->define_member(id("v"), ScriptValue::make_bits(TYPE_FIELD_GETTER, reinterpret_cast<uintptr_t>(c->scope)));
+    ScriptValue value = new_array(0);
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    int name = as.identifier("v");
+    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(box)));
+    as.emit(Insn(OP_LOAD_CONST).b(1, 2).w(1, as.constant(value)));
+    as.emit(Insn(OP_CALL_VALUE).b(1, 1).b(2, 1).b(3, 0).b(4, 2).b(5, 1));
+    as.emit(Insn(OP_GET_PROPERTY).b(1, 2).w(1, name).b(4, 1).b(5, 3));
+    as.emit(Insn(OP_GET_PROPERTY).b(1, 1).w(1, name).b(4, 1).b(5, 3));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 1).b(2, 1));
+    ScriptValue unit = as.finish();
+    for (int run = 0; run < 2; ++run) {
+        ScriptValue result = call_with(unit, {})[0];
+        EXPECT_EQ(pending_key(), "");
+        EXPECT_TRUE(ScriptValue::raw_equal(result, value)) << run;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -14,5 +14,7 @@ done
 # its own (build/fuzz); longer runs by hand with fuzz/run SECONDS.
 echo "== fuzz smoke run =="
 # Slow inputs (timeouts) are reported in the logs without failing the run:
-# two known slow paths are still open; crashes and sanitizer reports fail it.
+# legitimate large work (the LZSS match finder on very repetitive text, an
+# Array of tens of millions of elements) can pass the per-input limit under
+# the sanitizers on a loaded machine; crashes and sanitizer reports fail it.
 FUZZ_TIMEOUTS_REPORT_ONLY=1 fuzz/run --parallel 60

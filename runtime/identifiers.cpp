@@ -12,12 +12,6 @@ constexpr const char* predefined_names[] = {
 #undef PITVANE_ID_TEXT
 };
 static_assert(sizeof predefined_names / sizeof predefined_names[0] == ID_END);
-
-ScriptValue interned_value(const char* interned, uint32_t length) {
-    uint32_t tag_length = length < STRING_LENGTH_SATURATED ? length : STRING_LENGTH_SATURATED;
-    return ScriptValue::make_bits(TYPE_INTERNED_STRING | tag_length << STRING_LENGTH_SHIFT,
-                                  reinterpret_cast<uintptr_t>(interned));
-}
 }  // namespace
 
 const char* predefined_identifier_name(uint32_t n) {
@@ -42,10 +36,8 @@ ScriptValue make_identifier(const char* chars, uint32_t length) {
 // A literal-form string's characters outlive the runtime, so interning it
 // may keep them instead of copying.
 // A heap string remembers the interned copy it led to.
-ScriptValue identifier_from_string(const ScriptValue& string) {
-    if (is_identifier_form(string)) return string;
+ScriptValue intern_new_string(const ScriptValue& string) {
     auto* body = string.type() == TYPE_HEAP_STRING ? static_cast<StringBody*>(string.object()) : nullptr;
-    if (body && body->interned) return interned_value(body->interned, body->length);
     StringBytes bytes(string);
     bool literal = string.type() == TYPE_LITERAL_STRING;
     ScriptValue result = make_identifier_hashed(bytes.data(), bytes.size(),

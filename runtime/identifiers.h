@@ -67,9 +67,27 @@ inline ScriptValue make_identifier_len6(const char* text) { return make_identifi
 inline ScriptValue make_identifier_len9(const char* text) { return make_identifier(text, 9); }
 inline ScriptValue make_identifier_len11(const char* text) { return make_identifier(text, 11); }
 
+// The value of characters the intern table holds.
+inline ScriptValue interned_value(const char* interned, uint32_t length) {
+    uint32_t tag_length = length < STRING_LENGTH_SATURATED ? length : STRING_LENGTH_SATURATED;
+    return ScriptValue::make_bits(TYPE_INTERNED_STRING | tag_length << STRING_LENGTH_SHIFT,
+                                  reinterpret_cast<uintptr_t>(interned));
+}
+
+// Interns a string that is not an identifier and has no interned copy noted.
+ScriptValue intern_new_string(const ScriptValue& string);
+
 // Small and interned strings as they are; other strings become the interned
-// copy of their characters.
-ScriptValue identifier_from_string(const ScriptValue& string);
+// copy of their characters. Inline for map keys: a heap string asks once and
+// then remembers the answer.
+inline ScriptValue identifier_from_string(const ScriptValue& string) {
+    if (is_identifier_form(string)) return string;
+    if (string.type() == TYPE_HEAP_STRING) {
+        const auto* body = static_cast<const StringBody*>(string.object());
+        if (body->interned) return interned_value(body->interned, body->length);
+    }
+    return intern_new_string(string);
+}
 // As identifier_from_string for strings; null, undefined and false pass
 // through (absent map keys and names stay absent).
 ScriptValue intern_value(const ScriptValue& value);

@@ -77,11 +77,6 @@ char* heap_string_chars(const ScriptValue& value) {
 
 bool is_empty_string(const ScriptValue& value) { return ScriptValue::raw_equal(value, empty_string); }
 
-bool is_identifier_form(const ScriptValue& value) {
-    uint32_t type = value.type();
-    return type == TYPE_SMALL_STRING || type == TYPE_INTERNED_STRING;
-}
-
 ScriptString::ScriptString(const char* text) { assign(text, cstr_length(text)); }
 
 void ScriptString::assign(const char* chars, uint32_t length) {

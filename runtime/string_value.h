@@ -96,4 +96,7 @@ ScriptValue concat_values(const ScriptValue& a, const ScriptValue& b);
 
 bool is_empty_string(const ScriptValue& value);
 // Small and interned strings: equal names are identical values.
-bool is_identifier_form(const ScriptValue& value);
+inline bool is_identifier_form(const ScriptValue& value) {
+    uint32_t type = value.type();
+    return type == TYPE_SMALL_STRING || type == TYPE_INTERNED_STRING;
+}

@@ -1,6 +1,7 @@
 #include "runtime/text_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -105,6 +106,23 @@ const char* FormatSpec::parse(const char* p, const char* end, FormatSpec& spec) 
 
 bool FormatSpec::has_precision() const { return std::memchr(text, '.', static_cast<std::size_t>(length)) != nullptr; }
 
+namespace {
+// By length: the iterator-pair append goes the long way through replace().
+void append_range(std::string& out, const char* from, const char* to) {
+    out.append(from, static_cast<std::size_t>(to - from));
+}
+
+// A bare "%d" or "%i" prints just what "%d" does in C; doing it here skips
+// building a C format and the C library's parsing of it.
+bool is_bare_decimal(const FormatSpec& spec) { return spec.length == 0 && (spec.letter == 'd' || spec.letter == 'i'); }
+
+void append_decimal(std::string& out, int32_t number) {
+    char digits[12];
+    auto result = std::to_chars(digits, digits + sizeof digits, number);
+    append_range(out, digits, result.ptr);
+}
+}  // namespace
+
 // snprintf never writes past the buffer, which is what cuts a long piece to
 // MAX_PIECE characters.
 std::string format_number_piece(const FormatSpec& spec, const ScriptValue& value) {
@@ -138,7 +156,7 @@ std::string format_to_text(std::string_view format, const FormatArguments& argum
             ++p;
             continue;
         }
-        out.append(run, p);
+        append_range(out, run, p);
         if (p + 1 == end) return out;
         if (p[1] == '%') {
             run = p + 1;
@@ -158,7 +176,9 @@ std::string format_to_text(std::string_view format, const FormatArguments& argum
         }
         FormatSpec spec;
         q = FormatSpec::parse(q, end, spec);
-        if (is_integer_letter(spec.letter) || is_float_letter(spec.letter))
+        if (is_bare_decimal(spec))
+            append_decimal(out, value_to_i(value));
+        else if (is_integer_letter(spec.letter) || is_float_letter(spec.letter))
             out += format_number_piece(spec, value);
         else
             write_text_of(out, value);
@@ -166,7 +186,7 @@ std::string format_to_text(std::string_view format, const FormatArguments& argum
         if (text_too_long(out.size())) return {};
         run = p = q;
     }
-    out.append(run, end);
+    append_range(out, run, end);
     return out;
 }
 

@@ -76,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"%s|%s", {S(""), S("longer text")}, {}, "|longer text"},
         FormatCase{"%c", {S("A")}, {}, "Ac"}, FormatCase{"%o", {I(8)}, {}, "8o"}));
 
+// Plain %d and %i without flags, width or precision, next to literal text.
+INSTANTIATE_TEST_SUITE_P(
+    BareDecimals, FormatTable,
+    ::testing::Values(
+        FormatCase{"key%d", {I(0)}, {}, "key0"}, FormatCase{"%d", {I(std::numeric_limits<int32_t>::min())}, {}, "-2147483648"},
+        FormatCase{"%i", {I(std::numeric_limits<int32_t>::max())}, {}, "2147483647"},
+        FormatCase{"<%d%i>", {I(12), I(-3)}, {}, "<12-3>"}, FormatCase{"%d%%", {I(100)}, {}, "100%"},
+        FormatCase{"%d", {}, {}, "0"}, FormatCase{"%i", {F(-2.7f)}, {}, "-2"},
+        FormatCase{"a%(n)db", {}, {{"n", I(-40)}}, "a-40b"}));
+
 INSTANTIATE_TEST_SUITE_P(
     WidthPrecisionFlags, FormatTable,
     ::testing::Values(

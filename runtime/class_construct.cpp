@@ -2,6 +2,7 @@
 // generic object, gives it its instance variables and runs "initialize".
 #include "runtime/class.h"
 #include "runtime/code_records.h"
+#include "runtime/constant_initialiser.h"
 #include "runtime/error.h"
 #include "runtime/identifiers.h"
 #include "runtime/interpreter.h"
@@ -30,8 +31,10 @@ void init_scope_chain(Class* klass, ScriptObject* instance) {
     const auto* record = static_cast<const ClassRecord*>(klass->scope);
     if (!record->instance_variable_count) return;
     instance->add_instance_scope(record);
-    if (klass->values.count > 0 && klass->values[0].is_object())
-        call_for_effect(klass->values[0], ScriptValue::from_object(instance));
+    if (klass->values.count == 0 || !klass->values[0].is_object()) return;
+    const ScriptValue& initialiser = klass->values[0];
+    if (!store_constant_initialisers(current_interpreter(), initialiser, instance))
+        call_for_effect(initialiser, ScriptValue::from_object(instance));
 }
 
 // Runs the prepared call to `initialize` now, returning to native code, and

@@ -31,10 +31,11 @@ bool constant_load(const uint16_t* pc, const Code* code, ScriptValue* out) {
     }
 }
 
-// Makes the load/store pairs from `entry` to the return; false at the first
-// other instruction, after the stores before it, which the call then makes
-// again (the same values into the same slots) before anything else happens.
-bool store_constants(const uint16_t* entry, const Code* code, ScriptObject* instance) {
+// Walks the load/store pairs from `entry` to the return, making the stores
+// when `instance` is given; false at the first other instruction. The
+// caller walks once without an instance first, so a function that is not
+// all constants leaves the instance untouched for the call.
+bool constant_pairs(const uint16_t* entry, const Code* code, ScriptObject* instance) {
     for (const uint16_t* pc = entry;;) {
         if (op_byte(pc, 0) == OP_RETURN_VALUES) return true;
         ScriptValue value;
@@ -42,7 +43,7 @@ bool store_constants(const uint16_t* entry, const Code* code, ScriptObject* inst
         const uint16_t* store = pc + opcode_words[op_byte(pc, 0)];
         if (op_byte(store, 0) != OP_SET_FIELD || op_sbyte(store, 1) != op_sbyte(pc, 1)) return false;
         uint32_t index = op_word(store, 1);
-        if (index < uint32_t(code->classes.count))
+        if (instance && index < uint32_t(code->classes.count))
             InstanceVariableStore::store(instance->variables, op_byte(store, 4), code->classes.as<ClassRecord>() + index,
                                          value);
         pc = store + opcode_words[OP_SET_FIELD];
@@ -58,5 +59,5 @@ bool store_constant_initialisers(Interpreter* in, const ScriptValue& initialiser
         return false;
     if (initialiser.type() != TYPE_METHOD) return false;
     const auto* m = static_cast<const Method*>(initialiser.object());
-    return store_constants(m->entry, m->code_unit(), instance);
+    return constant_pairs(m->entry, m->code_unit(), nullptr) && constant_pairs(m->entry, m->code_unit(), instance);
 }

@@ -520,6 +520,15 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         R = registers.data + register_base;    \
         PITVANE_NEXT();                        \
     } while (0)
+// Enters the script function `callee` directly when the call's shape
+// allows it; anything else is the switch's.
+#define PITVANE_ENTER_OR_GENERAL(callee, self, call)                \
+    do {                                                            \
+        const Method* m = fast_callee(this, callee, call);          \
+        if (!m) goto general;                                       \
+        pc = enter_fast(this, m, callee, self, call);               \
+        PITVANE_ENTERED();                                          \
+    } while (0)
 #define PITVANE_BINARY(label, OP)                      \
     label:                                             \
     if (!binary_fast<OP>(R, pc)) goto general;         \
@@ -701,10 +710,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
-        const Method* m = fast_callee(this, *found, call);
-        if (!m) goto general;
-        pc = enter_fast(this, m, *found, target, call);
-        PITVANE_ENTERED();
+        PITVANE_ENTER_OR_GENERAL(*found, target, call);
     }
     set_property: {
         const ScriptValue& target = R[op_sbyte(pc, 4)];
@@ -716,29 +722,20 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1};
-        const Method* m = fast_callee(this, *found, call);
-        if (!m) goto general;
-        pc = enter_fast(this, m, *found, target, call);
-        PITVANE_ENTERED();
+        PITVANE_ENTER_OR_GENERAL(*found, target, call);
     }
     call_method: {
         const ScriptValue& target = R[op_sbyte(pc, 3)];
         const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 2)]);
         if (!found) goto general;
         FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
-        const Method* m = fast_callee(this, *found, call);
-        if (!m) goto general;
-        pc = enter_fast(this, m, *found, target, call);
-        PITVANE_ENTERED();
+        PITVANE_ENTER_OR_GENERAL(*found, target, call);
     }
     call_value: {
         // The callee stays in its register for the whole call: no copy.
         const ScriptValue& callee = R[op_sbyte(pc, 3)];
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
-        const Method* m = fast_callee(this, callee, call);
-        if (!m) goto general;
-        pc = enter_fast(this, m, callee, frame->self, call);
-        PITVANE_ENTERED();
+        PITVANE_ENTER_OR_GENERAL(callee, frame->self, call);
     }
     return_values:
         // What a finally part left on the value stack and armed hooks are
@@ -1432,6 +1429,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
 }
 #undef PITVANE_NEXT
 #undef PITVANE_ENTERED
+#undef PITVANE_ENTER_OR_GENERAL
 #undef PITVANE_BINARY
 #undef PITVANE_UNARY
 #undef PITVANE_TEST

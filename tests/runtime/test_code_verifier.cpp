@@ -18,6 +18,19 @@ struct Fault {
     std::function<void(Code*)> damage;
 };
 
+// Each fault, made to a fresh sound unit, gets the unit refused.
+template <std::size_t N>
+void expect_each_refused(ScriptValue (*make_unit)(Assembler&), const Fault (&faults)[N]) {
+    for (const Fault& f : faults) {
+        Assembler as;
+        ScriptValue unit = make_unit(as);
+        Code* code = Code::of(unit);
+        ASSERT_TRUE(verify_code(*code));
+        f.damage(code);
+        EXPECT_FALSE(verify_code(*code)) << f.what;
+    }
+}
+
 TEST_F(CodeVerifier, AcceptsASoundUnit) {
     Assembler as;
     ScriptValue unit = fib_unit(as);
@@ -52,14 +65,7 @@ TEST_F(CodeVerifier, RejectsEachKindOfMalformedUnit) {
         {"last instruction cut short", [](Code* c) { words(c)[c->code.count - 1] = OP_JUMP; }},
         {"no function records", [](Code* c) { c->functions.resize(0); }},
     };
-    for (const Fault& f : faults) {
-        Assembler as;
-        ScriptValue unit = fib_unit(as);
-        Code* code = Code::of(unit);
-        ASSERT_TRUE(verify_code(*code));
-        f.damage(code);
-        EXPECT_FALSE(verify_code(*code)) << f.what;
-    }
+    expect_each_refused(fib_unit, faults);
 }
 
 // The instructions with a small Int operand: their registers are checked
@@ -130,14 +136,7 @@ TEST_F(CodeVerifier, RejectsEachKindOfMalformedUpdate) {
         {"operand register below the frame", [&](Code* c) { set_byte(c, 14, 4, -3); }},
         {"argument register below the frame", [&](Code* c) { set_byte(c, 14, 6, -3); }},
     };
-    for (const Fault& f : faults) {
-        Assembler as;
-        ScriptValue unit = update_unit(as);
-        Code* code = Code::of(unit);
-        ASSERT_TRUE(verify_code(*code));
-        f.damage(code);
-        EXPECT_FALSE(verify_code(*code)) << f.what;
-    }
+    expect_each_refused(update_unit, faults);
 }
 
 TEST_F(CodeVerifier, TableIndicesOfEveryKindAreChecked) {

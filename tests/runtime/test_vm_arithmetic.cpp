@@ -97,12 +97,10 @@ TEST_F(Vm, AZeroDivisorRaisesOnTheNumericPathOnly) {
 }
 
 // 1 when the test takes the branch's truthy side, 0 otherwise.
-int compare(Opcode op, const ScriptValue& a, const ScriptValue& b) {
-    Assembler as;
-    as.function(0, 0, 0, 0, 0, 5);
-    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(a)));
-    as.emit(Insn(OP_LOAD_CONST).b(1, 1).w(1, as.constant(b)));
-    as.emit(Insn(op).b(1, 0).b(2, 1).b(3, 3));
+// Emits `test` and the branch after it, returning 1 or 0 from the two
+// targets, and runs the unit: the branch the test decided.
+int branch_taken(Assembler& as, const Insn& test) {
+    as.emit(test);
     int branch = as.emit(Insn(OP_BRANCH).b(1, 2));
     int yes = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 4).b(2, 1));
     as.emit(Insn(OP_RETURN_VALUES).b(1, 4).b(2, 1));
@@ -111,6 +109,14 @@ int compare(Opcode op, const ScriptValue& a, const ScriptValue& b) {
     as.patch(branch, 1, yes - branch);
     as.patch(branch, 2, no - branch);
     return call_with(as.finish(), {})[0].as_int();
+}
+
+int compare(Opcode op, const ScriptValue& a, const ScriptValue& b) {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(a)));
+    as.emit(Insn(OP_LOAD_CONST).b(1, 1).w(1, as.constant(b)));
+    return branch_taken(as, Insn(op).b(1, 0).b(2, 1).b(3, 3));
 }
 
 TEST_F(Vm, ComparisonsDecideTheFollowingBranch) {
@@ -133,15 +139,7 @@ int compare_small(Opcode op, const ScriptValue& a, int k) {
     Assembler as;
     as.function(0, 0, 0, 0, 0, 5);
     as.emit(Insn(OP_LOAD_CONST).b(1, 0).w(1, as.constant(a)));
-    as.emit(Insn(op).b(1, 0).b(2, k).b(3, 3));
-    int branch = as.emit(Insn(OP_BRANCH).b(1, 2));
-    int yes = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 4).b(2, 1));
-    as.emit(Insn(OP_RETURN_VALUES).b(1, 4).b(2, 1));
-    int no = as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 4).b(2, 0));
-    as.emit(Insn(OP_RETURN_VALUES).b(1, 4).b(2, 1));
-    as.patch(branch, 1, yes - branch);
-    as.patch(branch, 2, no - branch);
-    return call_with(as.finish(), {})[0].as_int();
+    return branch_taken(as, Insn(op).b(1, 0).b(2, k).b(3, 3));
 }
 
 TEST_F(Vm, SmallComparisonsDecideAsTheRegisterFormsDo) {

@@ -1,4 +1,4 @@
-# The builtin scripts (runtime/scripts/*.xylo), compiled at build time by a
+# The builtin scripts (runtime/bind/scripts/*.xylo), compiled at build time by a
 # host tool made from our own runtime and compiler, and linked into every
 # user of pitvane_runtime as a small library of data.
 #
@@ -7,7 +7,7 @@
 # defines the table itself). Only linked programs get it; static libraries
 # built on the runtime (the compiler among them) would otherwise depend on
 # the tool that depends on them.
-file(GLOB PITVANE_BUILTIN_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/runtime/scripts/*.xylo)
+file(GLOB PITVANE_BUILTIN_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/runtime/bind/scripts/*.xylo)
 list(SORT PITVANE_BUILTIN_SCRIPTS)
 
 add_executable(embed_scripts ${CMAKE_SOURCE_DIR}/tools/embed_scripts.cpp)

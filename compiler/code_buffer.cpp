@@ -2,10 +2,10 @@
 // checked operand fields, labels and their fix-ups, the identifier and
 // constant tables without duplicates, and the error reports.
 #include "compiler/code_generator.h"
-#include "runtime/code.h"
-#include "runtime/map.h"
-#include "runtime/tree_node.h"
-#include "runtime/xpat_executor.h"
+#include "runtime/code/code.h"
+#include "runtime/library/map.h"
+#include "runtime/xpat/tree_node.h"
+#include "runtime/xpat/xpat_executor.h"
 
 int32_t instruction_size(int32_t opcode) {
     return opcode >= 0 && opcode < OPCODE_COUNT && opcode != OP_NOP ? opcode_words[opcode] : 0;

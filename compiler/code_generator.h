@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "compiler/script_parser.h"
-#include "runtime/code_records.h"
-#include "runtime/error.h"
-#include "runtime/opcodes.h"
-#include "runtime/value.h"
+#include "runtime/code/code_records.h"
+#include "runtime/vm/error.h"
+#include "runtime/code/opcodes.h"
+#include "runtime/core/value.h"
 
 struct Code;
 struct TreeNode;

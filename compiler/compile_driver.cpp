@@ -5,16 +5,16 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/tree_tags.h"
-#include "runtime/array.h"
-#include "runtime/code.h"
-#include "runtime/debug_state.h"
-#include "runtime/error_builders.h"
-#include "runtime/identifiers.h"
-#include "runtime/map.h"
-#include "runtime/string_value.h"
-#include "runtime/text_object.h"
-#include "runtime/tree_node.h"
-#include "runtime/xpat_executor.h"
+#include "runtime/library/array.h"
+#include "runtime/code/code.h"
+#include "runtime/vm/debug_state.h"
+#include "runtime/vm/error_builders.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/library/map.h"
+#include "runtime/text/string_value.h"
+#include "runtime/text/text_object.h"
+#include "runtime/xpat/tree_node.h"
+#include "runtime/xpat/xpat_executor.h"
 
 bool debug_compile_mode() { return debug_state().compile_debug != 0; }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-#include "runtime/value.h"
+#include "runtime/core/value.h"
 
 // Compiles a whole source; `name` (a string) names it in error texts and
 // backtraces. Running the unit runs its top level, which returns the

@@ -5,11 +5,11 @@
 // compound updates.
 #include "compiler/code_generator.h"
 #include "compiler/tree_tags.h"
-#include "runtime/code.h"
-#include "runtime/identifiers.h"
-#include "runtime/string_value.h"
-#include "runtime/text_object.h"
-#include "runtime/tree_node.h"
+#include "runtime/code/code.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/text/string_value.h"
+#include "runtime/text/text_object.h"
+#include "runtime/xpat/tree_node.h"
 
 namespace {
 // Operator instructions in tree-tag order: + - ~ * / % & | ^ << >> >>>.

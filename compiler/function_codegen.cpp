@@ -4,10 +4,10 @@
 // auto_initialize) and names literals after what receives them.
 #include "compiler/code_generator.h"
 #include "compiler/tree_tags.h"
-#include "runtime/code.h"
-#include "runtime/identifiers.h"
-#include "runtime/string_value.h"
-#include "runtime/tree_node.h"
+#include "runtime/code/code.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/text/string_value.h"
+#include "runtime/xpat/tree_node.h"
 
 namespace {
 ScriptValue prefixed(const char* prefix, const ScriptValue& name) {

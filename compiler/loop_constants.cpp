@@ -5,7 +5,7 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/tree_tags.h"
-#include "runtime/tree_node.h"
+#include "runtime/xpat/tree_node.h"
 
 namespace {
 // Children read through operand_register, where a constant's register can

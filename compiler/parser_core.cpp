@@ -3,8 +3,8 @@
 #include "compiler/compile_errors.h"
 #include "compiler/script_parser.h"
 #include "compiler/token_reader.h"
-#include "runtime/identifiers.h"
-#include "runtime/tree_node.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/xpat/tree_node.h"
 
 namespace {
 const ScriptValue end_token = make_token(TOKEN_PUNCT, 0, PUNCT_END);

@@ -10,12 +10,12 @@
 #include <algorithm>
 
 #include "compiler/tree_tags.h"
-#include "runtime/code.h"
-#include "runtime/debug_state.h"
-#include "runtime/identifiers.h"
-#include "runtime/map.h"
-#include "runtime/string_value.h"
-#include "runtime/tree_node.h"
+#include "runtime/code/code.h"
+#include "runtime/vm/debug_state.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/library/map.h"
+#include "runtime/text/string_value.h"
+#include "runtime/xpat/tree_node.h"
 
 // The compile-time value of a condition: undefined means "not constant".
 ScriptValue constant_condition(const ScriptValue& node) {

@@ -13,8 +13,8 @@
 
 #include "compiler/token.h"
 #include "compiler/tree_tags.h"
-#include "runtime/error.h"
-#include "runtime/value.h"
+#include "runtime/vm/error.h"
+#include "runtime/core/value.h"
 
 class Executor;
 class TokenReader;

@@ -7,10 +7,10 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/tree_tags.h"
-#include "runtime/code.h"
-#include "runtime/identifiers.h"
-#include "runtime/string_value.h"
-#include "runtime/tree_node.h"
+#include "runtime/code/code.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/text/string_value.h"
+#include "runtime/xpat/tree_node.h"
 
 namespace {
 HandlerRecord& handler_at(Code* code, int32_t index) { return code->handlers.as<HandlerRecord>()[index]; }

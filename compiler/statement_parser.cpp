@@ -2,9 +2,9 @@
 #include "compiler/compile_errors.h"
 #include "compiler/script_parser.h"
 #include "compiler/token_reader.h"
-#include "runtime/identifiers.h"
-#include "runtime/tree_node.h"
-#include "runtime/xpat_executor.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/xpat/tree_node.h"
+#include "runtime/xpat/xpat_executor.h"
 
 namespace {
 struct AssignOperator {

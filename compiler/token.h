@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/value.h"
+#include "runtime/core/value.h"
 
 enum TokenKind : uint32_t {
     TOKEN_PUNCT = 0,

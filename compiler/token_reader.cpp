@@ -3,8 +3,8 @@
 #include "compiler/token_reader.h"
 
 #include "compiler/compile_errors.h"
-#include "runtime/identifiers.h"
-#include "runtime/string_value.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/text/string_value.h"
 
 namespace {
 bool is_blank(int c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compiler/token.h"
-#include "runtime/xpat_executor.h"
+#include "runtime/xpat/xpat_executor.h"
 
 class TokenReader : public Executor {
 public:

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "compiler/tree_tags.h"
-#include "runtime/string_value.h"
-#include "runtime/tree_node.h"
+#include "runtime/text/string_value.h"
+#include "runtime/xpat/tree_node.h"
 
 const char* tree_tag_name(int32_t tag) {
     static const char* const names[] = {

@@ -9,6 +9,6 @@
 #pragma once
 #include <string>
 
-#include "runtime/value.h"
+#include "runtime/core/value.h"
 
 std::string print_tree(const ScriptValue& value, bool with_lines = false);

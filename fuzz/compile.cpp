@@ -3,8 +3,8 @@
 // also go through the one-statement entry that evaluation uses.
 #include "compiler/compile_driver.h"
 #include "fuzz_support.h"
-#include "runtime/runtime_start.h"
-#include "runtime/string_value.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/text/string_value.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_start_runtime();

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/lzss_decoder.h"
+#include "runtime/io/lzss_decoder.h"
 
 namespace {
 struct PieceSource : lzss::ByteSource {

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "runtime/code.h"
-#include "runtime/memory_stream.h"
-#include "runtime/pointer_stream.h"
-#include "runtime/value_serializer.h"
+#include "runtime/code/code.h"
+#include "runtime/io/memory_stream.h"
+#include "runtime/io/pointer_stream.h"
+#include "runtime/io/value_serializer.h"
 
 namespace {
 bool run_code = true;

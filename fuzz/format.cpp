@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "runtime/array.h"
-#include "runtime/identifiers.h"
-#include "runtime/string_value.h"
-#include "runtime/text_format.h"
+#include "runtime/library/array.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/text/string_value.h"
+#include "runtime/text/text_format.h"
 
 namespace {
 ScriptValue make_value(FuzzedDataProvider& in, int depth) {

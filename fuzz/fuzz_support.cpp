@@ -1,7 +1,7 @@
 #include "fuzz_support.h"
 
-#include "runtime/interpreter.h"
-#include "runtime/runtime_start.h"
+#include "runtime/vm/interpreter.h"
+#include "runtime/bind/runtime_start.h"
 #if __has_include("compiler/compiler_install.h")
 #include "compiler/compiler_install.h"
 #define PITVANE_FUZZ_HAS_COMPILER_HOOK 1

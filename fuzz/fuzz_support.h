@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/value.h"
+#include "runtime/core/value.h"
 
 // Starts the runtime and installs the compiler. Scripts may touch files by
 // relative path: fuzz/run starts every target inside its work directory.

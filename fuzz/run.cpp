@@ -9,7 +9,7 @@
 
 #include "compiler/compile_driver.h"
 #include "fuzz_support.h"
-#include "runtime/string_value.h"
+#include "runtime/text/string_value.h"
 
 namespace {
 constexpr int64_t BUDGET = 10000;

@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "compiler/compiler_install.h"
-#include "runtime/ch_code_lib.h"
-#include "runtime/compile_interface.h"
-#include "runtime/compiler_hook.h"
-#include "runtime/exception_object.h"
-#include "runtime/filesystem_lib.h"
-#include "runtime/interpreter.h"
-#include "runtime/platform_setting.h"
-#include "runtime/runtime_start.h"
-#include "runtime/std_stream_lib.h"
-#include "runtime/stream.h"
-#include "runtime/string_value.h"
-#include "runtime/text_map.h"
+#include "runtime/bind/ch_code_lib.h"
+#include "runtime/code/compile_interface.h"
+#include "runtime/code/compiler_hook.h"
+#include "runtime/vm/exception_object.h"
+#include "runtime/bind/filesystem_lib.h"
+#include "runtime/vm/interpreter.h"
+#include "runtime/bind/platform_setting.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/bind/std_stream_lib.h"
+#include "runtime/io/stream.h"
+#include "runtime/text/string_value.h"
+#include "runtime/text/text_map.h"
 
 namespace {
 struct Options {

@@ -7,7 +7,7 @@
 
 #include "compiler/compile_driver.h"
 #include "generated_source.h"
-#include "runtime/string_value.h"
+#include "runtime/text/string_value.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "compiler/script_parser.h"
 #include "compiler/token_reader.h"
 #include "generated_source.h"
-#include "runtime/string_value.h"
-#include "runtime/xpat_executor.h"
+#include "runtime/text/string_value.h"
+#include "runtime/xpat/xpat_executor.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/runtime_start.h"
+#include "runtime/bind/runtime_start.h"
 
 struct StartedRuntime {
     StartedRuntime() { start_runtime(PlatformSetting()); }

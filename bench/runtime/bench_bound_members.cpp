@@ -4,10 +4,10 @@
 // table's bound data.
 #include <benchmark/benchmark.h>
 
-#include "runtime/lookup_cache.h"
-#include "runtime/runtime_start.h"
-#include "runtime/array.h"
-#include "runtime/stream.h"
+#include "runtime/object/lookup_cache.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/library/array.h"
+#include "runtime/io/stream.h"
 #include "tests/runtime/assembler.h"
 
 namespace {

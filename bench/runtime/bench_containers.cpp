@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/array.h"
-#include "runtime/map.h"
-#include "runtime/runtime_start.h"
-#include "runtime/string_value.h"
+#include "runtime/library/array.h"
+#include "runtime/library/map.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/text/string_value.h"
 
 namespace {
 

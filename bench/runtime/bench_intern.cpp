@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/allocator_lib.h"
-#include "runtime/identifiers.h"
-#include "runtime/intern_table.h"
-#include "runtime/runtime.h"
-#include "runtime/text_bytes.h"
+#include "runtime/bind/allocator_lib.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/text/intern_table.h"
+#include "runtime/core/runtime.h"
+#include "runtime/text/text_bytes.h"
 
 namespace {
 

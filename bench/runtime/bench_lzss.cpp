@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/file_stream.h"
-#include "runtime/lzss_decoder.h"
-#include "runtime/lzss_encoder.h"
-#include "runtime/runtime_start.h"
+#include "runtime/io/file_stream.h"
+#include "runtime/io/lzss_decoder.h"
+#include "runtime/io/lzss_encoder.h"
+#include "runtime/bind/runtime_start.h"
 
 namespace {
 

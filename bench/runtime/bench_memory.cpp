@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/memory.h"
-#include "runtime/runtime.h"
-#include "runtime/runtime_start.h"
-#include "runtime/values.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/runtime.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/library/values.h"
 
 namespace {
 

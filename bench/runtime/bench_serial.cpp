@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "runtime/array.h"
-#include "runtime/map.h"
-#include "runtime/memory_stream.h"
-#include "runtime/pointer_stream.h"
-#include "runtime/runtime_start.h"
-#include "runtime/string_value.h"
-#include "runtime/value_serializer.h"
+#include "runtime/library/array.h"
+#include "runtime/library/map.h"
+#include "runtime/io/memory_stream.h"
+#include "runtime/io/pointer_stream.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/text/string_value.h"
+#include "runtime/io/value_serializer.h"
 
 namespace {
 

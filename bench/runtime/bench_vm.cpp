@@ -2,8 +2,8 @@
 // calls, method calls through the caches, fiber round trips and throw/catch.
 #include <benchmark/benchmark.h>
 
-#include "runtime/lookup_cache.h"
-#include "runtime/runtime_start.h"
+#include "runtime/object/lookup_cache.h"
+#include "runtime/bind/runtime_start.h"
 #include "tests/runtime/code_units.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/runtime_start.h"
+#include "runtime/bind/runtime_start.h"
 #include "tests/runtime/xpat_builders.h"
 
 namespace {

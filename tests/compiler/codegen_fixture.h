@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "compiler/compile_driver.h"
-#include "runtime/code.h"
-#include "runtime/container_text.h"
-#include "runtime/string_value.h"
-#include "runtime/xpat_executor.h"
+#include "runtime/code/code.h"
+#include "runtime/library/container_text.h"
+#include "runtime/text/string_value.h"
+#include "runtime/xpat/xpat_executor.h"
 #include "tests/runtime/runtime_fixture.h"
 
 class CodegenTest : public RuntimeTest {

@@ -7,8 +7,8 @@
 
 #include "compiler/script_parser.h"
 #include "compiler/tree_printer.h"
-#include "runtime/tree_node.h"
-#include "runtime/xpat_executor.h"
+#include "runtime/xpat/tree_node.h"
+#include "runtime/xpat/xpat_executor.h"
 #include "tests/runtime/runtime_fixture.h"
 
 // A source with its printed statements and the errors it leaves.

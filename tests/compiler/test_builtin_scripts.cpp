@@ -1,7 +1,7 @@
 // The members the builtin scripts give their classes, called from scripts.
 #include "codegen_fixture.h"
-#include "runtime/memory_stream.h"
-#include "runtime/runtime_start.h"
+#include "runtime/io/memory_stream.h"
+#include "runtime/bind/runtime_start.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "codegen_fixture.h"
-#include "runtime/builtin_records.h"
-#include "runtime/builtin_script_blobs.h"
-#include "runtime/code_packing.h"
-#include "runtime/compile_interface.h"
-#include "runtime/error.h"
-#include "runtime/lookup_cache.h"
-#include "runtime/native.h"
+#include "runtime/bind/builtin_records.h"
+#include "runtime/bind/builtin_script_blobs.h"
+#include "runtime/code/code_packing.h"
+#include "runtime/code/compile_interface.h"
+#include "runtime/vm/error.h"
+#include "runtime/object/lookup_cache.h"
+#include "runtime/vm/native.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codegen_fixture.h"
-#include "runtime/opcodes.h"
+#include "runtime/code/opcodes.h"
 
 namespace {
 

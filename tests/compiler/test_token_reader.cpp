@@ -5,7 +5,7 @@
 
 #include "compiler/token_reader.h"
 #include "parse_fixture.h"
-#include "runtime/identifiers.h"
+#include "runtime/text/identifiers.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "codegen_fixture.h"
-#include "runtime/code_verifier.h"
-#include "runtime/memory_stream.h"
-#include "runtime/pointer_stream.h"
-#include "runtime/value_serializer.h"
+#include "runtime/code/code_verifier.h"
+#include "runtime/io/memory_stream.h"
+#include "runtime/io/pointer_stream.h"
+#include "runtime/io/value_serializer.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ ScriptValue read_back(const ScriptValue& unit) {
 
 TEST_F(VerifyCompiledUnits, EveryScriptInTheTreeCompilesToAVerifiedUnit) {
     int compiled = 0;
-    for (const char* directory : {"tests/scripts", "runtime/scripts", "bench/lang", "fuzz/corpus/compile", "fuzz/corpus/run"}) {
+    for (const char* directory : {"tests/scripts", "runtime/bind/scripts", "bench/lang", "fuzz/corpus/compile", "fuzz/corpus/run"}) {
         for (const fs::path& path : files_under(directory, ".xylo")) {
             ScriptValue unit = compile_source(file_text(path), ScriptString::make(path.filename().c_str()));
             if (!unit.truthy()) {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "parse_fixture.h"
-#include "runtime/map.h"
+#include "runtime/library/map.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/code.h"
-#include "runtime/identifiers.h"
-#include "runtime/interpreter.h"
-#include "runtime/opcodes.h"
-#include "runtime/string_value.h"
+#include "runtime/code/code.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/vm/interpreter.h"
+#include "runtime/code/opcodes.h"
+#include "runtime/text/string_value.h"
 
 // One instruction: opcode in byte 0, operand bytes bN, operand words wN.
 struct Insn {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "assembler.h"
-#include "runtime/lookup_cache.h"
-#include "runtime/native.h"
-#include "runtime/string_value.h"
+#include "runtime/object/lookup_cache.h"
+#include "runtime/vm/native.h"
+#include "runtime/text/string_value.h"
 #include "runtime_fixture.h"
 
 class BoundTest : public RuntimeTest {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/array.h"
-#include "runtime/array_methods.h"
-#include "runtime/container_hooks.h"
-#include "runtime/exception_object.h"
-#include "runtime/container_text.h"
-#include "runtime/map.h"
-#include "runtime/string_value.h"
+#include "runtime/library/array.h"
+#include "runtime/library/array_methods.h"
+#include "runtime/library/container_hooks.h"
+#include "runtime/vm/exception_object.h"
+#include "runtime/library/container_text.h"
+#include "runtime/library/map.h"
+#include "runtime/text/string_value.h"
 #include "runtime_fixture.h"
 
 class ContainerTest : public RuntimeTest {

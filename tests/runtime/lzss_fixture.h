@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/lzss_decoder.h"
-#include "runtime/lzss_encoder.h"
+#include "runtime/io/lzss_decoder.h"
+#include "runtime/io/lzss_encoder.h"
 
 using Bytes = std::vector<uint8_t>;
 

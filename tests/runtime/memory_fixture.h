@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "runtime/memory.h"
-#include "runtime/runtime.h"
-#include "runtime/value.h"
+#include "runtime/core/memory.h"
+#include "runtime/core/runtime.h"
+#include "runtime/core/value.h"
 
 class MemoryTest : public ::testing::Test {
 protected:

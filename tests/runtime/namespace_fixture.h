@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "assembler.h"
-#include "runtime/lookup_cache.h"
+#include "runtime/object/lookup_cache.h"
 #include "runtime_fixture.h"
 
 class NamespaceTest : public RuntimeTest {

@@ -2,7 +2,7 @@
 // that creates threads, locks, files or listings needs the memory side of a
 // runtime for its whole length.
 #pragma once
-#include "runtime/runtime.h"
+#include "runtime/core/runtime.h"
 
 class RuntimeMemory {
 public:

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "assembler.h"
-#include "runtime/builtin_records.h"
-#include "runtime/lookup_cache.h"
+#include "runtime/bind/builtin_records.h"
+#include "runtime/object/lookup_cache.h"
 #include "runtime_fixture.h"
 
 class RangeTest : public RuntimeTest {

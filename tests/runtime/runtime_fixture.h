@@ -2,11 +2,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "runtime/class.h"
-#include "runtime/identifiers.h"
-#include "runtime/interpreter.h"
-#include "runtime/runtime.h"
-#include "runtime/runtime_start.h"
+#include "runtime/object/class.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/vm/interpreter.h"
+#include "runtime/core/runtime.h"
+#include "runtime/bind/runtime_start.h"
 
 class RuntimeTest : public ::testing::Test {
 protected:

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/memory_stream.h"
-#include "runtime/pointer_stream.h"
-#include "runtime/string_value.h"
-#include "runtime/value_serializer.h"
+#include "runtime/io/memory_stream.h"
+#include "runtime/io/pointer_stream.h"
+#include "runtime/text/string_value.h"
+#include "runtime/io/value_serializer.h"
 #include "runtime_fixture.h"
 
 using Bytes = std::vector<uint8_t>;

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ch_code_lib.h"
-#include "runtime/filesystem_lib.h"
-#include "runtime/interpreter.h"
-#include "runtime/memory_stream.h"
-#include "runtime/pointer_stream.h"
-#include "runtime/runtime.h"
-#include "runtime/runtime_start.h"
-#include "runtime/std_stream_lib.h"
-#include "runtime/stream_members.h"
-#include "runtime/string_value.h"
+#include "runtime/bind/ch_code_lib.h"
+#include "runtime/bind/filesystem_lib.h"
+#include "runtime/vm/interpreter.h"
+#include "runtime/io/memory_stream.h"
+#include "runtime/io/pointer_stream.h"
+#include "runtime/core/runtime.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/bind/std_stream_lib.h"
+#include "runtime/io/stream_members.h"
+#include "runtime/text/string_value.h"
 
 // Standard streams in memory: input comes from `input`, output is kept.
 class RecordingStdStreams : public xylo::StdStreamLib {

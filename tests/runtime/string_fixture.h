@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/allocator_lib.h"
-#include "runtime/ch_code_lib.h"
-#include "runtime/runtime.h"
-#include "runtime/string_value.h"
+#include "runtime/bind/allocator_lib.h"
+#include "runtime/bind/ch_code_lib.h"
+#include "runtime/core/runtime.h"
+#include "runtime/text/string_value.h"
 
 class CountingAllocatorLib : public DefaultAllocatorLib {
 public:

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/identifiers.h"
-#include "runtime/string_value.h"
-#include "runtime/text_format.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/text/string_value.h"
+#include "runtime/text/text_format.h"
 #include "runtime_fixture.h"
 
 struct Arg {

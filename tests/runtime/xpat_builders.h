@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/array.h"
-#include "runtime/class.h"
-#include "runtime/range.h"
-#include "runtime/string_value.h"
-#include "runtime/tree_node.h"
-#include "runtime/xpat_element.h"
-#include "runtime/xpat_executor.h"
-#include "runtime/xpat_match_state.h"
-#include "runtime/xpat_matcher.h"
+#include "runtime/library/array.h"
+#include "runtime/object/class.h"
+#include "runtime/iteration/range.h"
+#include "runtime/text/string_value.h"
+#include "runtime/xpat/tree_node.h"
+#include "runtime/xpat/xpat_element.h"
+#include "runtime/xpat/xpat_executor.h"
+#include "runtime/xpat/xpat_match_state.h"
+#include "runtime/xpat/xpat_matcher.h"
 
 namespace xp {
 using E = Element;

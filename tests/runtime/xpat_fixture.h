@@ -2,5 +2,5 @@
 // the pattern builders.
 #pragma once
 #include "bound_fixture.h"
-#include "runtime/bind.h"
+#include "runtime/bind/bind.h"
 #include "xpat_builders.h"

@@ -1,5 +1,5 @@
 # Runs one script case: RUNNER (xylo-run), CASE (the file name without
-# .xylo, run from this folder so the source names in errors and backtraces
+# .xylo, run from its subject folder CASE_DIR so the source names in errors and backtraces
 # are the bare file names) and OUT_DIR for the outputs. The byte comparisons
 # go through files, as CMake strings would not keep every byte.
 set(actual_out ${OUT_DIR}/${CASE}.out)
@@ -16,7 +16,7 @@ if(differs)
   string(APPEND failures "standard output differs from ${CASE}.expected (see ${actual_out})\n")
 endif()
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${CASE}.stderr)
+if(EXISTS ${CASE_DIR}/${CASE}.stderr)
   if(status EQUAL 0)
     string(APPEND failures "the run succeeded but was expected to fail\n")
   endif()

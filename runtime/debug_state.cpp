@@ -1,6 +1,0 @@
-#include "runtime/debug_state.h"
-
-DebugState& debug_state() {
-    static DebugState state;
-    return state;
-}

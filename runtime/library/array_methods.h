@@ -1,0 +1,61 @@
+// The native members of the script classes Array, ArrayIter and Values, one
+// function per member, named for it. `self` is always of the class and the
+// arguments are already checked for their classes by the binding; optional
+// arguments carry their defaults here.
+#pragma once
+#include "runtime/iteration/iteration_results.h"
+#include "runtime/core/value.h"
+
+namespace array_members {
+
+ScriptValue s_new(const ScriptValue& size = ScriptValue::from_int(0));
+ScriptValue size(const ScriptValue& self);
+ScriptValue empty(const ScriptValue& self);
+ScriptValue resize(const ScriptValue& self, const ScriptValue& n);
+ScriptValue upsize(const ScriptValue& self, const ScriptValue& n);
+ScriptValue downsize(const ScriptValue& self, const ScriptValue& n);
+ScriptValue slice(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n = ScriptValue::from_int(1));
+ScriptValue splice(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n = ScriptValue::from_int(1));
+ScriptValue pop_back(const ScriptValue& self);
+ScriptValue pop_front(const ScriptValue& self);
+ScriptValue push_back(const ScriptValue& self, const ScriptValue& value);
+// push_back without a frame (see NativeDirect): any push that cannot hit the
+// length limit.
+int push_back_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue* results);
+ScriptValue push_front(const ScriptValue& self, const ScriptValue& value);
+ScriptValue erase(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n = ScriptValue::from_int(1));
+ScriptValue insert(const ScriptValue& self, const ScriptValue& i, const ScriptValue& value);
+ScriptValue each(const ScriptValue& self);
+ScriptValue reverse(const ScriptValue& self);
+ScriptValue clone(const ScriptValue& self);
+ScriptValue front(const ScriptValue& self);
+ScriptValue back(const ScriptValue& self);
+ScriptValue clear(const ScriptValue& self);
+ScriptValue assign(const ScriptValue& self, const ScriptValue& iterable);
+ScriptValue append(const ScriptValue& self, const ScriptValue& iterable);
+ScriptValue op_to_array(const ScriptValue& self);
+ScriptValue op_cat(const ScriptValue& self, const ScriptValue& other);
+ScriptValue op_cat_assign(const ScriptValue& self, const ScriptValue& other);
+ScriptValue op_eq(const ScriptValue& self, const ScriptValue& other);
+ScriptValue op_at(const ScriptValue& self, const ScriptValue& i);
+ScriptValue op_set_at(const ScriptValue& self, const ScriptValue& i, const ScriptValue& value);
+ScriptValue join(const ScriptValue& self, const ScriptValue& separator);
+ScriptValue join(const ScriptValue& self);
+ScriptValue to_s(const ScriptValue& self);
+IterationResults block_first(const ScriptValue& self);
+
+}  // namespace array_members
+
+namespace array_iter_members {
+IterationResults block_next(const ScriptValue& self);
+// block_next without a frame (see NativeDirect).
+int block_next_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue* results);
+}
+
+namespace values_members {
+ScriptValue size(const ScriptValue& self);
+ScriptValue op_at(const ScriptValue& self, const ScriptValue& i);
+ScriptValue op_eq(const ScriptValue& self, const ScriptValue& other);
+ScriptValue to_s(const ScriptValue& self);
+IterationResults block_next(const ScriptValue& self);
+}  // namespace values_members

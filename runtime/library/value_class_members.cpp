@@ -1,0 +1,164 @@
+// Members of the value classes: what every value answers through Any, and
+// the number conversions of Int and Float.
+#include <cstdio>
+#include <string>
+
+#include "runtime/library/array.h"
+#include "runtime/bind/bind.h"
+#include "runtime/bind/builtin_records.h"
+#include "runtime/code/code.h"
+#include "runtime/library/container_text.h"
+#include "runtime/vm/function.h"
+#include "runtime/library/map.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/io/serial_objects.h"
+#include "runtime/text/string_value.h"
+#include "runtime/library/value_class_members.h"
+#include "runtime/library/values.h"
+
+namespace {
+ScriptValue value_class(const ScriptValue& self) {
+    Class* c = class_of(self);
+    return c ? c->value() : ScriptValue();
+}
+
+ScriptValue identical(const ScriptValue& self, const ScriptValue& other) {
+    return ScriptValue::from_bool(ScriptValue::raw_equal(self, other));
+}
+
+ScriptValue any_to_s(const ScriptValue& self) {
+    std::string text = "<";
+    text += string_view_of(object_name(self));
+    text += ">";
+    return string_value_of(text);
+}
+
+ScriptValue any_object_name(const ScriptValue& self) { return object_name(self); }
+
+// v in array: identical elements match at once; others answer through their
+// "op_eq" with v.
+bool in_array(const ScriptValue& self, const ScriptValue& array) {
+    Array* a = array_of(array);
+    if (!a) return false;
+    ScriptValue keep = array;
+    for (int32_t i = 0; i < a->length(); ++i) {
+        ScriptValue e = a->elements[i];
+        if (ScriptValue::raw_equal(e, self)) return true;
+        if (send_value(e, predefined_identifier(ID_OP_EQ), {self}).truthy()) return true;
+        if (current_interpreter()->exception_pending()) return false;
+    }
+    return false;
+}
+
+// v in set: the set's lookup, which also answers the default for absent keys.
+bool in_set(const ScriptValue& self, const ScriptValue& set) {
+    Map* m = map_of(set);
+    return m && m->lookup(self).truthy();
+}
+
+// Writes the value's text and a line end to standard output; gives the value.
+ScriptValue any_p(const ScriptValue& self) {
+    const ScriptValue& out = runtime_roots().stdout_stream;
+    if (out.truthy()) send_value(out, ScriptIdentifier("println"), {self});
+    return self;
+}
+
+int32_t int_to_i(const ScriptValue& self) { return self.as_int(); }
+float int_to_f(const ScriptValue& self) { return float(self.as_int()); }
+int32_t float_to_i(const ScriptValue& self) {
+    float f = self.as_float();
+    // NaN and out-of-range values give the smallest Int, as the hardware did.
+    if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
+    return int32_t(f);
+}
+float float_to_f(const ScriptValue& self) { return self.as_float(); }
+ScriptValue number_to_s(const ScriptValue& self) {
+    std::string text;
+    write_text_of(text, self);
+    return string_value_of(text);
+}
+
+// The name of an object held as a member of its outer: "outer::key", with
+// "#secondary" when the member is keyed.
+std::string qualified_name(const ScriptValue& value) {
+    const ScriptValue& outer = value.outer();
+    Class* holder = Class::of(outer);
+    if (!holder) return {};
+    ScriptValue key = holder->find_key_of(value);
+    if (key.type() != TYPE_VALUES) return {};
+    auto* pair = static_cast<Values*>(key.object());
+    std::string text(string_view_of(object_name(outer)));
+    text += "::";
+    text += string_view_of(pair->head);
+    if (pair->tail.type() == TYPE_VALUES) {
+        const ScriptValue& secondary = static_cast<Values*>(pair->tail.object())->head;
+        if (!secondary.is_undefined()) {
+            text += "#";
+            text += string_view_of(object_name(secondary));
+        }
+    }
+    return text;
+}
+
+// A class or function that was never named is called after where it was
+// written, so no message shows an empty name.
+ScriptValue class_object_name(Class* c) {
+    ScriptValue name = c->name();
+    if (string_data_size(name) > 0) return name;
+    const ClassRecord* record = class_record_in(c->code_unit(), c->scope);
+    return code_position_name(c->code_unit(), c->scope ? c->scope->position : 0,
+                              record ? record->generator_data : 0);
+}
+
+ScriptValue function_object_name(const Method* m) {
+    ScriptValue name = m->name();
+    if (name.is_string() && string_data_size(name) > 0) return name;
+    const FunctionRecord* f = m->function;
+    return code_position_name(m->code.is_null() ? nullptr : m->code_unit(), f ? f->position : 0, f ? f->name : 0);
+}
+}  // namespace
+
+ScriptValue object_name(const ScriptValue& value) {
+    switch (value.type()) {
+    case TYPE_NULL: return ScriptString::from_literal("null");
+    case TYPE_UNDEFINED: return ScriptString::from_literal("undefined");
+    case TYPE_FALSE: return ScriptString::from_literal("false");
+    case TYPE_TRUE: return ScriptString::from_literal("true");
+    case TYPE_INT:
+    case TYPE_FLOAT: return number_to_s(value);
+    default: break;
+    }
+    if (value.is_string()) return value;
+    std::string qualified = qualified_name(value);
+    if (!qualified.empty()) return string_value_of(qualified);
+    if (Class* c = Class::of(value)) return class_object_name(c);
+    if (const Method* m = as_script_function(value)) return function_object_name(m);
+    std::string text = "(instance of ";
+    text += string_view_of(object_name(value_class(value)));
+    text += ")";
+    return string_value_of(text);
+}
+
+void bind_any_members(Class* any) {
+    bind<value_class>(any, "class");
+    bind<value_class>(any, "get_class");
+    bind<any_object_name>(any, "object_name");
+    bind<object_name_list>(any, "object_name_list");
+    bind<any_to_s>(any, "to_s");
+    bind_keyed<identical>(any, "op_eq", &class_record_Any);
+    bind_keyed<in_array>(any, "op_in", &class_record_Array);
+    bind_keyed<in_set>(any, "op_in", &class_record_Set);
+    bind<any_p>(any, "p");
+}
+
+void bind_int_members(Class* klass) {
+    bind<int_to_i>(klass, "to_i");
+    for (const char* name : {"to_f", "f", "F"}) bind_method(klass, ScriptIdentifier(name), &binding::Function<int_to_f>::descriptor);
+    bind<number_to_s>(klass, "to_s");
+}
+
+void bind_float_members(Class* klass) {
+    bind<float_to_i>(klass, "to_i");
+    for (const char* name : {"to_f", "f", "F"}) bind_method(klass, ScriptIdentifier(name), &binding::Function<float_to_f>::descriptor);
+    bind<number_to_s>(klass, "to_s");
+}

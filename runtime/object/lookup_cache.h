@@ -1,0 +1,57 @@
+// The three direct-mapped member lookup caches and the generations that
+// validate their entries wholesale.
+#pragma once
+#include <cstdint>
+
+#include "runtime/core/value.h"
+
+struct Class;
+
+constexpr uint32_t LOOKUP_CACHE_SIZE = 127;
+
+extern uint64_t g_member_generation;
+extern uint64_t g_is_generation;
+
+void bump_member_generation();
+void bump_all_generations();
+// Empties the caches (releasing their values) and bumps both generations.
+void clear_lookup_caches();
+
+// One entry shape for both member caches; the plain cache's entries keep an
+// undefined secondary key. Entries hold counted copies; they live as long as
+// the process, and are emptied by every full collection.
+struct MemberEntryCache {
+    uint64_t generation = 0;
+    int32_t accessibility = 0;
+    ScriptValue klass, primary, secondary, result;
+};
+extern MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
+
+// The slot mixes the raw payloads: a hit needs them identical anyway, and
+// the class's address is in the mix already, so an interned name's index
+// (a hash-table search of its text) would buy no steadier placement.
+inline uint32_t member_slot(uint64_t class_payload, uint32_t class_type, uint64_t key_payload, uint64_t s) {
+    uint64_t cp = class_payload, kp = key_payload;
+    return uint32_t(((cp >> 3) ^ (kp >> 24) ^ s ^ class_type ^ cp ^ kp) % LOOKUP_CACHE_SIZE);
+}
+
+// Cached member lookups on any value's class: the address of the member (or
+// of undefined) and its accessibility (-1 when missing).
+// The returned address points into the cache: copy the value before the next
+// lookup.
+const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key,
+                                 int32_t* accessibility);
+
+// The plain cache's entry for `key` in `klass` when it holds one, else null;
+// never looks up or fills, so it runs no script code and moves nothing.
+inline const MemberEntryCache* cached_member_hit(const ObjectHeader* klass, const ScriptValue& key) {
+    auto cp = reinterpret_cast<uintptr_t>(klass);
+    const MemberEntryCache& e = member_cache[member_slot(cp, klass->type(), key.payload, 0)];
+    if (e.generation == g_member_generation && e.klass.payload == cp && e.klass.type() == klass->type() &&
+        ScriptValue::raw_equal(e.primary, key))
+        return &e;
+    return nullptr;
+}
+const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,
+                                  const ScriptValue& secondary, int32_t* accessibility);
+bool cached_inherits(Class* a, Class* b);

@@ -1,0 +1,66 @@
+#include "runtime/text/char_codes.h"
+
+#include "runtime/bind/ch_code_lib.h"
+#include "runtime/core/runtime.h"
+
+namespace {
+constexpr uint32_t longest_character = 8;
+}  // namespace
+
+xylo::ChCodeLib& char_code_lib() {
+    static xylo::ChCodeLib one_byte_per_character;
+    if (g_runtime && g_runtime->ch_code) return *g_runtime->ch_code;
+    return one_byte_per_character;
+}
+
+int char_byte_length(unsigned char lead_byte) { return char_code_lib().lead_byte_length(lead_byte); }
+
+int char_length_at(const char* bytes) { return char_code_lib().char_length_at(bytes); }
+
+int next_char_code(const char* code, int length, char* out, int capacity) {
+    return char_code_lib().next_char_code(code, length, out, capacity);
+}
+
+int compare_char_codes(const char* a, int a_length, const char* b, int b_length) {
+    return char_code_lib().compare_char_codes(a, a_length, b, b_length);
+}
+
+// A lead byte may promise more bytes than the text has (a lone lead byte at
+// the end, or one before a NUL): the character then ends where the text does,
+// so no walker reads past its text.
+uint32_t char_length_within(const char* bytes, uint32_t remaining) {
+    if (remaining == 0) return 0;
+    xylo::ChCodeLib& lib = char_code_lib();
+    int lead = lib.lead_byte_length(static_cast<unsigned char>(bytes[0]));
+    int n = lead;
+    if (lead < 0) {
+        // The library needs -lead bytes to decide; give it them only when
+        // the text has them, else the character is the rest of the text.
+        n = -static_cast<int64_t>(lead) <= remaining
+                ? lib.char_length_at(bytes)
+                : static_cast<int>(remaining < longest_character ? remaining : longest_character);
+    }
+    uint32_t length = n < 1 ? 1u : static_cast<uint32_t>(n);
+    if (length > longest_character) length = longest_character;
+    if (length > remaining) length = remaining;
+    for (uint32_t i = 1; i < length; ++i) {
+        if (bytes[i] == '\0') return i;
+    }
+    return length;
+}
+
+// Single-byte characters are the common case and take one question to the
+// library; everything else goes through char_length_within.
+uint32_t text_character_count(const char* bytes, uint32_t length) {
+    xylo::ChCodeLib& lib = char_code_lib();
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < length && bytes[i] != '\0'; ++count) {
+        int lead = lib.lead_byte_length(static_cast<unsigned char>(bytes[i]));
+        i += lead == 0 || lead == 1 ? 1 : char_length_within(bytes + i, length - i);
+    }
+    return count;
+}
+
+bool is_single_character(const char* bytes, uint32_t length) {
+    return length > 0 && char_length_within(bytes, length) == length;
+}

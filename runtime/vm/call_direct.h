@@ -1,0 +1,38 @@
+// The member-call instruction's way into natives that run without a frame
+// (NativeMethodDescriptor::direct): no frame is pushed and no arguments are
+// copied, and the results arrive as a native's return delivers them, fitted
+// to what the call needs and left in the callee's registers as well.
+//
+// Included by vm.cpp only: meant to inline into the loop.
+#pragma once
+#include "runtime/vm/call_fast.h"
+#include "runtime/vm/native.h"
+#include "runtime/vm/register_moves.h"
+
+namespace vm {
+
+// The call's next instruction, or null when it is not taken here (nothing
+// changed).
+inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor* d, const ScriptValue& self,
+                                   const FastCall& call) {
+    if (!d->direct || d->varargs || (!d->raw_arguments && call.ordered != d->param_count) ||
+        in->exception_pending())
+        return nullptr;
+    ScriptValue results[3];
+    int count = d->direct(self, &in->reg(call.argument_base), results);
+    if (count < 0) return nullptr;
+    int32_t base = in->register_base;
+    int32_t callee_base = base + call.argument_base;
+    in->ensure_registers(callee_base, count > call.need ? count : call.need);
+    in->register_base = callee_base;
+    for (int i = 0; i < count; ++i) in->reg(i).take(results[i]);
+    if (count != call.need) in->fit_value_count(0, count, call.need);
+    in->register_base = base;
+    move_registers(in->registers, callee_base, base + call.result_register, call.need);
+    in->result_register = call.result_register;
+    in->frame->state = 2;
+    in->frame->pc = call.next_pc;
+    return call.next_pc;
+}
+
+}  // namespace vm

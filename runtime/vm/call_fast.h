@@ -1,0 +1,151 @@
+// The loop's own way into and out of script functions. A call from an
+// instruction to a Fun, Method or Lambda whose parameters match the ordered
+// arguments, with no hooks armed and no budget, is the call almost every
+// script makes; here it costs no CallRequest, no invoke_value dispatch and
+// no copies of values beyond the frame's own fields. Anything unusual
+// answers "not here" before it has changed anything, and the general path in
+// call.cpp takes the call as it always did.
+//
+// Included by vm.cpp only: these are meant to inline into the loop.
+#pragma once
+#include "runtime/code/code.h"
+#include "runtime/object/frame.h"
+#include "runtime/vm/function.h"
+#include "runtime/core/grow_stack.h"
+#include "runtime/vm/interpreter.h"
+
+namespace vm {
+
+// Entering a scope whose slot already has its Frame; a first use of a slot
+// takes the general path, which makes the Frame.
+[[gnu::always_inline]] inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
+    if (in->scope_stack.size() == in->scope_stack.capacity() ||
+        in->scope_stack[in->scope_stack.size()].frame.is_null()) {
+        in->enter_scope(record);
+        return;
+    }
+    ScopeEntry& e = in->scope_stack.push_within_capacity();
+    auto* f = static_cast<Frame*>(e.frame.object());
+    if (f->flags & FRAME_VARIABLES_INDEXED) f->members.release();
+    f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED | FRAME_INLINE_VALUES));
+    e.register_index = in->register_base - record->register_offset;
+    e.count = record->variable_count;
+    e.kind = 0;
+    // The slot's Frame usually served the same unit last time: no count to
+    // move then.
+    Code* code = in->frame->code;
+    if (!code)
+        f->code.reset();
+    else if (f->code.object() != code || !f->code.is_counted())
+        f->code = ScriptValue::from_object(code);
+    f->scope = record;
+    f->values.data = in->registers.data + e.register_index;
+    f->values.count = f->values.capacity = e.count;
+}
+
+// Leaving a plain scope only detaches its Frame; captured and class scopes
+// take the general path.
+[[gnu::always_inline]] inline void leave_scope_fast(Interpreter* in) {
+    ScopeEntry& e = in->scope_stack.top();
+    if (e.kind != 0 || e.frame.is_null()) {
+        in->leave_scope();
+        return;
+    }
+    static_cast<Frame*>(e.frame.object())->values.init();
+    in->scope_stack.pop();
+}
+
+// What an instruction asks of a call.
+struct FastCall {
+    const uint16_t* pc;       // the calling instruction
+    const uint16_t* next_pc;  // where the caller goes on
+    int32_t result_register;
+    int32_t need;
+    int32_t argument_base;
+    int32_t ordered;
+};
+
+// The callee when the loop can enter it itself, else null (nothing changed).
+inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, const FastCall& call) {
+    uint32_t type = callee.type();
+    if (type != TYPE_FUN && type != TYPE_METHOD && type != TYPE_LAMBDA) return nullptr;
+    const auto* m = static_cast<const Method*>(callee.object());
+    const FunctionRecord* fr = m->function;
+    // A lambda's arguments are fitted to its variables, with no count check;
+    // when they already match, fitting changes nothing.
+    if (call.ordered != fr->variable_count) return nullptr;
+    if (type != TYPE_LAMBDA && (call.ordered != fr->max_params || (fr->flags & 2))) return nullptr;
+    if (*in->hook_mask || Interpreter::instruction_budget >= 0 || in->exception_pending()) return nullptr;
+    // The frame limit counts the new frame; at the limit the general path
+    // raises the error. A slot without its CallFrame yet is made there too.
+    int32_t depth = in->frames.size();
+    if (depth >= Interpreter::MAX_CALL_DEPTH || depth == in->frames.capacity() || !in->frames[depth]) return nullptr;
+    int32_t wanted = in->register_base + call.argument_base + int32_t(fr->frame_size) + Interpreter::SPARE_REGISTERS + 1;
+    if (in->registers.count < wanted) return nullptr;
+    return m;
+}
+
+// Pushes the frame for `m` and enters it, as push_call_frame followed by the
+// function's call entry and enter_function would; returns its entry.
+// `method_self` is the `this` of a Method; a Fun or Lambda brings its own.
+[[gnu::always_inline]] inline const uint16_t* enter_fast(Interpreter* in, const Method* m, const ScriptValue& callee,
+                                  const ScriptValue& method_self, const FastCall& call) {
+    CallFrame* caller = in->frame;
+    caller->pc = call.pc;
+    CallFrame* f = in->frames.push_within_capacity();
+    const FunctionRecord* fr = m->function;
+    f->need = call.need;
+    f->ordered = f->named = 0;
+    f->return_pc = call.next_pc;
+    f->result_register = call.result_register;
+    f->state = 1;
+    f->caller_base = in->register_base;
+    f->scope_base = in->scope_stack.size();
+    f->value_base = in->value_stack.size();
+    f->self = callee.type() == TYPE_METHOD ? method_self : static_cast<const Fun*>(m)->self;
+    f->fun = callee;
+    f->outer = m->outer;
+    f->code = m->code_unit();
+    f->identifiers = &f->code->identifiers;
+    f->values = &f->code->values;
+    f->pc = m->entry;
+    f->in_fiber = caller->in_fiber;
+    in->frame = f;
+    in->result_register = call.result_register;
+    in->register_base += call.argument_base + int32_t(fr->frame_size);
+    enter_scope_fast(in, fr);
+    return m->entry;
+}
+
+// return_values without hooks (the caller checks): leaves the call's scopes and hands its
+// results to the caller, continuing there.
+[[gnu::always_inline]] inline const uint16_t* return_fast(Interpreter* in, int32_t first, int32_t count) {
+    while (in->scope_stack.size() > in->frame->scope_base) leave_scope_fast(in);
+    CallFrame* f = in->frame;
+    int32_t need = f->need;
+    if (count != need) return in->return_from_frame(first, count);
+    int32_t from = in->register_base + first;
+    int32_t to = f->caller_base + f->result_register;
+    in->register_base = f->caller_base;
+    in->result_register = f->result_register;
+    ValueArray& r = in->registers;
+    if (need == 1) {
+        r[to] = r[from];
+    } else if (to <= from) {
+        for (int32_t i = 0; i < need; ++i) r[to + i] = r[from + i];
+    } else {
+        for (int32_t i = need; i-- > 0;) r[to + i] = r[from + i];
+    }
+    const uint16_t* next = f->return_pc;
+    f->fun.reset();
+    f->outer.reset();
+    f->self.reset();
+    in->frames.pop();
+    CallFrame* caller = in->frames.top();
+    in->frame = caller;
+    caller->state = 2;
+    caller->pc = next;
+    return next;
+}
+
+}  // namespace vm

@@ -1,0 +1,285 @@
+#include "runtime/vm/debug_hooks.h"
+
+#include "runtime/bind/bind.h"
+#include "runtime/bind/builtin_records.h"
+#include "runtime/code/code.h"
+#include "runtime/vm/debug_state.h"
+#include "runtime/vm/function.h"
+#include "runtime/core/grow_stack.h"
+#include "runtime/vm/interpreter.h"
+#include "runtime/core/memory.h"
+
+namespace {
+ScriptValue hook_slots[HOOK_KINDS];
+
+void free_hook_info(ObjectHeader* object) {
+    static_cast<HookInfo*>(object)->~HookInfo();
+    runtime_free(object, sizeof(HookInfo));
+}
+void release_hook_info(ObjectHeader* object) {
+    auto* h = static_cast<HookInfo*>(object);
+    h->exception.reset();
+    h->variables_frame.reset();
+    h->fun.reset();
+}
+void visit_hook_info(ObjectHeader* object, int delta) {
+    auto* h = static_cast<HookInfo*>(object);
+    h->visit_references(delta);
+    gc_visit_value(delta, h->exception);
+    gc_visit_value(delta, h->variables_frame);
+    gc_visit_value(delta, h->fun);
+}
+constexpr OpsTable make_hook_info_ops() {
+    OpsTable t = make_ops_table(&class_record_HookInfo, 0, sizeof(HookInfo), true, free_hook_info);
+    t.release_members = release_hook_info;
+    t.visit_children = visit_hook_info;
+    return t;
+}
+
+ScriptValue new_hook_info() {
+    auto* h = new (runtime_alloc(sizeof(HookInfo))) HookInfo();
+    h->init(&HookInfo::ops, host_class(&class_record_HookInfo));
+    return ScriptValue::adopt(h);
+}
+
+int32_t call_depth_of(const HookInfo* info) { return info->interpreter ? info->interpreter->call_depth() : 0; }
+
+void set_step_bits(bool line_and_return, bool call) {
+    int32_t& mask = debug_state().hook_mask;
+    const int32_t lr = (1 << HOOK_STEP_LINE) | (1 << HOOK_STEP_RETURN);
+    mask = line_and_return ? (mask | lr) : (mask & ~lr);
+    mask = call ? (mask | (1 << HOOK_STEP_CALL)) : (mask & ~(1 << HOOK_STEP_CALL));
+}
+
+// Calls the breakpoint-style hook with debugging switched off, then reads its
+// answer as the next stepping state.
+int32_t debug_disable_force(const ScriptValue&);
+void debug_enable_force(const ScriptValue&, int32_t count);
+
+// Calls the breakpoint-style hook with debugging forced off (so no hook
+// fires inside it), then reads its answer as the next stepping state.
+void run_hook_step(const ScriptValue& hook, const ScriptValue& info) {
+    DebugState& d = debug_state();
+    d.step_state = 0;
+    int32_t old_count = debug_disable_force(ScriptValue());
+    ScriptValue r = ScriptValue::from_int(0);
+    if (hook.truthy()) {
+        Interpreter* in = begin_call();
+        in->add_argument(info);
+        invoke_value(hook, in);
+        r = in->result_at(0);
+    }
+    int32_t answer = r.is_int() ? r.int_bits() : -1;
+    debug_enable_force(ScriptValue(), old_count);
+    switch (answer) {
+    case 0:
+        d.step_state = 0;
+        set_step_bits(false, false);
+        break;
+    case 1:
+        d.step_state = 2;
+        set_step_bits(true, true);
+        break;
+    case 2:
+        d.step_state = 3;
+        set_step_bits(true, false);
+        break;
+    case 3:
+        d.step_state = 4;
+        set_step_bits(true, false);
+        break;
+    default: break;
+    }
+    if (answer != 4) d.step_depth = call_depth_of(HookInfo::of(info));
+}
+
+void dispatch_hook(int32_t kind, const ScriptValue& info) {
+    if (kind >= 9) {
+        if (hook_slots[kind].truthy()) {
+            Interpreter* in = begin_call();
+            in->add_argument(info);
+            invoke_value(hook_slots[kind], in);
+            in->take_results();
+        }
+        return;
+    }
+    DebugState& d = debug_state();
+    const ScriptValue& hook = hook_slots[kind < 4 ? 0 : kind];
+    int32_t depth = call_depth_of(HookInfo::of(info));
+    switch (d.step_state) {
+    case 2:
+        if (kind <= 2) run_hook_step(hook, info);
+        else if (kind == HOOK_STEP_CALL) {
+            d.step_state = 5;
+            set_step_bits(true, false);
+        }
+        break;
+    case 3: run_hook_step(hook, info); break;
+    case 4:
+        if (kind == 0 || depth < d.step_depth) run_hook_step(hook, info);
+        break;
+    case 5:
+        if (kind == HOOK_STEP_RETURN && depth == d.step_depth) break;
+        if (kind == 0 || d.step_depth >= depth) run_hook_step(hook, info);
+        break;
+    default: run_hook_step(hook, info); break;
+    }
+}
+
+// Debug's script functions.
+void debug_enable(const ScriptValue&) {
+    DebugState& d = debug_state();
+    if (d.enable_count == 0) d.saved_mask = d.hook_mask;
+    ++d.enable_count;
+}
+// Never below zero: a count that went negative would read as enabled.
+void debug_disable(const ScriptValue&) {
+    DebugState& d = debug_state();
+    if (d.enable_count <= 0) return;
+    if (--d.enable_count == 0) {
+        d.saved_mask = d.hook_mask;
+        d.hook_mask = 0;
+    }
+}
+void debug_enable_force(const ScriptValue&, int32_t count) {
+    DebugState& d = debug_state();
+    if (d.enable_count == 0) d.hook_mask = d.saved_mask;
+    d.enable_count = count < 0 ? 0 : count;
+}
+int32_t debug_disable_force(const ScriptValue&) {
+    DebugState& d = debug_state();
+    int32_t old = d.enable_count;
+    d.enable_count = 0;
+    d.saved_mask = d.hook_mask;
+    d.hook_mask = 0;
+    return old;
+}
+bool debug_is_enabled(const ScriptValue&) { return debug_state().enable_count > 0; }
+
+template <int32_t K>
+ScriptValue hook_getter(const ScriptValue&) {
+    return hook_slots[K];
+}
+template <int32_t K>
+void hook_setter(const ScriptValue&, const ScriptValue& hook) {
+    set_debug_hook(K, hook);
+}
+
+int32_t info_kind(const ScriptValue& self) { return HookInfo::of(self) ? HookInfo::of(self)->kind : 0; }
+ScriptValue info_fun(const ScriptValue& self) { return HookInfo::of(self) ? HookInfo::of(self)->fun : ScriptValue(); }
+ScriptValue info_exception(const ScriptValue& self) {
+    return HookInfo::of(self) ? HookInfo::of(self)->exception : ScriptValue();
+}
+ScriptValue info_frame(const ScriptValue& self) {
+    return HookInfo::of(self) ? HookInfo::of(self)->variables_frame : ScriptValue();
+}
+int32_t info_lineno(const ScriptValue& self) {
+    HookInfo* h = HookInfo::of(self);
+    const Method* m = h ? as_script_function(h->fun) : nullptr;
+    return m && m->code_unit() ? m->code_unit()->line_at(h->pc) : 0;
+}
+ScriptValue info_file_name(const ScriptValue& self) {
+    HookInfo* h = HookInfo::of(self);
+    const Method* m = h ? as_script_function(h->fun) : nullptr;
+    return m && m->code_unit() ? m->code_unit()->source_name : predefined_identifier(ID_UNKNOWN);
+}
+ScriptValue info_fun_name(const ScriptValue& self) {
+    HookInfo* h = HookInfo::of(self);
+    const Method* m = h ? as_script_function(h->fun) : nullptr;
+    return m ? m->name() : predefined_identifier(ID_UNKNOWN);
+}
+ScriptValue info_clone(const ScriptValue& self) {
+    HookInfo* h = HookInfo::of(self);
+    ScriptValue made = new_hook_info();
+    if (h) {
+        HookInfo* c = HookInfo::of(made);
+        c->kind = h->kind;
+        c->exception = h->exception;
+        c->variables_frame = h->variables_frame;
+        c->fun = h->fun;
+        c->pc = h->pc;
+        c->interpreter = h->interpreter;
+    }
+    return made;
+}
+}  // namespace
+
+const OpsTable HookInfo::ops = make_hook_info_ops();
+
+HookInfo* HookInfo::of(const ScriptValue& value) {
+    if (value.type() != TYPE_OBJECT || value.object()->ops != &ops) return nullptr;
+    return static_cast<HookInfo*>(value.object());
+}
+
+ScriptValue& debug_hook_slot(int32_t kind) { return hook_slots[kind]; }
+
+void set_debug_hook(int32_t kind, const ScriptValue& hook) {
+    hook_slots[kind] = hook;
+    int32_t& mask = debug_state().hook_mask;
+    mask = hook.truthy() ? (mask | (1 << kind)) : (mask & ~(1 << kind));
+}
+
+void release_debug_hooks() {
+    for (ScriptValue& slot : hook_slots) slot.reset();
+    debug_state() = DebugState{};
+}
+
+// A hook runs on a pooled interpreter with the machine's state described in
+// the interpreter's HookInfo; an exception it raises stays there and is
+// discarded with it.
+void fire_hooks(Interpreter* in, const uint16_t* position, const ScriptValue& function,
+                std::initializer_list<int32_t> kinds) {
+    static bool firing = false;
+    if (firing) return;
+    for (int32_t kind : kinds) {
+        if (!(debug_state().hook_mask & (1 << kind))) continue;
+        firing = true;
+        if (in->hook_info.is_null()) in->hook_info = new_hook_info();
+        HookInfo* info = HookInfo::of(in->hook_info);
+        info->kind = kind;
+        info->fun = function;
+        info->pc = position;
+        info->exception = in->pending_exception;
+        info->interpreter = in;
+        info->variables_frame.reset();
+        if (kind < 9 && in->scope_stack.size() > in->frame->scope_base) {
+            in->capture_scope(0, true);
+            info->variables_frame = in->scope_stack.top().frame;
+        }
+        ScriptValue keep = in->hook_info;
+        {
+            PooledInterpreterScope pooled;
+            dispatch_hook(kind, keep);
+        }
+        firing = false;
+    }
+}
+
+void bind_debug_members(Class* klass) {
+    bind<debug_enable>(klass, "enable");
+    bind<debug_disable>(klass, "disable");
+    bind<debug_enable_force>(klass, "enable_force");
+    bind<debug_disable_force>(klass, "disable_force");
+    bind<debug_is_enabled>(klass, "is_enabled");
+    bind<hook_getter<HOOK_BREAKPOINT>>(klass, "breakpoint_hook");
+    bind<hook_getter<HOOK_CALL>>(klass, "call_hook");
+    bind<hook_getter<HOOK_RETURN>>(klass, "return_hook");
+    bind<hook_getter<HOOK_THROW>>(klass, "throw_hook");
+    bind<hook_getter<HOOK_ASSERT>>(klass, "assert_hook");
+    bind<hook_setter<HOOK_BREAKPOINT>>(klass, "set_breakpoint_hook");
+    bind<hook_setter<HOOK_CALL>>(klass, "set_call_hook");
+    bind<hook_setter<HOOK_RETURN>>(klass, "set_return_hook");
+    bind<hook_setter<HOOK_THROW>>(klass, "set_throw_hook");
+    bind<hook_setter<HOOK_ASSERT>>(klass, "set_assert_hook");
+}
+
+void bind_hook_info_members(Class* klass) {
+    bind<info_kind>(klass, "kind");
+    bind<info_fun>(klass, "fun");
+    bind<info_exception>(klass, "exception");
+    bind<info_frame>(klass, "variables_frame");
+    bind<info_lineno>(klass, "lineno");
+    bind<info_file_name>(klass, "file_name");
+    bind<info_fun_name>(klass, "fun_name");
+    bind<info_clone>(klass, "clone");
+}

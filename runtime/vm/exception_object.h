@@ -1,0 +1,40 @@
+// Exception objects: a message and the backtrace lines collected while the
+// exception unwinds. Every error class derives from `Exception` and makes its
+// instances through Exception's native constructor.
+#pragma once
+#include "runtime/object/class.h"
+#include "runtime/core/script_object.h"
+
+struct ExceptionObject : ScriptObject {
+    ScriptValue message;
+    ScriptValue backtrace;  // Array of "\t%s:%d: in %s" lines, innermost first
+    // -1: every line is kept. Otherwise the calls left out of the middle of
+    // the backtrace so far (keep_backtrace_ends).
+    int32_t omitted_calls = -1;
+
+    static const OpsTable ops;
+    static ExceptionObject* of(const ScriptValue& value);
+};
+
+// An exception of the named builtin error class with the message value's
+// text as its message.
+ScriptValue make_exception(const char* error_class, const ScriptValue& message);
+bool is_exception(const ScriptValue& value);
+// A value that is not an Exception becomes RuntimeError(value).
+ScriptValue as_exception(const ScriptValue& value);
+void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int32_t line, const ScriptValue& function);
+// From now on the exception's backtrace keeps only its innermost and
+// outermost lines, with one line between them telling how many calls were
+// left out: for the errors of runaway nesting, whose full backtrace would
+// list every one of the hundreds of thousands of calls.
+void keep_backtrace_ends(const ScriptValue& exception);
+constexpr int32_t BACKTRACE_INNERMOST_KEPT = 10;
+constexpr int32_t BACKTRACE_OUTERMOST_KEPT = 10;
+// Whether the exception has been through a raise already (it has lines).
+bool has_backtrace(const ScriptValue& exception);
+// "Class: message\n" then the backtrace lines joined with "\n".
+ScriptValue exception_text(const ScriptValue& exception);
+
+// Bindings of the Exception class.
+void bind_exception_constructor(Class* klass);
+void bind_exception_members(Class* klass);

@@ -1,0 +1,91 @@
+// Native functions bound to scripts: the static descriptor of each, the
+// objects that carry parameter defaults or a bound `this`, and the call.
+#pragma once
+#include <cstdint>
+
+#include "runtime/core/host_class.h"
+#include "runtime/core/script_object.h"
+#include "runtime/core/value.h"
+
+class Interpreter;
+struct Class;
+
+constexpr int32_t NATIVE_MAX_PARAMS = 15;
+
+// What a thunk receives. One slot more than the parameters, for the
+// Arguments of a varargs function with fifteen parameters.
+struct NativeCallArgs {
+    ScriptValue result = ScriptValue::undefined();
+    void* data = nullptr;
+    Interpreter* interpreter = nullptr;
+    ScriptValue self;
+    ScriptValue args[NATIVE_MAX_PARAMS + 1];
+};
+
+using NativeThunk = void (*)(NativeCallArgs*);
+
+// A member's way to run without a call frame when the machine calls it with
+// exactly its parameters: it declines (-1, nothing changed) or does the whole
+// call and answers how many results (at most 3) it wrote. It may accept only
+// calls that cannot raise, run script code or look at the frames; the thunk
+// takes every call it declines.
+using NativeDirect = int (*)(const ScriptValue& self, const ScriptValue* args, ScriptValue* results);
+
+struct NativeMethodDescriptor {
+    NativeThunk thunk;
+    HostClassRecord* const* classes;  // self, then one per parameter
+    uint8_t data_size;                // bytes of bound data; 1 means none
+    uint8_t param_count;
+    uint8_t varargs;
+    uint8_t raw_arguments;
+    NativeDirect direct = nullptr;
+};
+
+// A descriptor made callable with defaults and bound data.
+struct NativeMethod : ObjectHeader {
+    const NativeMethodDescriptor* descriptor = nullptr;
+    unsigned char* data = nullptr;  // bound data, then (name, default) per parameter
+    uint8_t min_args = 0;
+    uint8_t max_args = 0;
+    uint8_t data_size = 0;
+
+    ScriptValue* parameters() { return reinterpret_cast<ScriptValue*>(data + parameter_offset()); }
+    std::size_t parameter_offset() const { return (std::size_t(data_size) + 15) & ~std::size_t(15); }
+    std::size_t data_bytes() const;
+};
+
+struct NativeFun : NativeMethod {
+    ScriptValue self;
+};
+
+struct DoubleDispatchMethod : ScriptObject {
+    ScriptValue name;
+};
+
+extern HostClassRecord class_record_NativeMethod;
+extern HostClassRecord class_record_NativeFun;
+extern HostClassRecord class_record_Int;
+extern HostClassRecord class_record_Float;
+
+inline ScriptValue descriptor_value(const NativeMethodDescriptor* d) {
+    return ScriptValue::make_bits(TYPE_NATIVE_DESCRIPTOR, reinterpret_cast<uintptr_t>(d));
+}
+
+ScriptValue new_native_method(const NativeMethodDescriptor* d, const void* data);
+ScriptValue new_native_fun(const NativeMethodDescriptor* d, const void* data, const ScriptValue& self);
+ScriptValue new_double_dispatch(const ScriptValue& name);
+
+// The call entries (the frame is already pushed).
+void call_descriptor(const NativeMethodDescriptor* d, Interpreter* interpreter);
+void call_native_method(NativeMethod* m, Interpreter* interpreter);
+void call_native_fun(NativeFun* m, Interpreter* interpreter);
+void call_double_dispatch(DoubleDispatchMethod* m, Interpreter* interpreter);
+
+// The binding API of native classes.
+void bind_method(Class* klass, const ScriptValue& name, const NativeMethodDescriptor* d,
+                 const ScriptValue& secondary = ScriptValue::undefined());
+void set_parameter_default(Class* klass, const ScriptValue& name, const ScriptValue& value);
+void set_native_default(ScriptValue& callable, const ScriptValue& name, const ScriptValue& value);
+void define_native_function(Class* klass, const ScriptValue& name, const ScriptValue& secondary,
+                            uint32_t accessibility, const NativeMethodDescriptor* d, const void* data);
+void define_double_dispatch(Class* klass, const ScriptValue& name, uint32_t accessibility);

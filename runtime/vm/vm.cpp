@@ -1,0 +1,1438 @@
+// The instruction loop. One function, one dense switch; Int and Float
+// arithmetic, Array and Map indexing and number comparisons stay inside it,
+// everything else falls back to an operator member of the left operand.
+//
+// Registers are read through reg() every time: a call or a growth may move
+// the register array, so no pointer into it is kept across an instruction.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "runtime/vm/arguments.h"
+#include "runtime/library/array.h"
+#include "runtime/vm/call_direct.h"
+#include "runtime/vm/call_fast.h"
+#include "runtime/object/class.h"
+#include "runtime/code/code.h"
+#include "runtime/code/code_flow.h"
+#include "runtime/vm/debug_hooks.h"
+#include "runtime/vm/debug_state.h"
+#include "runtime/vm/exception_object.h"
+#include "runtime/vm/error_builders.h"
+#include "runtime/vm/eval_at_level.h"
+#include "runtime/vm/function.h"
+#include "runtime/core/grow_stack.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/vm/interpreter.h"
+#include "runtime/object/lookup_cache.h"
+#include "runtime/library/map.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/object/send_lookup.h"
+#include "runtime/text/string_value.h"
+#include "runtime/vm/undefined_names.h"
+#include "runtime/code/opcodes.h"
+
+namespace {
+// --- arithmetic ---------------------------------------------------------------------------
+
+bool is_number(const ScriptValue& v) { return v.is_int() || v.is_float(); }
+double number_of(const ScriptValue& v) { return v.is_int() ? double(v.int_bits()) : double(v.float_bits()); }
+ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
+
+// The fast path of a binary operator; false when the operands are not both
+// numbers of the right kind (the fallback then calls the operator member).
+[[gnu::always_inline]] inline bool arithmetic(uint8_t op, const ScriptValue& a, const ScriptValue& b, ScriptValue* out,
+                                             bool* zero_division) {
+    if (a.is_int() && b.is_int()) {
+        int32_t x = a.int_bits(), y = b.int_bits();
+        uint32_t ux = uint32_t(x), uy = uint32_t(y);
+        switch (op) {
+        case OP_ADD: *out = ScriptValue::from_int(int32_t(ux + uy)); return true;
+        case OP_SUBTRACT: *out = ScriptValue::from_int(int32_t(ux - uy)); return true;
+        case OP_MULTIPLY: *out = ScriptValue::from_int(int32_t(ux * uy)); return true;
+        case OP_DIVIDE:
+            if (y == 0) break;
+            *out = ScriptValue::from_int(y == -1 ? int32_t(0u - ux) : x / y);
+            return true;
+        case OP_MODULO:
+            if (y == 0) break;
+            *out = ScriptValue::from_int(y == -1 ? 0 : x % y);
+            return true;
+        case OP_BIT_AND: *out = ScriptValue::from_int(x & y); return true;
+        case OP_BIT_OR: *out = ScriptValue::from_int(x | y); return true;
+        case OP_BIT_XOR: *out = ScriptValue::from_int(x ^ y); return true;
+        case OP_SHIFT_LEFT: *out = ScriptValue::from_int(int32_t(ux << (uy & 31))); return true;
+        case OP_SHIFT_RIGHT: *out = ScriptValue::from_int(x >> (uy & 31)); return true;
+        case OP_SHIFT_RIGHT_UNSIGNED: *out = ScriptValue::from_int(int32_t(ux >> (uy & 31))); return true;
+        default: return false;
+        }
+        *zero_division = true;
+        return false;
+    }
+    if (!is_number(a) || !is_number(b)) return false;
+    double x = number_of(a), y = number_of(b);
+    switch (op) {
+    case OP_ADD: *out = float_result(x + y); return true;
+    case OP_SUBTRACT: *out = float_result(x - y); return true;
+    case OP_MULTIPLY: *out = float_result(x * y); return true;
+    case OP_DIVIDE:
+        if (y == 0.0) break;
+        *out = float_result(x / y);
+        return true;
+    case OP_MODULO:
+        if (y == 0.0) break;
+        *out = float_result(std::fmod(x, y));
+        return true;
+    default: return false;
+    }
+    *zero_division = true;
+    return false;
+}
+
+[[gnu::always_inline]] inline bool unary(uint8_t op, const ScriptValue& a, ScriptValue* out) {
+    if (a.is_int()) {
+        uint32_t x = uint32_t(a.int_bits());
+        switch (op) {
+        case OP_INCREMENT: *out = ScriptValue::from_int(int32_t(x + 1)); return true;
+        case OP_DECREMENT: *out = ScriptValue::from_int(int32_t(x - 1)); return true;
+        case OP_PLUS: *out = a; return true;
+        case OP_NEGATE: *out = ScriptValue::from_int(int32_t(0u - x)); return true;
+        case OP_COMPLEMENT: *out = ScriptValue::from_int(int32_t(~x)); return true;
+        default: return false;
+        }
+    }
+    if (a.is_float()) {
+        double x = a.float_bits();
+        switch (op) {
+        case OP_INCREMENT: *out = float_result(x + 1); return true;
+        case OP_DECREMENT: *out = float_result(x - 1); return true;
+        case OP_PLUS: *out = a; return true;
+        case OP_NEGATE: *out = ScriptValue::from_float(-a.float_bits()); return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+// The Map in a value whose class is Map itself (not Set, not a script
+// subclass), or null.
+[[gnu::always_inline]] inline Map* exact_map(const ScriptValue& v) {
+    Map* m = map_of(v);
+    return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map)) ? m
+                                                                                                          : nullptr;
+}
+
+const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_t>(); }
+
+// The instance variable of `self` named `name`: the class's ancestors first,
+// then the class itself, code units skipped; the first scope declaring the
+// name wins.
+ScriptValue* field_slot_by_name(const ScriptValue& self, const ScriptValue& name) {
+    if (self.type() != TYPE_OBJECT) return nullptr;
+    auto* instance = static_cast<ScriptObject*>(self.object());
+    Class* klass = class_of(self);
+    if (!klass) return nullptr;
+    std::vector<Class*> order;
+    std::function<void(Class*)> walk = [&](Class* c) {
+        for (Class** b = c->bases; *b; ++b) {
+            order.push_back(*b);
+            walk(*b);
+        }
+    };
+    walk(klass);
+    order.push_back(klass);
+    for (Class* c : order) {
+        if (Code::of(c->value()) || !c->code_unit()) continue;
+        const auto* record = static_cast<const ClassRecord*>(c->scope);
+        for (uint32_t i = 0; i < record->instance_variable_count; ++i) {
+            if (!ScriptValue::raw_equal(code_identifier(c->code_unit(), record->instance_variable_names + i), name)) continue;
+            const ScriptValue* slot = instance->field(i, record);
+            return slot == &undefined_value ? nullptr : const_cast<ScriptValue*>(slot);
+        }
+    }
+    return nullptr;
+}
+
+ScriptValue field_by_name(const ScriptValue& self, const ScriptValue& name) {
+    ScriptValue* slot = field_slot_by_name(self, name);
+    return slot ? *slot : undefined_value;
+}
+
+void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const ScriptValue& value) {
+    if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
+}
+
+// The variable a get_local or set_local instruction names: in the registers
+// of an active scope, in a class body's Frame, or in a Frame reached through
+// the function's outer chain; null when there is none.
+[[gnu::always_inline]] inline ScriptValue* local_slot(Interpreter* in, const uint16_t* pc) {
+    uint32_t variable = op_word(pc, 1);
+    int32_t depth = op_byte(pc, 4);
+    int32_t active = in->scope_stack.size() - in->frame->scope_base;
+    if (depth < active) {
+        ScopeEntry& e = in->scope_stack[in->scope_stack.size() - 1 - depth];
+        if (e.kind == 2) {
+            Frame* f = static_cast<Frame*>(e.frame.object());
+            return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
+        }
+        return variable < uint32_t(e.count) ? &in->registers[e.register_index + int32_t(variable)] : nullptr;
+    }
+    const ScriptValue* scope = &in->frame->outer;
+    for (int32_t i = 0; i < depth - active && scope->truthy(); ++i) scope = &static_cast<Frame*>(scope->object())->parent;
+    if (!scope->truthy()) return nullptr;
+    Frame* f = static_cast<Frame*>(scope->object());
+    return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
+}
+
+// A number result over whatever the destination held: numbers are never
+// counted, so only the old value needs its count dropped.
+[[gnu::always_inline]] inline void store_number(ScriptValue& dst, const ScriptValue& number) {
+    if (dst.is_counted()) dst.reset();
+    dst.copy_bits(number);
+}
+
+// The instance variable of `this` an OP_GET_FIELD or OP_SET_FIELD names:
+// variable byte 4 of class scope word 1 of the unit. Null when there is none
+// (the read gives undefined, the write does nothing).
+[[gnu::always_inline]] inline ScriptValue* field_slot(const CallFrame* f, const uint16_t* pc) {
+    const PodArray& classes = f->code->classes;
+    uint32_t index = op_word(pc, 1);
+    if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
+    auto* self = static_cast<ScriptObject*>(f->self.object());
+    return self->variables->find(op_byte(pc, 4), classes.as<ClassRecord>() + index);
+}
+
+// The instance variable a field getter or setter member names in `target`,
+// or null (the read gives undefined, the write does nothing).
+inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& accessor) {
+    if (target.type() != TYPE_OBJECT) return nullptr;
+    return static_cast<ScriptObject*>(target.object())->variables->find(accessor.tag >> 8,
+                                                                         accessor.as_pointer<ClassRecord>());
+}
+
+// The public member the lookup cache holds for `name` in the target's own
+// class, or null; it looks nothing up, so no script code runs and the
+// registers stay where they are. Anything else is the switch's.
+[[gnu::always_inline]] inline const ScriptValue* cached_public_member(const ScriptValue& target,
+                                                                     const ScriptValue& name) {
+    const MemberEntryCache* hit = cached_member_hit(class_of(target), name);
+    return hit && hit->accessibility == 0 ? &hit->result : nullptr;
+}
+
+// The fast paths of the hot handlers, one instance per opcode so that the
+// operator folds away; false leaves everything to the general case.
+template <uint8_t OP>
+[[gnu::always_inline]] inline bool binary_fast(ScriptValue* R, const uint16_t* pc) {
+    ScriptValue result;
+    bool zero = false;
+    if (!arithmetic(OP, R[op_sbyte(pc, 2)], R[op_sbyte(pc, 3)], &result, &zero)) return false;
+    store_number(R[op_sbyte(pc, 1)], result);
+    return true;
+}
+
+template <uint8_t OP>
+[[gnu::always_inline]] inline bool binary_small_fast(ScriptValue* R, const uint16_t* pc) {
+    ScriptValue result;
+    bool zero = false;
+    if (!arithmetic(OP, R[op_sbyte(pc, 2)], ScriptValue::from_int(op_sbyte(pc, 3)), &result, &zero)) return false;
+    R[op_sbyte(pc, 1)].take(result);
+    return true;
+}
+
+template <uint8_t OP>
+[[gnu::always_inline]] inline bool unary_fast(ScriptValue* R, const uint16_t* pc) {
+    ScriptValue result;
+    if (!unary(OP, R[op_sbyte(pc, 2)], &result)) return false;
+    store_number(R[op_sbyte(pc, 1)], result);
+    return true;
+}
+
+// update_file_var on numbers: the result goes straight into the variable.
+[[gnu::always_inline]] inline bool update_fast(ScriptValue* R, ValueArray& vars, const uint16_t* pc) {
+    int32_t index = op_word(pc, 1);
+    if (index >= vars.count) return false;
+    ScriptValue& variable = vars[index];
+    const ScriptValue& lhs = (op_byte(pc, 7) & UPDATE_READS_VARIABLE) ? variable : R[op_sbyte(pc, 1)];
+    uint8_t op = op_byte(pc, 5);
+    ScriptValue result;
+    // The commonest update, s += v with both of one kind, without the
+    // dispatch on the operation and the kinds.
+    const ScriptValue& rhs = R[op_sbyte(pc, 4)];
+    if (op == OP_ADD && lhs.tag == rhs.tag && (lhs.tag == TYPE_INT || lhs.tag == TYPE_FLOAT)) {
+        result = lhs.tag == TYPE_INT ? ScriptValue::from_int(int32_t(uint32_t(lhs.int_bits()) + uint32_t(rhs.int_bits())))
+                                     : float_result(number_of(lhs) + number_of(rhs));
+    } else {
+        bool zero = false;
+        if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, rhs, &result, &zero)) return false;
+    }
+    store_number(variable, result);
+    return true;
+}
+
+// A number comparison decided without a call: 1 or 0, or -1 for the
+// operator member.
+[[gnu::always_inline]] inline int compare_fast(uint8_t op, const ScriptValue& a, const ScriptValue& b) {
+    if (a.is_int() && b.is_int()) return op == OP_TEST_EQUAL ? a.int_bits() == b.int_bits() : a.int_bits() < b.int_bits();
+    if (!is_number(a) || !is_number(b)) return -1;
+    return op == OP_TEST_EQUAL ? number_of(a) == number_of(b) : number_of(a) < number_of(b);
+}
+}  // namespace
+
+// --- call paths ------------------------------------------------------------------------------
+
+namespace vm {
+// Pushes the frame and calls; continues at the callee's entry, at the
+// caller's next instruction, or at the throw word.
+const uint16_t* call_value(Interpreter* in, CallRequest& request) {
+    in->frame->pc = request.pc;
+    in->push_call_frame(request);
+    invoke_value(request.callee, in);
+    if (in->exception_pending()) return in->throw_pending(request.pc);
+    return in->frame->pc;
+}
+
+const uint16_t* call_value_ext(Interpreter* in, CallRequest& request) {
+    if (request.flags & CALL_SPREAD) {
+        int32_t at = request.argument_base + request.ordered + 2 * request.named;
+        ScriptValue trailing = in->reg(at);
+        in->reg(at).reset();
+        spread_arguments_into(in, request.argument_base, request.ordered, request.named, trailing);
+    }
+    return call_value(in, request);
+}
+
+// A missing member is an error unless the request asks for undefined results.
+const uint16_t* missing_member(Interpreter* in, CallRequest& request) {
+    if (request.flags & CALL_MISSING_IS_UNDEFINED) {
+        for (int32_t i = 0; i < request.need; ++i) in->reg(request.result_register + i) = undefined_value;
+        return request.next_pc;
+    }
+    raise_missing_member(in, request.target, request.primary, request.secondary);
+    return in->throw_pending(request.pc);
+}
+
+// Private members answer only their own class's code; protected ones any
+// instance of it.
+bool accessible(Interpreter* in, CallRequest& request, int32_t access) {
+    if (access <= 0) return true;
+    Class* searched = Class::of(request.target_class);
+    Class* caller = class_of(in->frame->self);
+    bool ok = access == 2 ? caller == searched : is_instance_of(in->frame->self, searched);
+    if (!ok) raise_accessibility_error(request.target_class, request.primary, request.secondary, uint32_t(access), in);
+    return ok;
+}
+
+const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
+    int32_t access;
+    const ScriptValue* found = find_sent_member(request, with_secondary, &access);
+    if (access < 0) return missing_member(in, request);
+    request.callee = *found;
+    if (!accessible(in, request, access)) return in->throw_pending(request.pc);
+    request.self = request.target;
+    return with_secondary ? call_value_ext(in, request) : call_value(in, request);
+}
+
+// A public member the instruction has found itself: a native that runs
+// without a frame does so; anything else takes the general call, without a
+// second lookup.
+const uint16_t* call_found_member(Interpreter* in, const ScriptValue& found, const ScriptValue& target,
+                                  const FastCall& call) {
+    ScriptValue member = found;  // `found` lies in the lookup cache
+    if (member.type() == TYPE_NATIVE_DESCRIPTOR)
+        if (const uint16_t* next = call_direct(in, member.as_pointer<const NativeMethodDescriptor>(), target, call))
+            return next;
+    CallRequest r;
+    r.callee = member;
+    r.self = target;
+    r.pc = call.pc;
+    r.next_pc = call.next_pc;
+    r.result_register = call.result_register;
+    r.need = call.need;
+    r.argument_base = call.argument_base;
+    r.ordered = call.ordered;
+    return call_value(in, r);
+}
+
+const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& request) {
+    request.primary = predefined_identifier(member);
+    request.secondary = undefined_value;
+    request.self = in->frame->self;
+    request.target_class = class_of(request.target)->value();
+    return call_method(in, request, false);
+}
+
+// A unary arithmetic instruction's whole work: the number case, else the
+// operator member with no argument. Continues at `next` after a number.
+[[gnu::always_inline]] inline const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
+                                                                 const uint16_t* next, int32_t dst, int32_t src,
+                                                                 int32_t arg) {
+    ScriptValue result;
+    if (unary(op, in->reg(src), &result)) {
+        in->reg(dst).take(result);
+        return next;
+    }
+    CallRequest r;
+    r.target = in->reg(src);
+    r.pc = pc;
+    r.next_pc = next;
+    r.result_register = dst;
+    r.need = 1;
+    r.argument_base = arg;
+    return call_operator(in, ID_OP_INC + (op - OP_INCREMENT), r);
+}
+
+// A binary arithmetic instruction's whole work: numbers, a zero divisor, or
+// the operator member (its assigning form for a compound assignment) with
+// the right operand copied to `arg`.
+[[gnu::always_inline]] inline const uint16_t* binary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
+                                                                  const uint16_t* next, int32_t dst, int32_t lhs,
+                                                                  const ScriptValue& right, int32_t arg, bool assign) {
+    ScriptValue result;
+    bool zero = false;
+    if (op != OP_CONCAT && arithmetic(op, in->reg(lhs), right, &result, &zero)) {
+        in->reg(dst).take(result);
+        return next;
+    }
+    if (zero) {
+        in->reg(dst).reset();
+        raise_zero_division(in);
+        return in->throw_pending(pc);
+    }
+    CallRequest r;
+    r.target = in->reg(lhs);
+    in->reg(arg) = right;
+    r.pc = pc;
+    r.next_pc = next;
+    r.result_register = dst;
+    r.need = 1;
+    r.argument_base = arg;
+    r.ordered = 1;
+    return call_operator(in, (assign ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD), r);
+}
+
+// update_file_var when the hot handler did not finish it: the variable's
+// value into b1 if the instruction reads it, then the operation into b1;
+// the set_file_var after it stores the result.
+const uint16_t* update_file_var_instruction(Interpreter* in, const uint16_t* pc) {
+    int32_t value = op_sbyte(pc, 1);
+    if (op_byte(pc, 7) & UPDATE_READS_VARIABLE) {
+        const ValueArray& vars = in->frame->code->values_of_class();
+        int32_t index = op_word(pc, 1);
+        in->reg(value) = index < vars.count ? vars[index] : undefined_value;
+    }
+    uint8_t op = op_byte(pc, 5);
+    const uint16_t* store = pc + opcode_words[OP_UPDATE_FILE_VAR];
+    if (op < OP_ADD) return unary_instruction(in, op, pc, store, value, value, op_sbyte(pc, 6));
+    return binary_instruction(in, op, pc, store, value, value, in->reg(op_sbyte(pc, 4)), op_sbyte(pc, 6), true);
+}
+}  // namespace vm
+
+void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
+    TryRecord snapshot{nullptr, value_stack.size(), frames.size(), scope_stack.size(), register_base};
+    hook_mask = debug_hook_mask();
+    if (native_nesting > MAX_NATIVE_NESTING) {
+        raise_stack_overflow(this, "stack overflow: too many nested native calls");
+        const uint16_t* next = unwind_to_handler(pc, snapshot);
+        if (!next) return;
+        pc = next;
+    }
+    ++native_nesting;
+    run_instructions(pc, level, snapshot);
+    --native_nesting;
+}
+
+// The hot handlers below take the instructions that run most, on their fast
+// paths only, and go from one to the next through a table of label
+// addresses: each has its own indirect jump, which branch predictors learn
+// far better than the switch's single one, and they address registers
+// through a base pointer held in a local. That pointer is taken again at
+// the top of the loop, after every instruction that went through the
+// switch, since only those can call, grow the registers or move the base.
+// Anything a hot handler does not finish (other types, a budget, an error)
+// goes to the switch, which does the whole instruction as before; without
+// labels as values the switch does everything.
+#if defined(__GNUC__)
+#define PITVANE_HOT_DISPATCH 1
+#else
+#define PITVANE_HOT_DISPATCH 0
+#endif
+
+void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryRecord& snapshot) {
+    using namespace vm;
+    static const ScriptValue specials[4] = {ScriptValue(), ScriptValue::undefined(), ScriptValue::from_bool(false),
+                                            ScriptValue::from_bool(true)};
+#if PITVANE_HOT_DISPATCH
+    static void* hot[OPCODE_COUNT];
+    if (!hot[0]) {
+        for (void*& target : hot) target = &&general;
+        hot[OP_LOAD_SPECIAL] = &&load_special;
+        hot[OP_LOAD_CONST] = &&load_const;
+        hot[OP_LOAD_SMALL_INT] = &&load_small_int;
+        hot[OP_LOAD_SELF] = &&load_self;
+        hot[OP_GET_LOCAL] = &&get_local;
+        hot[OP_SET_LOCAL] = &&set_local;
+        hot[OP_MOVE] = &&move;
+        hot[OP_INCREMENT] = &&increment;
+        hot[OP_DECREMENT] = &&decrement;
+        hot[OP_ADD] = &&add;
+        hot[OP_SUBTRACT] = &&subtract;
+        hot[OP_MULTIPLY] = &&multiply;
+        hot[OP_BIT_AND] = &&bit_and;
+        hot[OP_BIT_OR] = &&bit_or;
+        hot[OP_SHIFT_LEFT] = &&shift_left;
+        hot[OP_SHIFT_RIGHT] = &&shift_right;
+        hot[OP_INDEX_GET] = &&index_get;
+        hot[OP_INDEX_SET] = &&index_set;
+        hot[OP_JUMP] = &&jump;
+        hot[OP_LOGICAL_NOT] = &&logical_not;
+        hot[OP_BRANCH] = &&branch;
+        hot[OP_TEST_EQUAL] = &&test_equal;
+        hot[OP_TEST_LESS] = &&test_less;
+        hot[OP_TEST_IDENTICAL] = &&test_identical;
+        hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
+        hot[OP_GET_FILE_VAR] = &&get_file_var;
+        hot[OP_GET_PROPERTY] = &&get_property;
+        hot[OP_SET_PROPERTY] = &&set_property;
+        hot[OP_CALL_METHOD] = &&call_method;
+        hot[OP_GET_FIELD] = &&get_field;
+        hot[OP_SET_FIELD] = &&set_field;
+        hot[OP_SET_FILE_VAR] = &&set_file_var;
+        hot[OP_ADD_SMALL] = &&add_small;
+        hot[OP_SUBTRACT_SMALL] = &&subtract_small;
+        hot[OP_TEST_EQUAL_SMALL] = &&test_equal_small;
+        hot[OP_TEST_LESS_SMALL] = &&test_less_small;
+        hot[OP_TEST_GREATER_SMALL] = &&test_greater_small;
+        hot[OP_CALL_VALUE] = &&call_value;
+        hot[OP_RETURN_VALUES] = &&return_values;
+        hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
+    }
+#define PITVANE_NEXT()             \
+    do {                           \
+        op = uint8_t(pc[0] & 0xFF); \
+        goto* hot[op];             \
+    } while (0)
+// Into a function just entered: its registers, and on from this handler's
+// own jump, which learns where this call site's callee starts.
+#define PITVANE_ENTERED()                      \
+    do {                                       \
+        R = registers.data + register_base;    \
+        PITVANE_NEXT();                        \
+    } while (0)
+// Enters the script function `callee` directly when the call's shape
+// allows it; anything else is the switch's.
+#define PITVANE_ENTER_OR_GENERAL(callee, self, call)                \
+    do {                                                            \
+        const Method* m = fast_callee(this, callee, call);          \
+        if (!m) goto general;                                       \
+        pc = enter_fast(this, m, callee, self, call);               \
+        PITVANE_ENTERED();                                          \
+    } while (0)
+#define PITVANE_BINARY(label, OP)                      \
+    label:                                             \
+    if (!binary_fast<OP>(R, pc)) goto general;         \
+    pc += 3;                                           \
+    PITVANE_NEXT();
+#define PITVANE_BINARY_SMALL(label, OP)                \
+    label:                                             \
+    if (!binary_small_fast<OP>(R, pc)) goto general;   \
+    pc += 3;                                           \
+    PITVANE_NEXT();
+#define PITVANE_UNARY(label, OP)                       \
+    label:                                             \
+    if (!unary_fast<OP>(R, pc)) goto general;          \
+    pc += 2;                                           \
+    PITVANE_NEXT();
+#define PITVANE_TEST_OF(label, OP, LHS, RHS)                                                  \
+    label: {                                                                                  \
+        if (instruction_budget >= 0) goto general;                                            \
+        int decided = compare_fast(OP, LHS, RHS);                                             \
+        if (decided < 0) goto general;                                                        \
+        pc += 2 + (decided ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));                      \
+        PITVANE_NEXT();                                                                       \
+    }
+#define PITVANE_TEST(label, OP) PITVANE_TEST_OF(label, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
+#define PITVANE_SMALL_INT ScriptValue::from_int(op_sbyte(pc, 2))
+#endif
+    uint8_t op;
+    for (;;) {
+        op = uint8_t(pc[0] & 0xFF);
+#if PITVANE_HOT_DISPATCH
+        ScriptValue* R = registers.data + register_base;
+        goto* hot[op];
+    load_special:
+        R[op_sbyte(pc, 1)] = specials[op_byte(pc, 2) & 3];
+        pc += 2;
+        PITVANE_NEXT();
+    load_const:
+        R[op_sbyte(pc, 1)] = (*frame->values)[op_word(pc, 1)];
+        pc += 2;
+        PITVANE_NEXT();
+    load_small_int:
+        R[op_sbyte(pc, 1)] = ScriptValue::from_int(op_sbyte(pc, 2));
+        pc += 2;
+        PITVANE_NEXT();
+    load_self:
+        R[op_sbyte(pc, 1)] = frame->self;
+        pc += 1;
+        PITVANE_NEXT();
+    move:
+        R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
+        pc += 2;
+        PITVANE_NEXT();
+    get_local: {
+        const ScriptValue* slot = local_slot(this, pc);
+        R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    set_local:
+        if (ScriptValue* slot = local_slot(this, pc)) *slot = R[op_sbyte(pc, 1)];
+        pc += 3;
+        PITVANE_NEXT();
+        PITVANE_UNARY(increment, OP_INCREMENT)
+        PITVANE_UNARY(decrement, OP_DECREMENT)
+        PITVANE_BINARY(add, OP_ADD)
+        PITVANE_BINARY(subtract, OP_SUBTRACT)
+        PITVANE_BINARY(multiply, OP_MULTIPLY)
+        PITVANE_BINARY(bit_and, OP_BIT_AND)
+        PITVANE_BINARY(bit_or, OP_BIT_OR)
+        PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
+        PITVANE_BINARY(shift_right, OP_SHIFT_RIGHT)
+    // An Array position in range, or an exact Map: in place, as the switch
+    // would do them. Any other container and every position that raises is
+    // the switch's.
+    index_get: {
+        const ScriptValue& container = R[op_sbyte(pc, 2)];
+        const ScriptValue& index = R[op_sbyte(pc, 3)];
+        if (Array* a = array_of(container)) {
+            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+            R[op_sbyte(pc, 1)] = a->elements.data[index.int_bits()];
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        Map* m = exact_map(container);
+        if (!m) goto general;
+        {
+            ScriptValue v = m->lookup(index);
+            R[op_sbyte(pc, 1)].take(v);
+        }
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // the switch's way on: a lookup may raise
+    }
+    index_set: {
+        ScriptValue container = R[op_sbyte(pc, 1)];
+        const ScriptValue& index = R[op_sbyte(pc, 2)];
+        if (Array* a = array_of(container)) {
+            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+            a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
+            pc += 3;
+            continue;
+        }
+        Map* m = exact_map(container);
+        if (!m) goto general;
+        m->insert(index, R[op_sbyte(pc, 3)]);
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // not PITVANE_NEXT: an indirect jump may not leave container's scope
+    }
+    jump:
+        if (instruction_budget >= 0) goto general;
+        pc += op_sword(pc, 1);
+        PITVANE_NEXT();
+    logical_not:
+        R[op_sbyte(pc, 1)] = ScriptValue::from_bool(!R[op_sbyte(pc, 2)].truthy());
+        pc += 2;
+        PITVANE_NEXT();
+    branch:
+        if (instruction_budget >= 0) goto general;
+        pc += R[op_sbyte(pc, 1)].truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
+        PITVANE_NEXT();
+        PITVANE_TEST(test_equal, OP_TEST_EQUAL)
+        PITVANE_TEST(test_less, OP_TEST_LESS)
+        PITVANE_TEST_OF(test_equal_small, OP_TEST_EQUAL, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+        PITVANE_TEST_OF(test_less_small, OP_TEST_LESS, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+        PITVANE_TEST_OF(test_greater_small, OP_TEST_LESS, PITVANE_SMALL_INT, R[op_sbyte(pc, 1)])
+        PITVANE_BINARY_SMALL(add_small, OP_ADD)
+        PITVANE_BINARY_SMALL(subtract_small, OP_SUBTRACT)
+    test_identical:
+        if (instruction_budget >= 0) goto general;
+        pc += 2 + (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1)
+                                                                                 : op_sword(pc + 2, 2));
+        PITVANE_NEXT();
+    branch_if_undefined:
+        pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
+        PITVANE_NEXT();
+    get_file_var: {
+        const ValueArray& vars = frame->code->values_of_class();
+        int32_t index = op_word(pc, 1);
+        R[op_sbyte(pc, 1)] = index < vars.count ? vars[index] : undefined_value;
+        pc += 2;
+        PITVANE_NEXT();
+    }
+    set_file_var: {
+        ValueArray& vars = frame->code->values_of_class();
+        int32_t index = op_word(pc, 1);
+        if (index < vars.count) vars[index] = R[op_sbyte(pc, 1)];
+        pc += 2;
+        PITVANE_NEXT();
+    }
+    update_file_var:
+        if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
+        pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
+        PITVANE_NEXT();
+    get_field: {
+        const ScriptValue* slot = field_slot(frame, pc);
+        R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    set_field: {
+        if (ScriptValue* slot = field_slot(frame, pc)) *slot = R[op_sbyte(pc, 1)];
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    get_property: {
+        // An instance variable read in place or a script function entered
+        // directly.
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        if (!found) goto general;
+        if (found->type() == TYPE_FIELD_GETTER) {
+            {
+                // Copied first: the register written may hold the target's
+                // last reference, and its release would empty the slot.
+                const ScriptValue* slot = accessor_slot(target, *found);
+                ScriptValue value = slot ? *slot : undefined_value;
+                R[op_sbyte(pc, 1)].take(value);
+            }
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
+        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+    }
+    set_property: {
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        if (!found) goto general;
+        if (found->type() == TYPE_FIELD_SETTER) {
+            if (ScriptValue* slot = accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
+            pc += 3;
+            PITVANE_NEXT();
+        }
+        FastCall call{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1};
+        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+    }
+    call_method: {
+        const ScriptValue& target = R[op_sbyte(pc, 3)];
+        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 2)]);
+        if (!found) goto general;
+        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+    }
+    call_value: {
+        // The callee stays in its register for the whole call: no copy.
+        const ScriptValue& callee = R[op_sbyte(pc, 3)];
+        FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
+        PITVANE_ENTER_OR_GENERAL(callee, frame->self, call);
+    }
+    return_values:
+        // What a finally part left on the value stack and armed hooks are
+        // the switch's.
+        if (value_stack.size() > frame->value_base || *hook_mask) goto general;
+        pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
+        PITVANE_ENTERED();
+    general:
+#endif
+        switch (op) {
+        case OP_LINE_HOOK:
+            if (*hook_mask) fire_hooks(this, pc, frame->fun, {12, 9, HOOK_STEP_LINE, HOOK_LINE});
+            pc += 1;
+            break;
+        case OP_BREAKPOINT:
+            if (*hook_mask) fire_hooks(this, pc, frame->fun, {9, HOOK_BREAKPOINT, HOOK_LINE});
+            pc += 1;
+            break;
+        case OP_NOP:
+            pc += 1;
+            break;
+        case OP_LOAD_SPECIAL:
+            reg(op_sbyte(pc, 1)) = specials[op_byte(pc, 2) & 3];
+            pc += 2;
+            break;
+        case OP_LOAD_CONST:
+            reg(op_sbyte(pc, 1)) = (*frame->values)[op_word(pc, 1)];
+            pc += 2;
+            break;
+        case OP_LOAD_SMALL_INT:
+            reg(op_sbyte(pc, 1)) = ScriptValue::from_int(op_sbyte(pc, 2));
+            pc += 2;
+            break;
+        case OP_LOAD_SMALL_FLOAT:
+            reg(op_sbyte(pc, 1)) = ScriptValue::from_float(float(op_sbyte(pc, 2)));
+            pc += 2;
+            break;
+        case OP_LOAD_CALLEE:
+            reg(op_sbyte(pc, 1)) = frame->fun;
+            pc += 1;
+            break;
+        case OP_LOAD_SELF:
+            reg(op_sbyte(pc, 1)) = frame->self;
+            pc += 1;
+            break;
+        case OP_MOVE:
+            reg(op_sbyte(pc, 1)) = reg(op_sbyte(pc, 2));
+            pc += 2;
+            break;
+        case OP_INCREMENT:
+        case OP_DECREMENT:
+        case OP_PLUS:
+        case OP_NEGATE:
+        case OP_COMPLEMENT:
+            pc = unary_instruction(this, op, pc, pc + 2, op_sbyte(pc, 1), op_sbyte(pc, 2), op_sbyte(pc, 3));
+            break;
+        case OP_ADD:
+        case OP_SUBTRACT:
+        case OP_CONCAT:
+        case OP_MULTIPLY:
+        case OP_DIVIDE:
+        case OP_MODULO:
+        case OP_BIT_AND:
+        case OP_BIT_OR:
+        case OP_BIT_XOR:
+        case OP_SHIFT_LEFT:
+        case OP_SHIFT_RIGHT:
+        case OP_SHIFT_RIGHT_UNSIGNED:
+            pc = binary_instruction(this, op, pc, pc + 3, op_sbyte(pc, 1), op_sbyte(pc, 2), reg(op_sbyte(pc, 3)),
+                                    op_sbyte(pc, 4), op_byte(pc, 5) != 0);
+            break;
+        case OP_ADD_SMALL:
+        case OP_SUBTRACT_SMALL: {
+            // A small operand stands where the right register would.
+            ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 3));
+            pc = binary_instruction(this, op == OP_ADD_SMALL ? OP_ADD : OP_SUBTRACT, pc, pc + 3, op_sbyte(pc, 1),
+                                    op_sbyte(pc, 2), small, op_sbyte(pc, 4), op_byte(pc, 5) != 0);
+            break;
+        }
+        case OP_UPDATE_FILE_VAR: pc = update_file_var_instruction(this, pc); break;
+        case OP_INDEX_GET: {
+            const ScriptValue& container = reg(op_sbyte(pc, 2));
+            const ScriptValue& index = reg(op_sbyte(pc, 3));
+            if (Array* a = array_of(container); a && index.is_int()) {
+                ScriptValue v = a->element_at(index.int_bits());
+                reg(op_sbyte(pc, 1)).take(v);
+                if (exception_pending()) {
+                    pc = throw_pending(pc);
+                    break;
+                }
+                pc += 3;
+                break;
+            }
+            if (Map* m = exact_map(container)) {
+                ScriptValue v = m->lookup(index);
+                reg(op_sbyte(pc, 1)).take(v);
+                if (exception_pending()) {
+                    pc = throw_pending(pc);
+                    break;
+                }
+                pc += 3;
+                break;
+            }
+            CallRequest r;
+            r.target = container;
+            int32_t arg = op_sbyte(pc, 4);
+            reg(arg) = reg(op_sbyte(pc, 3));
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            r.argument_base = arg;
+            r.ordered = 1;
+            pc = call_operator(this, ID_OP_AT, r);
+            break;
+        }
+        case OP_INDEX_SET: {
+            ScriptValue container = reg(op_sbyte(pc, 1));
+            const ScriptValue& index = reg(op_sbyte(pc, 2));
+            if (Array* a = array_of(container); a && index.is_int()) {
+                a->set_at(index.int_bits(), reg(op_sbyte(pc, 3)));
+                pc = exception_pending() ? throw_pending(pc) : pc + 3;
+                break;
+            }
+            if (Map* m = exact_map(container)) {
+                m->insert(index, reg(op_sbyte(pc, 3)));
+                pc = exception_pending() ? throw_pending(pc) : pc + 3;
+                break;
+            }
+            CallRequest r;
+            r.target = container;
+            int32_t arg = op_sbyte(pc, 4);
+            ScriptValue key = index, value = reg(op_sbyte(pc, 3));
+            ensure_registers(register_base + arg, 2);
+            reg(arg) = key;
+            reg(arg + 1) = value;
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = arg;
+            r.need = 0;
+            r.argument_base = arg;
+            r.ordered = 2;
+            pc = call_operator(this, ID_OP_SET_AT, r);
+            break;
+        }
+        case OP_JUMP:
+            if (instruction_budget >= 0 && !spend_budget()) {
+                pc = throw_pending(pc);
+                break;
+            }
+            pc += op_sword(pc, 1);
+            break;
+        case OP_LOGICAL_NOT:
+            reg(op_sbyte(pc, 1)) = ScriptValue::from_bool(!reg(op_sbyte(pc, 2)).truthy());
+            pc += 2;
+            break;
+        case OP_BRANCH:
+            if (instruction_budget >= 0 && !spend_budget()) {
+                pc = throw_pending(pc);
+                break;
+            }
+            pc += reg(op_sbyte(pc, 1)).truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
+            break;
+        case OP_TEST_EQUAL:
+        case OP_TEST_LESS:
+        case OP_TEST_IDENTICAL:
+        case OP_TEST_INSTANCE_OF:
+        case OP_TEST_CONTAINS:
+        case OP_TEST_EQUAL_SMALL:
+        case OP_TEST_LESS_SMALL:
+        case OP_TEST_GREATER_SMALL: {
+            // A fused compare-and-branch closes most compiled loops, so it
+            // spends the budget like a plain branch does.
+            if (instruction_budget >= 0 && !spend_budget()) {
+                pc = throw_pending(pc);
+                break;
+            }
+            const uint16_t* branch = pc + 2;
+            // A small operand stands where its register would.
+            bool with_small = op >= OP_TEST_EQUAL_SMALL;
+            uint8_t test = !with_small                  ? op
+                           : op == OP_TEST_EQUAL_SMALL ? uint8_t(OP_TEST_EQUAL)
+                                                       : uint8_t(OP_TEST_LESS);
+            ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 2));
+            const ScriptValue& first = reg(op_sbyte(pc, 1));
+            const ScriptValue& second = with_small ? small : reg(op_sbyte(pc, 2));
+            const ScriptValue& a = op == OP_TEST_GREATER_SMALL ? second : first;
+            const ScriptValue& b = op == OP_TEST_GREATER_SMALL ? first : second;
+            int decided = -1;
+            switch (test) {
+            case OP_TEST_EQUAL:
+                if (is_number(a) && is_number(b))
+                    decided = (a.is_int() && b.is_int()) ? a.int_bits() == b.int_bits() : number_of(a) == number_of(b);
+                else if (ScriptValue::raw_equal(a, b))
+                    decided = 1;
+                break;
+            case OP_TEST_LESS:
+                if (is_number(a) && is_number(b))
+                    decided = (a.is_int() && b.is_int()) ? a.int_bits() < b.int_bits() : number_of(a) < number_of(b);
+                break;
+            case OP_TEST_IDENTICAL: decided = ScriptValue::raw_equal(a, b); break;
+            case OP_TEST_INSTANCE_OF: {
+                Class* k = Class::of(b);
+                decided = k && is_instance_of(a, k);
+                break;
+            }
+            default: break;
+            }
+            if (decided >= 0) {
+                pc = branch + (decided ? op_sword(branch, 1) : op_sword(branch, 2));
+                break;
+            }
+            CallRequest r;
+            r.target = a;
+            int32_t arg = op_sbyte(pc, 3);
+            reg(arg) = b;
+            r.pc = pc;
+            r.next_pc = branch;
+            r.result_register = op_sbyte(branch, 1);
+            r.need = 1;
+            r.argument_base = arg;
+            r.ordered = 1;
+            r.flags = CALL_MISSING_IS_UNDEFINED;
+            uint32_t member = test == OP_TEST_EQUAL ? ID_OP_EQ : test == OP_TEST_LESS ? ID_OP_LT : ID_OP_IN;
+            pc = call_operator(this, member, r);
+            break;
+        }
+        case OP_BRANCH_IF_UNDEFINED:
+            pc += reg(op_sbyte(pc, 1)).tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
+            break;
+        case OP_BRANCH_IF_DEBUG_OFF: pc += debug_enabled() ? 2 : op_sword(pc, 1); break;
+        case OP_STACK_PUSH:
+            value_stack.push() = reg(op_sbyte(pc, 1));
+            pc += 1;
+            break;
+        case OP_STACK_POP: {
+            ScriptValue v;
+            if (value_stack.size() > snapshot.value_depth) {
+                v.take(value_stack.top());
+                value_stack.pop();
+            }
+            reg(op_sbyte(pc, 1)).take(v);
+            pc += 1;
+            break;
+        }
+        case OP_FIT_VALUES:
+            fit_value_count(op_byte(pc, 1), op_byte(pc, 2), op_byte(pc, 3));
+            pc += 2;
+            break;
+        case OP_GET_LOCAL:
+        case OP_SET_LOCAL: {
+            ScriptValue* slot = local_slot(this, pc);
+            if (op == OP_GET_LOCAL)
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
+            else if (slot)
+                *slot = reg(op_sbyte(pc, 1));
+            pc += 3;
+            break;
+        }
+        case OP_GET_FIELD:
+        case OP_SET_FIELD: {
+            ScriptValue* slot = field_slot(frame, pc);
+            if (op == OP_GET_FIELD)
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
+            else if (slot)
+                *slot = reg(op_sbyte(pc, 1));
+            pc += 3;
+            break;
+        }
+        case OP_GET_FIELD_BY_NAME:
+            // Only evaluation at a stack level reads instance variables by
+            // name; elsewhere the register gets undefined, never a stale value.
+            reg(op_sbyte(pc, 1)) = level > 0 ? field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)])
+                                             : undefined_value;
+            pc += 2;
+            break;
+        case OP_SET_FIELD_BY_NAME:
+            if (level > 0) set_field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)], reg(op_sbyte(pc, 1)));
+            pc += 2;
+            break;
+        case OP_GET_FILE_VAR:
+        case OP_SET_FILE_VAR: {
+            ValueArray& vars = frame->code->values_of_class();
+            int32_t index = op_word(pc, 1);
+            if (op == OP_GET_FILE_VAR)
+                reg(op_sbyte(pc, 1)) = index < vars.count ? vars[index] : undefined_value;
+            else if (index < vars.count)
+                vars[index] = reg(op_sbyte(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_GET_FILE_VAR_BY_NAME: {
+            const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+            // Evaluated code (its own frame, not functions it calls) sees the
+            // variables of the frame it was evaluated at first.
+            if (level > 0 && frames.size() == snapshot.frame_depth) {
+                if (const ScriptValue* seen = evaluated_variable(this, level, name, false)) {
+                    ScriptValue value = *seen;
+                    reg(op_sbyte(pc, 1)) = value;
+                    pc += 2;
+                    break;
+                }
+            }
+            uint32_t access = 0;
+            const ScriptValue* found = frame->code->find_member(name, undefined_value, true, &access, nullptr);
+            if (found == &undefined_value) {
+                raise_undefined_name(this, frame->code, name);
+                pc = throw_pending(pc);
+                break;
+            }
+            reg(op_sbyte(pc, 1)) = *found;
+            pc += 2;
+            break;
+        }
+        case OP_SET_FILE_VAR_BY_NAME: {
+            const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+            if (level > 0 && frames.size() == snapshot.frame_depth) {
+                if (ScriptValue* slot = evaluated_variable(this, level, name, true)) {
+                    *slot = reg(op_sbyte(pc, 1));
+                    pc += 2;
+                    break;
+                }
+            }
+            MemberEntry* e = frame->code->members.find(name, undefined_value);
+            if (!e) {
+                raise_undefined_name(this, frame->code, name);
+                pc = throw_pending(pc);
+                break;
+            }
+            frame->code->values_of_class()[int32_t(e->index)] = reg(op_sbyte(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_GET_MEMBER:
+        case OP_GET_MEMBER_EXT: {
+            bool ext = op == OP_GET_MEMBER_EXT;
+            uint32_t flags = ext ? op_byte(pc, 7) : 0;
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 2));
+            r.target_class = r.target;
+            r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
+            r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
+            r.flags = flags;
+            r.pc = pc;
+            r.next_pc = pc + (ext ? 4 : 3);
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            int32_t access;
+            const ScriptValue* found = cached_lookup2(r.target, r.primary, r.secondary, &access);
+            if (access < 0) {
+                pc = missing_member(this, r);
+                break;
+            }
+            ScriptValue member = *found;
+            if (!accessible(this, r, access)) {
+                pc = throw_pending(pc);
+                break;
+            }
+            reg(op_sbyte(pc, 1)).take(member);
+            pc = r.next_pc;
+            break;
+        }
+        case OP_CALL_VALUE: {
+            const ScriptValue& callee = reg(op_sbyte(pc, 3));
+            FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
+            if (const Method* m = fast_callee(this, callee, call)) {
+                pc = enter_fast(this, m, callee, frame->self, call);
+                break;
+            }
+            CallRequest r;
+            r.callee = reg(op_sbyte(pc, 3));
+            r.self = frame->self;
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = op_byte(pc, 2);
+            r.argument_base = op_sbyte(pc, 4);
+            r.ordered = op_byte(pc, 5);
+            pc = call_value(this, r);
+            break;
+        }
+        case OP_CALL_VALUE_EXT: {
+            CallRequest r;
+            r.callee = reg(op_sbyte(pc, 3));
+            r.self = frame->self;
+            r.pc = pc;
+            r.next_pc = pc + 5;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = op_byte(pc, 2);
+            r.argument_base = op_sbyte(pc, 5);
+            r.ordered = op_byte(pc, 6);
+            r.named = op_byte(pc, 7);
+            r.flags = op_byte(pc, 8);
+            pc = call_value_ext(this, r);
+            break;
+        }
+        case OP_CALL_METHOD: {
+            // The common member call: found in the cache, public, a script
+            // function taking exactly the arguments given.
+            // Copied: the lookup may run script code that grows the registers.
+            ScriptValue target = reg(op_sbyte(pc, 3));
+            Class* klass = class_of(target);
+            int32_t access;
+            const ScriptValue* found = cached_lookup(klass->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
+            FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+            if (access == 0) {
+                if (const Method* m = fast_callee(this, *found, call)) {
+                    pc = enter_fast(this, m, *found, target, call);
+                    break;
+                }
+                pc = call_found_member(this, *found, target, call);
+                break;
+            }
+            [[fallthrough]];
+        }
+        case OP_CALL_METHOD_EXT: {
+            bool ext = op == OP_CALL_METHOD_EXT;
+            uint32_t flags = ext ? op_byte(pc, 10) : 0;
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 3));
+            r.target_class = class_of(r.target)->value();
+            r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
+            r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
+            r.flags = flags;
+            r.pc = pc;
+            r.next_pc = pc + (ext ? 6 : 5);
+            r.result_register = op_sbyte(pc, 1);
+            r.need = op_byte(pc, 2);
+            r.argument_base = op_sbyte(pc, 7);
+            r.ordered = op_byte(pc, 8);
+            r.named = ext ? op_byte(pc, 9) : 0;
+            pc = call_method(this, r, ext);
+            break;
+        }
+        case OP_GET_PROPERTY:
+        case OP_SET_PROPERTY: {
+            bool get = op == OP_GET_PROPERTY;
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 4));
+            r.target_class = class_of(r.target)->value();
+            r.primary = (*frame->identifiers)[op_word(pc, 1)];
+            int32_t access;
+            const ScriptValue* found = find_sent_member(r, false, &access);
+            if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
+                const ScriptValue* slot = accessor_slot(r.target, *found);
+                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
+                pc += 3;
+                break;
+            }
+            if (access >= 0 && !get && found->type() == TYPE_FIELD_SETTER) {
+                if (ScriptValue* slot = accessor_slot(r.target, *found)) *slot = reg(op_sbyte(pc, 5));
+                pc += 3;
+                break;
+            }
+            if (access == 0) {
+                FastCall call{pc, pc + 3, get ? op_sbyte(pc, 1) : op_sbyte(pc, 5), get ? 1 : 0, op_sbyte(pc, 5), get ? 0 : 1};
+                if (const Method* m = fast_callee(this, *found, call)) {
+                    pc = enter_fast(this, m, *found, r.target, call);
+                    break;
+                }
+                pc = call_found_member(this, *found, r.target, call);
+                break;
+            }
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.argument_base = op_sbyte(pc, 5);
+            r.result_register = get ? op_sbyte(pc, 1) : r.argument_base;
+            r.need = get ? 1 : 0;
+            r.ordered = get ? 0 : 1;
+            pc = call_method(this, r, false);
+            break;
+        }
+        case OP_ENTER_SCOPE: {
+            const PodArray& scopes = frame->code->scopes;
+            enter_scope(scopes.as<ScopeRecord>() + op_word(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_LEAVE_SCOPE:
+            if (scope_stack.size() > frame->scope_base) leave_scope();
+            pc += 1;
+            break;
+        case OP_RETURN_VALUES: {
+            // A return out of a finally part leaves the part's return
+            // position (and, entered by an exception, the exception) behind.
+            while (value_stack.size() > frame->value_base) {
+                value_stack.top().reset();
+                value_stack.pop();
+            }
+            // Return hooks describe the frame being left, so they fire here.
+            if (!*hook_mask) {
+                pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
+                break;
+            }
+            fire_hooks(this, pc, frame->fun, {13, 10, HOOK_STEP_RETURN, HOOK_RETURN});
+            while (scope_stack.size() > frame->scope_base) leave_scope();
+            pc = return_from_frame(op_sbyte(pc, 1), op_byte(pc, 2));
+            break;
+        }
+        case OP_YIELD_VALUES: {
+            if (halting) {
+                pc += 3;
+                break;
+            }
+            if (!frame->in_fiber) {
+                raise_yield_outside_fiber(this);
+                pc = throw_pending(pc);
+                break;
+            }
+            resume_register = register_base + op_sbyte(pc, 1);
+            resume_count = op_byte(pc, 2);
+            yield_first = register_base + op_byte(pc, 3);
+            yield_count = op_sbyte(pc, 4);
+            if (yield_count < 0) yield_count = 0;
+            resume_pc = pc + 3;
+            frame->pc = resume_pc;
+            return;
+        }
+        case OP_HALT:
+            resume_pc = nullptr;
+            return;
+        case OP_MAKE_RANGE: {
+            CallRequest r;
+            r.target = reg(op_sbyte(pc, 3));
+            int32_t arg = op_sbyte(pc, 5);
+            ScriptValue rhs = reg(op_sbyte(pc, 4));
+            ensure_registers(register_base + arg, 2);
+            reg(arg) = rhs;
+            reg(arg + 1) = ScriptValue::from_int(op_byte(pc, 2));
+            r.pc = pc;
+            r.next_pc = pc + 3;
+            r.result_register = op_sbyte(pc, 1);
+            r.need = 1;
+            r.argument_base = arg;
+            r.ordered = 2;
+            pc = call_operator(this, ID_OP_RANGE, r);
+            break;
+        }
+        case OP_ONCE_CHECK: {
+            ValueArray& once = frame->code->once_values;
+            int32_t index = op_word(pc, 2);
+            if (index >= once.count) once.resize(index + 1);
+            if (once[index].tag == TYPE_UNDEFINED) {
+                pc += 3;
+                break;
+            }
+            reg(op_sbyte(pc, 1)) = once[index];
+            pc += op_sword(pc, 1);
+            break;
+        }
+        case OP_ONCE_STORE: {
+            ValueArray& once = frame->code->once_values;
+            int32_t index = op_word(pc, 1);
+            if (index >= once.count) once.resize(index + 1);
+            once[index] = reg(op_sbyte(pc, 1));
+            pc += 2;
+            break;
+        }
+        case OP_NEW_ARRAY:
+            reg(op_sbyte(pc, 1)) = new_array(0);
+            pc += 1;
+            break;
+        case OP_ARRAY_PUSH: {
+            ScriptValue value = reg(op_sbyte(pc, 2));
+            if (Array* a = array_of(reg(op_sbyte(pc, 1)))) a->push_back(value);
+            pc += 2;
+            break;
+        }
+        case OP_NEW_MAP:
+            reg(op_sbyte(pc, 1)) = new_map();
+            pc += 1;
+            break;
+        case OP_MAP_PUT: {
+            ScriptValue key = reg(op_sbyte(pc, 2)), value = reg(op_sbyte(pc, 3));
+            if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->insert(key, value);
+            pc += 2;
+            break;
+        }
+        case OP_MAP_DEFAULT:
+            if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->default_value = reg(op_sbyte(pc, 2));
+            pc += 2;
+            break;
+        case OP_BEGIN_CLASS: pc = begin_class(pc); break;
+        case OP_END_CLASS: pc = end_class(pc); break;
+        case OP_DEFINE_IN_CLASS: {
+            ScriptValue holder = scope_stack.size() ? scope_stack.top().frame : ScriptValue();
+            if (Class* c = Class::of(holder)) {
+                ScriptValue secondary = reg(op_sbyte(pc, 6));
+                if (secondary.is_null()) secondary = undefined_value;
+                c->define_at_index(op_word(pc, 1), (*frame->identifiers)[op_word(pc, 2)], reg(op_sbyte(pc, 8)),
+                                   secondary, uint16_t(op_byte(pc, 7) & MEMBER_ACCESS_MASK));
+            }
+            pc += 5;
+            break;
+        }
+        case OP_DEFINE_ON_OBJECT: {
+            uint32_t flags = op_byte(pc, 5);
+            ScriptValue target = reg(op_sbyte(pc, 1));
+            ScriptValue name = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 1)) : (*frame->identifiers)[op_word(pc, 1)];
+            ScriptValue secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 4)) : undefined_value;
+            target.define_member(name, reg(op_sbyte(pc, 6)), secondary, 0);
+            pc = exception_pending() ? throw_pending(pc) : pc + 4;
+            break;
+        }
+        case OP_NEW_CLOSURE: {
+            const FunctionRecord* f = frame->code->functions.as<FunctionRecord>() + op_word(pc, 1);
+            ScriptValue outer = (debug_enabled() || (f->flags & 1)) ? capture_scope(0, debug_enabled()) : ScriptValue();
+            ScriptValue made = new_closure(f, std::move(outer), frame->self, frame->code);
+            reg(op_sbyte(pc, 1)).take(made);
+            pc += op_sword(pc, 2);
+            break;
+        }
+        case OP_NEW_ACCESSOR: {
+            const ClassRecord* record = frame->code->classes.as<ClassRecord>() + op_word(pc, 2);
+            uint32_t type = op_byte(pc, 2) ? TYPE_FIELD_SETTER : TYPE_FIELD_GETTER;
+            reg(op_sbyte(pc, 1)) = ScriptValue::make_bits(type | (uint32_t(op_byte(pc, 3)) << 8),
+                                                          reinterpret_cast<uintptr_t>(record));
+            pc += 3;
+            break;
+        }
+        case OP_ENTER_TRY: {
+            TryRecord& t = try_stack.push();
+            t.handler = frame->code->handlers.as<HandlerRecord>() + op_word(pc, 1);
+            t.value_depth = value_stack.size();
+            t.frame_depth = frames.size();
+            t.scope_depth = scope_stack.size();
+            t.base_index = register_base;
+            pc += 2;
+            break;
+        }
+        case OP_LEAVE_TRY: {
+            const HandlerRecord* h = try_stack.top().handler;
+            try_stack.pop();
+            pc = code_start(frame) + h->finally_position;
+            break;
+        }
+        case OP_PUSH_RETURN:
+            value_stack.push() = ScriptValue::from_int(int32_t(pc - code_start(frame)) + op_sword(pc, 1));
+            pc += 2;
+            break;
+        case OP_POP_RETURN: {
+            ScriptValue target;
+            target.take(value_stack.top());
+            value_stack.pop();
+            // A loaded unit may compute where a return goes (a switch); the
+            // verifier left a table saying which positions it may reach.
+            if (frame->code->return_classes.count &&
+                !dynamic_return_allowed(*frame->code, uint32_t(pc - code_start(frame)), target.is_int(), target.as_int())) {
+                raise_error_on(this, "RuntimeError", "XRE1009");
+                pc = throw_pending(pc);
+                break;
+            }
+            pc = code_start(frame) + target.as_int();
+            break;
+        }
+        case OP_RAISE: {
+            ScriptValue v;
+            if (value_stack.size() > 0) {
+                v.take(value_stack.top());
+                value_stack.pop();
+            }
+            if (!v.truthy()) v = pending_exception;
+            if (pc != &throw_word) throw_pc = pc;
+            if (!halting) {
+                // A script rethrowing what it caught (a catch body, a block
+                // call passing on its body's error) keeps the lines it has:
+                // this frame is listed already, at the call it came out of.
+                bool rethrown = pc != &throw_word && has_backtrace(v);
+                v = as_exception(v);
+                pending_exception = v;
+                if (*hook_mask) fire_hooks(this, throw_pc, frame->fun, {HOOK_THROW});
+                v = rethrown ? take_exception() : add_backtrace(throw_pc, take_exception());
+            }
+            pending_exception = v;
+            const uint16_t* next = unwind_to_handler(throw_pc, snapshot);
+            if (!next) return;
+            pc = next;
+            break;
+        }
+        case OP_CHECK_ASSERT:
+            raise_assertion(this, reg(op_sbyte(pc, 1)));
+            if (*hook_mask) fire_hooks(this, pc, frame->fun, {HOOK_ASSERT});
+            pc = exception_pending() ? throw_pending(pc) : pc + 1;
+            break;
+        default:
+            raise_error_on(this, "RuntimeError", "XRE1009");
+            pc = throw_pending(pc);
+            break;
+        }
+    }
+}
+#undef PITVANE_NEXT
+#undef PITVANE_ENTERED
+#undef PITVANE_ENTER_OR_GENERAL
+#undef PITVANE_BINARY
+#undef PITVANE_UNARY
+#undef PITVANE_TEST
+#undef PITVANE_TEST_OF
+#undef PITVANE_SMALL_INT
+#undef PITVANE_BINARY_SMALL

@@ -3,6 +3,7 @@
 #include "engine/script_host.h"
 
 #include <boost/filesystem.hpp>
+#include <cstdio>
 #include <vector>
 
 #include "compiler/compiler_install.h"
@@ -68,6 +69,12 @@ bool existsOnDisk(const std::string& path) {
          status.type() != boost::filesystem::status_error;
 }
 
+bool isDirectory(const std::string& path) {
+  auto resolved = pitvane::platform::resolveSjisPath(path);
+  boost::system::error_code error;
+  return resolved && boost::filesystem::is_directory(*resolved, error);
+}
+
 // Runs a unit's top level; its result is dropped, an exception stays pending.
 void runTopLevel(const ScriptValue& code) {
   Interpreter* in = begin_call();
@@ -86,8 +93,15 @@ void CScriptHost::load(const std::string& path) {
 
 // Only a compile error is worth waiting for: the user can fix it. Anything
 // else (a directory named like a script, an unreadable file) cannot be
-// retried into working, so it is reported and the load gives null.
+// retried into working, so it is reported and the load gives null. A
+// directory opens and reads as empty text, so it is refused before compiling.
 void CScriptHost::compileSource(const std::string& path) {
+  if (isDirectory(path)) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: a directory, not a script\n", path.c_str());
+    scriptCode_.reset();
+    return;
+  }
   ScriptValue name = ScriptString::make(path);
   scriptCode_ = compile_file(name);
   for (;;) {

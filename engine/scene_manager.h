@@ -38,12 +38,14 @@ class CSceneManager {
 
   // An ungrouped slot at the back that disconnects itself after one run.
   void connectOneShot(std::function<void()> work);
+  // The manager's slot at `layer`, replacing the one there: what the three
+  // add methods connect.
+  void addSlot(int layer, std::function<void()> work);
 
   const ScriptValue& scene() const { return scene_; }
 
  private:
   CSceneManager() = default;
-  void addSlot(int layer, std::function<void()> work);
 
   FrameSignal frameSignal_;
   ScriptValue scene_;

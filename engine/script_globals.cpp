@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/camera.h"
+#include "engine/input/input.h"
 #include "engine/process_exit.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
@@ -65,6 +66,8 @@ const Entry kLibMembers[] = {
     function<&getSingleton<CCamera>>("getCamera"),
     ClassEntry{&CSceneManager::scriptClass},
     function<&getSingleton<CSceneManager>>("getSceneManager"),
+    ClassEntry{&CInput::scriptClass},
+    function<&getSingleton<CInput>>("getInputManager"),
     ClassEntry{&CRandom::scriptClass},
     function<&getSingleton<CRandom>>("getRandomUtil"),
     function<&exitGame>("exit"),

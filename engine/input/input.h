@@ -14,6 +14,7 @@
 #include "engine/input/button_word.h"
 #include "engine/input/input_source.h"
 #include "engine/input/network_link.h"
+#include "runtime/core/host_class.h"
 
 namespace pitvane::engine {
 
@@ -26,6 +27,8 @@ class CInput {
   // The program's input manager, reading the platform layer; created on
   // first use (the first frame, the command recogniser or a script).
   static CInput& instance();
+  // The script class `CInput` (methods getInputSingle and setKeyConfig).
+  static HostClassRecord scriptClass;
 
   // Starts key input on `source` and binds the keys both players use.
   CInput(InputSource& source, NetworkInputLink& link);

@@ -14,6 +14,8 @@
 #include "engine/scene_manager.h"
 #include "engine/script_calls.h"
 #include "engine/script_class.h"
+#include "engine/sound/bgm.h"
+#include "engine/world/map_manager.h"
 #include "platform/graph.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/library/array.h"
@@ -64,6 +66,11 @@ constexpr FunctionEntry function(const char* name) {
 const Entry kLibMembers[] = {
     ClassEntry{&CCamera::scriptClass},
     function<&getSingleton<CCamera>>("getCamera"),
+    ClassEntry{&CMap::scriptClass},
+    ClassEntry{&CMapManager::scriptClass},
+    function<&getSingleton<CMapManager>>("getMapManager"),
+    ClassEntry{&CBGM::scriptClass},
+    function<&getSingleton<CBGM>>("getBGMManager"),
     ClassEntry{&CSceneManager::scriptClass},
     function<&getSingleton<CSceneManager>>("getSceneManager"),
     ClassEntry{&CInput::scriptClass},

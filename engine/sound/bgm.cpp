@@ -28,14 +28,14 @@ int loopNumber(const std::string& definePath, const std::string& text) {
 }  // namespace
 
 CBGM& CBGM::instance() {
-  static CBGM bgm(platformKit(), workingDirectoryText());
+  static CBGM bgm(platformKit(), "");
   return bgm;
 }
 
-CBGM::CBGM(KitPort& kit, const std::string& root) : kit_(kit), definePath_(root + "/data/bgm/define.txt") {
+CBGM::CBGM(KitPort& kit, const std::string& root) : kit_(kit), definePath_(gamePath(root, "data/bgm/define.txt")) {
   kit_.setSoundDataMode(3);
   readDefineFile(kit_, definePath_, 4,
-                 [&](const std::vector<std::string>& fields) { addTrack(root + "/data/bgm/" + fields[0], fields); });
+                 [&](const std::vector<std::string>& fields) { addTrack(gamePath(root, "data/bgm/" + fields[0]), fields); });
 }
 
 // The loop texts are compared as text first: "0,0" plays once, while "0,00"

@@ -8,13 +8,13 @@
 
 namespace pitvane::engine {
 
-SoundEffectTable loadSoundEffectTable() { return loadSoundEffectTable(platformKit(), workingDirectoryText()); }
+SoundEffectTable loadSoundEffectTable() { return loadSoundEffectTable(platformKit(), ""); }
 
 SoundEffectTable loadSoundEffectTable(KitPort& kit, const std::string& root) {
   SoundEffectTable table;
   kit.setSoundDataMode(0);
-  readDefineFile(kit, root + "/data/se/define.txt", 2, [&](const std::vector<std::string>& fields) {
-    table[fields[1]] = kit.loadSound(root + "/data/se/" + fields[0], 3, -1);
+  readDefineFile(kit, gamePath(root, "data/se/define.txt"), 2, [&](const std::vector<std::string>& fields) {
+    table[fields[1]] = kit.loadSound(gamePath(root, "data/se/" + fields[0]), 3, -1);
   });
   return table;
 }

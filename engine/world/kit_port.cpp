@@ -2,8 +2,6 @@
 // turning the engine's std::string paths into the layer's C strings.
 #include "engine/world/kit_port.h"
 
-#include <boost/filesystem/operations.hpp>
-
 #include "platform/draw.h"
 #include "platform/file.h"
 #include "platform/graph.h"
@@ -56,12 +54,8 @@ KitPort& platformKit() {
   return kit;
 }
 
-// Paths are built as text from here (the working directory followed by
-// "/data/..."), the way the game data folder is laid out.
-std::string workingDirectoryText() {
-  boost::system::error_code error;
-  auto path = boost::filesystem::current_path(error);
-  return error ? std::string(".") : path.string();
+std::string gamePath(const std::string& root, const std::string& relative) {
+  return root.empty() ? relative : root + "/" + relative;
 }
 
 }  // namespace pitvane::engine

@@ -47,7 +47,9 @@ class KitPort {
 // The kit the running engine uses: the platform layer itself.
 KitPort& platformKit();
 
-// The working directory as text, the root every game data path starts from.
-std::string workingDirectoryText();
+// A game data path: `relative` (such as "data/se/define.txt") under the game
+// folder `root`, or as it is when the root is empty: the running engine's
+// game folder is its working directory, and paths stay relative to it.
+std::string gamePath(const std::string& root, const std::string& relative);
 
 }  // namespace pitvane::engine

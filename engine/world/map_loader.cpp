@@ -94,7 +94,7 @@ class MapLoader {
 
  private:
   std::string imagePath(const std::string& image) const {
-    return source_.root + "/data/map/" + map_.name_ + "/" + image;
+    return gamePath(source_.root, "data/map/" + map_.name_ + "/" + image);
   }
 
   // Tile ids run on across tilesets, row by row within each image. A tileset

@@ -9,7 +9,7 @@
 namespace pitvane::engine {
 
 MapSource gameMapSource() {
-  return {workingDirectoryText(), &platformKit(),
+  return {"", &platformKit(),
           [](const std::string& preset, const std::string& motion, int layer, double x, double y) {
             if (CActor* actor = CActorManager::instance().add(preset, motion, layer)) {
               actor->x = x;

@@ -53,9 +53,11 @@ void blendScalar(uint32_t* dst, const uint32_t* src, int count, const DrawState&
 constexpr bool vectorised(int mode) { return mode != kBlendAddX4; }
 
 // x * y / 255 rounded per 16-bit lane, as mul255; products stay below 65536.
+// (t + (t >> 8)) >> 8 equals (t * 257) >> 16: the bits t * 257 has beyond
+// 256 * (t + (t >> 8)) are below 256 and cannot carry into bit 16.
 inline __m128i mul255x8(__m128i x, __m128i y) {
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // Strength of four source pixels, one per 32-bit lane.

@@ -19,6 +19,10 @@
 #include "platform/sample.h"
 #include "platform/screen.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pitvane::platform {
 
 namespace detail {
@@ -105,10 +109,20 @@ bool drawAlignedQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
 }
 
 // Texels of one triangle row with nearest sampling, in the reference's order
-// of floating-point steps.
+// of floating-point steps; u and v advance side by side in one register.
 void gatherNearest(const Texels& texels, const detail::TriangleRow& r, int count, uint32_t* out) {
+#if defined(__SSE2__)
+  __m128d uv = _mm_setr_pd(r.u, r.v), step = _mm_setr_pd(r.du, r.dv);
+  const __m128d low = _mm_setzero_pd(), high = _mm_setr_pd(texels.width - 1.0, texels.height - 1.0);
+  for (int k = 0; k < count; ++k, uv = _mm_add_pd(uv, step)) {
+    __m128i xy = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(uv, low), high));
+    int x = _mm_cvtsi128_si32(xy), y = _mm_cvtsi128_si32(_mm_srli_si128(xy, 4));
+    out[k] = texels.row(y)[x];
+  }
+#else
   double u = r.u, v = r.v;
   for (int k = 0; k < count; ++k, u += r.du, v += r.dv) out[k] = detail::sampleNearest(texels, u, v);
+#endif
 }
 
 // Texels of one triangle row with bilinear sampling. A row stepping exactly
@@ -116,8 +130,11 @@ void gatherNearest(const Texels& texels, const detail::TriangleRow& r, int count
 // centre, has every sample's fraction below 1/256, so each sample is its
 // first texel alone: the texel itself, or 0 when it is fully transparent.
 // Rounding of the repeated steps is bounded (|u| < 2^20, at most 2^13 steps)
-// far below that margin. Other rows are sampled one by one.
-void gatherBilinear(const Texels& texels, const detail::TriangleRow& r, int count, uint32_t* out) {
+// far below that margin. Such a row of a transparent draw is read in place
+// (a clear texel blends as nothing either way); other rows are sampled one by
+// one into `out`. Returns where the row's texels are.
+const uint32_t* gatherBilinear(const Texels& texels, const detail::TriangleRow& r, int count, bool transparent,
+                               uint32_t* out) {
   int y0;
   uint32_t ty;
   detail::bilinearAxis(r.v, texels.height, y0, ty);
@@ -127,18 +144,20 @@ void gatherBilinear(const Texels& texels, const detail::TriangleRow& r, int coun
     int x0 = detail::floorToInt(fu);
     if (fu - x0 < 1.0 / 512) {
       const uint32_t* row = texels.row(std::clamp(y0, 0, texels.height - 1));
+      if (transparent && x0 >= 0 && x0 + count <= texels.width) return row + x0;
       for (int k = 0; k < count; ++k) {
         uint32_t t = row[std::clamp(x0 + k, 0, texels.width - 1)];
         out[k] = t >> 24 ? t : 0;
       }
-      return;
+      return out;
     }
   }
   double u = r.u, v = r.v;
   for (int k = 0; k < count; ++k, u += r.du, v += r.dv) out[k] = detail::sampleBilinear(texels, u, v);
+  return out;
 }
 
-void drawGeneralQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
+void drawGeneralQuad(const int (&c)[8], const GraphView& g, bool transparent, SpanBlender blend) {
   BackScreen& screen = detail::backScreen();
   const DrawState& st = detail::drawState();
   const Texels texels(g);
@@ -148,12 +167,13 @@ void drawGeneralQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
   for (const auto& t : triangles) {
     detail::forEachTriangleRow(t[0], t[1], t[2], screen, [&](const detail::TriangleRow& r) {
       int count = r.last - r.first + 1;
+      const uint32_t* src = gathered;
       if (st.sampling == 1) {
-        gatherBilinear(texels, r, count, gathered);
+        src = gatherBilinear(texels, r, count, transparent, gathered);
       } else {
         gatherNearest(texels, r, count, gathered);
       }
-      blend(screen.pixels.data() + static_cast<size_t>(r.y) * screen.width + r.left + r.first, gathered, count, st);
+      blend(screen.pixels.data() + static_cast<size_t>(r.y) * screen.width + r.left + r.first, src, count, st);
     });
   }
 }
@@ -223,7 +243,7 @@ int drawQuadGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   const DrawState& st = detail::drawState();
   SpanBlender blend = detail::selectSpanBlender(st.blend.mode, transparent);
   if (st.sampling == 0 && drawAlignedQuad(corners, g, blend)) return 0;
-  drawGeneralQuad(corners, g, blend);
+  drawGeneralQuad(corners, g, transparent, blend);
   return 0;
 }
 

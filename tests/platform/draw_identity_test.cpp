@@ -12,6 +12,7 @@
 #include "platform/blend_span.h"
 #include "platform/draw_reference.h"
 #include "platform/draw_state.h"
+#include "platform/sample.h"
 #include "platform/screen.h"
 
 namespace pv = pitvane::platform;
@@ -160,5 +161,41 @@ TEST_F(DrawIdentity, SpanBlendersMatchThePixelBlend) {
         }
       }
     }
+  }
+}
+
+// The bilinear sampler's packed arithmetic against the plain per-channel
+// weighted means, over random texel blocks and sub-texel positions.
+TEST(BilinearSample, PackedMeansEqualPlainMeans) {
+  auto plain = [](const uint32_t (&t)[4], const uint32_t (&w)[4]) -> uint32_t {
+    if ((t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF) {
+      uint32_t out = 0xFF000000;
+      for (int sh = 0; sh < 24; sh += 8) {
+        uint32_t sum = 0;
+        for (int i = 0; i < 4; ++i) sum += w[i] * ((t[i] >> sh) & 0xFF);
+        out |= ((sum + 32768) >> 16) << sh;
+      }
+      return out;
+    }
+    uint64_t alpha = 0, weighted[4];
+    for (int i = 0; i < 4; ++i) alpha += weighted[i] = static_cast<uint64_t>(w[i]) * (t[i] >> 24);
+    if (alpha == 0) return 0;
+    uint32_t out = static_cast<uint32_t>((alpha + 32768) >> 16) << 24;
+    for (int sh = 0; sh < 24; sh += 8) {
+      uint64_t sum = 0;
+      for (int i = 0; i < 4; ++i) sum += weighted[i] * ((t[i] >> sh) & 0xFF);
+      out |= static_cast<uint32_t>((sum + alpha / 2) / alpha) << sh;
+    }
+    return out;
+  };
+  std::mt19937 rng(99);
+  for (int n = 0; n < 400000; ++n) {
+    uint32_t t[4];
+    for (uint32_t& texel : t) texel = n % 7 == 0 ? (rng() | 0xFF000000u) : n % 11 == 0 ? (rng() & 0x01FFFFFFu) : randomTexel(rng);
+    uint32_t tx = n % 13 == 0 ? 0 : rng() % 256, ty = n % 17 == 0 ? 255 : rng() % 256;
+    const uint32_t w[4] = {(256 - tx) * (256 - ty), tx * (256 - ty), (256 - tx) * ty, tx * ty};
+    uint32_t want = plain(t, w);
+    uint32_t got = (t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF ? pd::opaqueMean(t, w) : pd::translucentMean(t, w);
+    ASSERT_EQ(got, want) << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << std::dec << " " << tx << "," << ty;
   }
 }

@@ -3,8 +3,8 @@
 // reference.
 #include "engine/world/map_manager.h"
 
+#include "engine/script_calls.h"
 #include "engine/script_class.h"
-#include "runtime/text/string_value.h"
 
 namespace pitvane::engine {
 
@@ -27,13 +27,9 @@ namespace {
 
 CMapManager* managerOf(const ScriptValue& self) { return hostObject<CMapManager>(CMapManager::scriptClass, self); }
 
-// set(name String): the name's class is checked before the call, like every
-// typed parameter.
-void setThunk(NativeCallArgs* a) {
-  if (CMapManager* manager = managerOf(a->self)) manager->set(std::string(string_view_of(a->args[0])));
+void setMap(const ScriptValue& self, const ScriptValue& name) {
+  if (CMapManager* manager = managerOf(self)) manager->set(textOf(name));
 }
-constexpr HostClassRecord* const kSetClasses[] = {&class_record_Any, &StringBody::host_class, nullptr};
-constexpr NativeMethodDescriptor kSetDescriptor{setThunk, kSetClasses, 1, 1, 0, 0};
 
 // get(): a CMap value, holding no map when none is loaded.
 ScriptValue getMap(const ScriptValue& self) {
@@ -46,7 +42,7 @@ void resetMap(const ScriptValue& self) {
 }
 
 void bindMapManager(Class* klass) {
-  bind_method(klass, ScriptIdentifier("set"), &kSetDescriptor);
+  bind<&setMap>(klass, "set");
   bind<&getMap>(klass, "get");
   bind<&resetMap>(klass, "reset");
 }

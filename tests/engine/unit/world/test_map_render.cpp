@@ -3,7 +3,7 @@
 // quad corners toward zero, and image layers through their parallax matrix.
 #include <gtest/gtest.h>
 
-#include "camera.h"
+#include "engine/camera.h"
 #include "engine/world/map.h"
 #include "map_fixture.h"
 

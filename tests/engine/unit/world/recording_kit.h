@@ -27,7 +27,7 @@ class RecordingKit : public KitPort {
         graphSizes[handle] = size;
     return record(handle, "loadGraph " + fileName(path));
   }
-  int deriveGraph(int x, int y, int w, int h, int source) override {
+  int deriveGraph(int, int, int w, int h, int source) override {
     if (source <= 0) return -1;
     graphSizes[nextGraph] = {w, h};
     return nextGraph++;

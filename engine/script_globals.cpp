@@ -18,6 +18,8 @@
 #include "engine/scene_manager.h"
 #include "engine/script_calls.h"
 #include "engine/script_class.h"
+#include "engine/sound/bgm.h"
+#include "engine/world/map_manager.h"
 #include "platform/graph.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/library/array.h"
@@ -70,10 +72,15 @@ const Entry kLibMembers[] = {
     ClassEntry{&HitResult::scriptClass},
     ClassEntry{&CCamera::scriptClass},
     function<&getSingleton<CCamera>>("getCamera"),
+    ClassEntry{&CMap::scriptClass},
+    ClassEntry{&CMapManager::scriptClass},
+    function<&getSingleton<CMapManager>>("getMapManager"),
     ClassEntry{&CActorLibrary::scriptClass},
     function<&getSingleton<CActorLibrary>>("getActorLibrary"),
     ClassEntry{&CActorManager::scriptClass},
     function<&getSingleton<CActorManager>>("getActorManager"),
+    ClassEntry{&CBGM::scriptClass},
+    function<&getSingleton<CBGM>>("getBGMManager"),
     ClassEntry{&CSceneManager::scriptClass},
     function<&getSingleton<CSceneManager>>("getSceneManager"),
     ClassEntry{&CInput::scriptClass},

@@ -13,7 +13,6 @@
 #include "platform/file.h"
 #include "platform/graph.h"
 
-HostClassRecord CActorLibrary::scriptClass;
 
 CActorLibrary& CActorLibrary::instance() {
     static CActorLibrary library;

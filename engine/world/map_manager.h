@@ -3,7 +3,9 @@
 // reference to the map they were made for, so a map that is replaced or
 // dropped is never drawn again.
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/world/map.h"
@@ -33,5 +35,8 @@ class CMapManager {
   std::optional<MapSource> source_;
   std::shared_ptr<CMap> current_;
 };
+
+// A map-render slot for the map `manager` holds now (see scene_slots.h).
+std::function<void()> makeMapRenderSlot(const CMapManager& manager, int layerBegin, int layerEnd);
 
 }  // namespace pitvane::engine

@@ -6,10 +6,14 @@
 
 namespace pitvane::engine {
 
-std::function<void()> makeMapRenderSlot(int layerBegin, int layerEnd) {
-  return [map = CMapManager::instance().watch(), layerBegin, layerEnd] {
+std::function<void()> makeMapRenderSlot(const CMapManager& manager, int layerBegin, int layerEnd) {
+  return [map = manager.watch(), layerBegin, layerEnd] {
     if (auto current = map.lock()) current->render(layerBegin, layerEnd);
   };
+}
+
+std::function<void()> makeMapRenderSlot(int layerBegin, int layerEnd) {
+  return makeMapRenderSlot(CMapManager::instance(), layerBegin, layerEnd);
 }
 
 }  // namespace pitvane::engine

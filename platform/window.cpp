@@ -249,6 +249,9 @@ int present() {
   Frame& f = frame();
   if (!f.initialised) return detail::fail(-1, "present: the layer is not initialised");
   const detail::BackScreen& s = detail::backScreen();
+  // One upload of the whole back screen into the streaming texture. The
+  // target is cleared even when the copy covers it: after a present its
+  // contents are undefined, and a window the desktop resized shows bars.
   SDL_UpdateTexture(f.texture, nullptr, s.pixels.data(), s.width * 4);
   SDL_SetRenderDrawColor(f.renderer, 0, 0, 0, 255);
   SDL_RenderClear(f.renderer);

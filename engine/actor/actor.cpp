@@ -15,7 +15,6 @@ using pitvane::engine::callScript;
 using pitvane::engine::printPendingException;
 using pitvane::engine::scriptMember;
 
-HostClassRecord CActor::scriptClass;
 
 // Fields have their construction values in the class; the rest is the
 // reset every new actor gets.

@@ -9,7 +9,6 @@
 #include "engine/geometry.h"
 #include "runtime/library/array.h"
 
-HostClassRecord CActorManager::scriptClass;
 
 CActorManager& CActorManager::instance() {
     static CActorManager manager;

@@ -18,6 +18,10 @@
 #include "runtime/library/map.h"
 #include "runtime/text/string_value.h"
 
+// The record lives beside its registration so that linking the class into
+// lib always brings its registration along.
+HostClassRecord CActor::scriptClass;
+
 namespace {
 
 using pitvane::engine::bindTyped;

@@ -7,6 +7,11 @@
 #include "engine/script_class.h"
 #include "runtime/text/string_value.h"
 
+// The records live beside their registrations so that linking the class
+// into lib always brings its registration along.
+HostClassRecord CActorManager::scriptClass;
+HostClassRecord CActorLibrary::scriptClass;
+
 namespace {
 
 using pitvane::engine::bindTyped;

@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "tools/media/encoders.h"
+
 namespace pvtest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = pitvane::media::Bytes;
 
 // A fresh folder under /tmp, removed with everything in it on destruction.
 class ScratchDir {
@@ -26,16 +28,13 @@ class ScratchDir {
   std::string path_;
 };
 
-// Pixels are 0xAARRGGBB words, row-major.
-Bytes encodePng(int width, int height, const std::vector<uint32_t>& pixels);
-Bytes encodeJpeg(int width, int height, const std::vector<uint32_t>& pixels, int quality);
-Bytes encodeBmp(int width, int height, const std::vector<uint32_t>& pixels);
-bool writePngFile(const std::string& path, int width, int height, const uint32_t* pixels);
-
-// 16-bit PCM WAV of interleaved samples.
-Bytes encodeWav(const std::vector<int16_t>& samples, int channels, int rate);
-// Ogg Vorbis (quality 0.4) of interleaved samples.
-Bytes encodeOgg(const std::vector<int16_t>& samples, int channels, int rate);
+// The media encoders, under the names the tests use.
+using pitvane::media::encodeBmp;
+using pitvane::media::encodeJpeg;
+using pitvane::media::encodeOgg;
+using pitvane::media::encodePng;
+using pitvane::media::encodeWav;
+using pitvane::media::writePngFile;
 
 // Writes a ZIP archive of (name, bytes) entries at `path`, encrypted with `key` (AES-256)
 // unless it is empty.

@@ -78,7 +78,9 @@ TEST(WallQueries, FindWallY) {
     SCOPED_TRACE(c.what);
     auto found = findWallY(kHorizontal, c.slopes, c.box.left, c.box.bottom, c.box.right, c.box.top, c.x, c.upward);
     ASSERT_EQ(found.has_value(), c.expected.has_value());
-    if (found) EXPECT_NEAR(*found, *c.expected, 1e-9);
+    if (found) {
+      EXPECT_NEAR(*found, *c.expected, 1e-9);
+    }
   }
 }
 

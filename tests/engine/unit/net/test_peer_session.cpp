@@ -1,0 +1,267 @@
+// The link and the lockstep exchange over real loopback sockets: against a
+// peer scripted by the test (exact lines, malformed input, a peer that goes
+// away) and between two sessions in one process.
+#include <gtest/gtest.h>
+
+#include <boost/system/system_error.hpp>
+#include <random>
+#include <thread>
+
+#include "engine/net/line_codec.h"
+#include "engine/net/peer_session.h"
+#include "loopback_peer.h"
+
+namespace {
+
+using namespace pitvane::engine::net;
+using pitvane::test::freeLoopbackPort;
+using pitvane::test::pollUntil;
+using pitvane::test::ScriptedPeer;
+
+struct RecordingSink : EventSink {
+  std::vector<std::string> seen;
+  void onLinkResult(uint64_t operation, bool ok) override {
+    seen.push_back("result " + std::to_string(operation) + (ok ? " ok" : " failed"));
+  }
+  void onText(std::string text) override { seen.push_back("text " + text); }
+  void onLinkLost() override { seen.push_back("lost"); }
+};
+
+// Drains until the sink has seen `count` events.
+bool drainUntil(PeerSession& session, RecordingSink& sink, std::size_t count) {
+  return pollUntil([&] { return sink.seen.size() >= count; }, [&] { session.drain(sink); });
+}
+
+const auto kNoIdle = [] { ADD_FAILURE() << "the frame waited"; };
+
+// Links `session` (connecting) with a scripted peer and has the peer start a
+// session; the engine must answer before anything else.
+void linkAndSync(PeerSession& session, ScriptedPeer& peer, RecordingSink& sink) {
+  session.service().connect("127.0.0.1", peer.port(), 1);
+  peer.accept();
+  ASSERT_TRUE(drainUntil(session, sink, 1));
+  ASSERT_EQ(sink.seen.back(), "result 1 ok");
+  EXPECT_EQ(session.service().role(), kConnectedRole);
+  EXPECT_FALSE(session.lockstepOn());
+  peer.write("start_sync\n");
+  ASSERT_TRUE(pollUntil([&] { return session.lockstepOn(); }, [&] { session.drain(sink); }));
+  EXPECT_EQ(peer.readLine(), "ok_sync");
+}
+
+TEST(PeerSession, AnswersStartSyncThenSendsFourFramesAheadAndWaits) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+
+  for (int32_t frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(session.exchange(10 + frame, kNoIdle), (PlayedWords{0, 0}));
+  int idles = 0;
+  std::optional<PlayedWords> fourth = session.exchange(13, [&] {
+    if (++idles == 1) peer.write("k,-77,3\n");
+  });
+  EXPECT_GE(idles, 1);
+  // The connecting side plays player 1 with its own word.
+  EXPECT_EQ(fourth, (PlayedWords{-77, 10}));
+  for (const char* expected : {"k,10,3", "k,11,4", "k,12,5", "k,13,6"}) EXPECT_EQ(peer.readLine(), expected);
+  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+  EXPECT_EQ(session.waitedFrames(), 1u);
+}
+
+TEST(PeerSession, AcceptingSideKeepsKeysThatArriveWithTheAnswer) {
+  int port = freeLoopbackPort();
+  PeerSession session;
+  RecordingSink sink;
+  session.service().startAccept(port, 4);
+  ScriptedPeer peer;
+  peer.connectTo(port);
+  ASSERT_TRUE(drainUntil(session, sink, 1));
+  EXPECT_EQ(sink.seen.back(), "result 4 ok");
+  EXPECT_EQ(session.service().role(), kAcceptedRole);
+
+  session.startKeySync();
+  EXPECT_EQ(peer.readLine(), "start_sync");
+  EXPECT_FALSE(session.lockstepOn());
+  // The answer and the first keys of the new session in one segment: a
+  // reset must not drop what came after it.
+  peer.write("ok_sync\nk,5,3\nk,6,4\n");
+  ASSERT_TRUE(pollUntil([&] { return session.lockstepOn(); }, [&] { session.drain(sink); }));
+  for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(frame + 1, kNoIdle), (PlayedWords{0, 0}));
+  EXPECT_EQ(session.exchange(9, kNoIdle), (PlayedWords{1, 5}));
+  EXPECT_EQ(session.exchange(9, kNoIdle), (PlayedWords{2, 6}));
+}
+
+TEST(PeerSession, TextsArriveInOrderAndMalformedLinesChangeNothing) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  peer.write("bogus\nk,1,9\nk,x,1\nK,1,1\ns,a,b,,c\nk\nStart_sync\ns\n\nk,1\ns,last");
+  peer.write("\n");
+  ASSERT_TRUE(drainUntil(session, sink, 4));
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 ok", "text a,b,,c", "text ", "text last"}));
+  EXPECT_EQ(session.service().role(), kConnectedRole);
+  EXPECT_TRUE(session.lockstepOn());
+  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+  // The ring saw nothing: the first frames play zeros, the fourth waits.
+  for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(1, kNoIdle), (PlayedWords{0, 0}));
+  EXPECT_EQ(session.fetchKeys(), std::nullopt);
+}
+
+TEST(PeerSession, PeerClosingEndsTheWaitAndTheLink) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  for (int32_t frame = 0; frame < 3; ++frame) session.exchange(1, kNoIdle);
+  int idles = 0;
+  EXPECT_EQ(session.exchange(1, [&] {
+    if (++idles == 1) peer.close();
+  }),
+            std::nullopt);
+  EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_FALSE(session.service().keySync());
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen.back(), "lost");
+}
+
+TEST(PeerSession, ALineThatNeverEndsCutsThePeerOff) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  peer.write("s,kept\n" + std::string(kMaxLineBytes + 1, 'x'));
+  ASSERT_TRUE(drainUntil(session, sink, 3));
+  EXPECT_EQ(sink.seen[1], "text kept");
+  EXPECT_EQ(sink.seen[2], "lost");
+  EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_TRUE(peer.seesClose());
+}
+
+TEST(PeerSession, WithoutAConnectionNothingIsSent) {
+  PeerSession session;
+  EXPECT_FALSE(session.service().send("s,x\n"));
+  session.startKeySync();
+  EXPECT_FALSE(session.lockstepOn());
+  // Nobody listens on a port that was free a moment ago.
+  RecordingSink sink;
+  session.service().connect("127.0.0.1", freeLoopbackPort(), 3);
+  ASSERT_TRUE(drainUntil(session, sink, 1));
+  EXPECT_EQ(sink.seen, std::vector<std::string>{"result 3 failed"});
+  EXPECT_EQ(session.service().role(), kNoRole);
+}
+
+TEST(PeerSession, AReplacedOperationReportsFailureToItsOwnCaller) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  session.service().startAccept(freeLoopbackPort(), 1);
+  session.service().connect("127.0.0.1", peer.port(), 2);
+  peer.accept();
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 failed", "result 2 ok"}));
+  EXPECT_EQ(session.service().role(), kConnectedRole);
+
+  // A script's own disconnect: at once, and the pending accept fails.
+  session.service().startAccept(freeLoopbackPort(), 3);
+  EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_TRUE(peer.seesClose());
+  session.service().disconnect();
+  ASSERT_TRUE(drainUntil(session, sink, 3));
+  EXPECT_EQ(sink.seen.back(), "result 3 failed");
+  // A stopped accept fails too, and the port takes nobody.
+  int port = freeLoopbackPort();
+  session.service().startAccept(port, 4);
+  session.service().stopAccept();
+  ASSERT_TRUE(drainUntil(session, sink, 4));
+  EXPECT_EQ(sink.seen.back(), "result 4 failed");
+  ScriptedPeer late;
+  EXPECT_THROW(late.connectTo(port), boost::system::system_error);
+}
+
+TEST(PeerSession, SetUpErrorsReachTheCaller) {
+  PeerSession session;
+  ScriptedPeer listening;
+  EXPECT_THROW(session.service().startAccept(listening.port(), 1), boost::system::system_error);
+  EXPECT_THROW(session.service().connect("localhost", 5000, 2), boost::system::system_error);
+  EXPECT_THROW(session.service().connect("127.0.0.1", 70000, 3), boost::system::system_error);
+  EXPECT_THROW(session.service().startAccept(-1, 4), boost::system::system_error);
+}
+
+// Two sessions linked in one process, each playing its frames on a thread of
+// its own, as two programs would.
+struct LinkedPair {
+  PeerSession accepting;
+  PeerSession connecting;
+  RecordingSink acceptingSink;
+  RecordingSink connectingSink;
+
+  LinkedPair() {
+    int port = freeLoopbackPort();
+    accepting.service().startAccept(port, 1);
+    connecting.service().connect("127.0.0.1", port, 1);
+    EXPECT_TRUE(drainUntil(accepting, acceptingSink, 1));
+    EXPECT_TRUE(drainUntil(connecting, connectingSink, 1));
+  }
+};
+
+// A frame that waits too long drops the link, which ends both sides' waits:
+// a hang shows as missing frames, never as a test that does not finish.
+std::vector<PlayedWords> playFrames(PeerSession& session, RecordingSink& sink, const std::vector<int32_t>& locals) {
+  std::vector<PlayedWords> played;
+  for (int32_t local : locals) {
+    session.drain(sink);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::optional<PlayedWords> words = session.exchange(local, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (std::chrono::steady_clock::now() > giveUp) session.service().disconnect();
+    });
+    if (!words) break;
+    played.push_back(*words);
+  }
+  return played;
+}
+
+TEST(PeerSession, TwoSessionsPlayTheSameWordsThreeFramesLate) {
+  LinkedPair pair;
+  pair.connecting.startKeySync();
+  ASSERT_TRUE(pollUntil([&] { return pair.accepting.lockstepOn() && pair.connecting.lockstepOn(); },
+                        [&] {
+                          pair.accepting.drain(pair.acceptingSink);
+                          pair.connecting.drain(pair.connectingSink);
+                        }));
+  std::mt19937 random(7);
+  std::vector<int32_t> locals[2];
+  for (int frame = 0; frame < 200; ++frame)
+    for (auto& side : locals) side.push_back(int32_t(random() & 0x3ff));
+  std::vector<PlayedWords> played[2];
+  std::thread other([&] { played[1] = playFrames(pair.connecting, pair.connectingSink, locals[1]); });
+  played[0] = playFrames(pair.accepting, pair.acceptingSink, locals[0]);
+  other.join();
+  ASSERT_EQ(played[0].size(), 200u);
+  EXPECT_EQ(played[0], played[1]);
+  for (int frame = 0; frame < 200; ++frame) {
+    for (int player = 0; player < 2; ++player)
+      EXPECT_EQ(played[0][frame][player], frame < 3 ? 0 : locals[player][frame - 3]) << frame;
+  }
+}
+
+TEST(PeerSession, BothSidesStartingAtOnceNeitherCrashesNorHangs) {
+  LinkedPair pair;
+  pair.accepting.startKeySync();
+  pair.connecting.startKeySync();
+  ASSERT_TRUE(pollUntil([&] { return pair.accepting.lockstepOn() && pair.connecting.lockstepOn(); },
+                        [&] {
+                          pair.accepting.drain(pair.acceptingSink);
+                          pair.connecting.drain(pair.connectingSink);
+                        }));
+  std::vector<int32_t> locals(100, 0x10);
+  std::vector<PlayedWords> played[2];
+  std::thread other([&] { played[1] = playFrames(pair.connecting, pair.connectingSink, locals); });
+  played[0] = playFrames(pair.accepting, pair.acceptingSink, locals);
+  other.join();
+  EXPECT_EQ(played[0].size(), 100u);
+  EXPECT_EQ(played[1].size(), 100u);
+}
+
+}  // namespace

@@ -68,6 +68,7 @@ std::shared_ptr<PeerLink> PeerService::replaceLink() {
   dropLink();
   LinkOwner& owner = *this;
   link_ = std::make_shared<PeerLink>(strand_, nextGeneration_++, owner, counters_);
+  linkGeneration_ = link_->generation();
   return link_;
 }
 
@@ -78,6 +79,7 @@ void PeerService::dropLink() {
   role_ = kNoRole;
   keySync_ = false;
   closeAcceptor();
+  linkGeneration_ = 0;
   if (!link_) return;
   link_->close();
   link_.reset();
@@ -188,6 +190,7 @@ void PeerService::onBroken(const PeerLink& link) {
   role_ = kNoRole;
   keySync_ = false;
   events_.push(LinkLostEvent{link.generation()});
+  linkGeneration_ = 0;
   link_.reset();
 }
 

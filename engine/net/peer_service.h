@@ -60,6 +60,8 @@ public:
   // is still the connected one. False when the reset came from a link that
   // has been replaced or lost since.
   bool beginSession(uint64_t generation);
+  // The generation of the current link (0 when there is none).
+  uint64_t linkGeneration() const { return linkGeneration_.load(); }
 
   const WireCounters& counters() const { return counters_; }
 
@@ -87,6 +89,7 @@ private:
   // Read anywhere, written on the strand (keySync also by stopKeySync).
   std::atomic<int32_t> role_{kNoRole};
   std::atomic<bool> keySync_{false};
+  std::atomic<uint64_t> linkGeneration_{0};
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::vector<std::thread> workers_;
 };

@@ -12,11 +12,35 @@ void PeerSession::applyLockstep(const PeerEvent& event) {
   if (const auto* keys = std::get_if<KeysEvent>(&event)) {
     if (keys->generation == sessionGeneration_) ring_.storeRemote(keys->slot, keys->keys);
   } else if (const auto* reset = std::get_if<ResetEvent>(&event)) {
+    if (!reset->reply && !answerStartsSession(reset->generation)) return;
+    if (reset->reply && reset->generation == requestGeneration_) {
+      supersededAnswers_ += unansweredRequests_;
+      unansweredRequests_ = 0;
+    }
     if (!service_.beginSession(reset->generation)) return;
     sessionGeneration_ = reset->generation;
     ring_.reset();
     if (reset->reply) service_.send(encodeOkSync());
   }
+}
+
+// Only the answer to this side's latest request starts a session. When both
+// sides ask at once, each resets on the other's request and the answers to
+// its own are dropped: every "k" line either side sends then follows the one
+// reset its peer made, where a second reset would lose the lines sent
+// between the two. Answers nobody asked for reset as they always did.
+bool PeerSession::answerStartsSession(uint64_t generation) {
+  if (generation != requestGeneration_) return true;
+  if (supersededAnswers_ > 0) {
+    --supersededAnswers_;
+    return false;
+  }
+  if (unansweredRequests_ > 1) {
+    --unansweredRequests_;
+    return false;
+  }
+  unansweredRequests_ = 0;
+  return true;
 }
 
 void PeerSession::drain(EventSink& sink) {
@@ -34,7 +58,14 @@ void PeerSession::drain(EventSink& sink) {
 }
 
 void PeerSession::startKeySync() {
-  service_.send(encodeStartSync());
+  uint64_t generation = service_.linkGeneration();
+  if (!service_.send(encodeStartSync())) return;
+  if (generation != requestGeneration_) {
+    requestGeneration_ = generation;
+    unansweredRequests_ = 0;
+    supersededAnswers_ = 0;
+  }
+  ++unansweredRequests_;
 }
 
 // Resets are applied here as well as keys: a peer that restarts the session

@@ -59,12 +59,19 @@ public:
 
 private:
   void applyLockstep(const PeerEvent& event);
+  bool answerStartsSession(uint64_t generation);
 
   EventFifo events_;
   PeerService service_;
   LockstepRing ring_;
   uint64_t sessionGeneration_ = 0;
   uint64_t waitedFrames_ = 0;
+  // This side's requests to start a session on the link of
+  // requestGeneration_: how many are still unanswered, and how many answers
+  // to come belong to requests the peer's own request superseded.
+  uint64_t requestGeneration_ = 0;
+  int unansweredRequests_ = 0;
+  int supersededAnswers_ = 0;
 };
 
 }  // namespace pitvane::engine::net

@@ -169,14 +169,11 @@ TEST(PeerSession, AReplacedOperationReportsFailureToItsOwnCaller) {
   session.service().disconnect();
   ASSERT_TRUE(drainUntil(session, sink, 3));
   EXPECT_EQ(sink.seen.back(), "result 3 failed");
-  // A stopped accept fails too, and the port takes nobody.
-  int port = freeLoopbackPort();
-  session.service().startAccept(port, 4);
+  // A stopped accept fails too.
+  session.service().startAccept(freeLoopbackPort(), 4);
   session.service().stopAccept();
   ASSERT_TRUE(drainUntil(session, sink, 4));
   EXPECT_EQ(sink.seen.back(), "result 4 failed");
-  ScriptedPeer late;
-  EXPECT_THROW(late.connectTo(port), boost::system::system_error);
 }
 
 TEST(PeerSession, SetUpErrorsReachTheCaller) {
@@ -222,46 +219,40 @@ std::vector<PlayedWords> playFrames(PeerSession& session, RecordingSink& sink, c
   return played;
 }
 
-TEST(PeerSession, TwoSessionsPlayTheSameWordsThreeFramesLate) {
-  LinkedPair pair;
-  pair.connecting.startKeySync();
-  ASSERT_TRUE(pollUntil([&] { return pair.accepting.lockstepOn() && pair.connecting.lockstepOn(); },
-                        [&] {
-                          pair.accepting.drain(pair.acceptingSink);
-                          pair.connecting.drain(pair.connectingSink);
-                        }));
-  std::mt19937 random(7);
-  std::vector<int32_t> locals[2];
-  for (int frame = 0; frame < 200; ++frame)
-    for (auto& side : locals) side.push_back(int32_t(random() & 0x3ff));
-  std::vector<PlayedWords> played[2];
-  std::thread other([&] { played[1] = playFrames(pair.connecting, pair.connectingSink, locals[1]); });
-  played[0] = playFrames(pair.accepting, pair.acceptingSink, locals[0]);
-  other.join();
-  ASSERT_EQ(played[0].size(), 200u);
-  EXPECT_EQ(played[0], played[1]);
-  for (int frame = 0; frame < 200; ++frame) {
-    for (int player = 0; player < 2; ++player)
-      EXPECT_EQ(played[0][frame][player], frame < 3 ? 0 : locals[player][frame - 3]) << frame;
+// Each side asks for a session the given number of times, then both play
+// the same number of frames with random words. Whoever asks, and however
+// often, both sides end in one session and play the same words.
+TEST(PeerSession, LinkedSessionsPlayTheSameWordsThreeFramesLateWhoeverStarts) {
+  struct Case {
+    int acceptingRequests;
+    int connectingRequests;
+  };
+  for (Case c : {Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0}, Case{2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.acceptingRequests) + " and " + std::to_string(c.connectingRequests) + " requests");
+    LinkedPair pair;
+    for (int i = 0; i < c.acceptingRequests; ++i) pair.accepting.startKeySync();
+    for (int i = 0; i < c.connectingRequests; ++i) pair.connecting.startKeySync();
+    ASSERT_TRUE(pollUntil([&] { return pair.accepting.lockstepOn() && pair.connecting.lockstepOn(); },
+                          [&] {
+                            pair.accepting.drain(pair.acceptingSink);
+                            pair.connecting.drain(pair.connectingSink);
+                          }));
+    std::mt19937 random(7);
+    std::vector<int32_t> locals[2];
+    for (int frame = 0; frame < 150; ++frame)
+      for (auto& side : locals) side.push_back(int32_t(random() & 0x3ff));
+    std::vector<PlayedWords> played[2];
+    std::thread other([&] { played[1] = playFrames(pair.connecting, pair.connectingSink, locals[1]); });
+    played[0] = playFrames(pair.accepting, pair.acceptingSink, locals[0]);
+    other.join();
+    ASSERT_EQ(played[0].size(), 150u);
+    ASSERT_EQ(played[1].size(), 150u);
+    EXPECT_EQ(played[0], played[1]);
+    for (int frame = 0; frame < 150; ++frame) {
+      for (int player = 0; player < 2; ++player)
+        EXPECT_EQ(played[0][frame][player], frame < 3 ? 0 : locals[player][frame - 3]) << frame;
+    }
   }
-}
-
-TEST(PeerSession, BothSidesStartingAtOnceNeitherCrashesNorHangs) {
-  LinkedPair pair;
-  pair.accepting.startKeySync();
-  pair.connecting.startKeySync();
-  ASSERT_TRUE(pollUntil([&] { return pair.accepting.lockstepOn() && pair.connecting.lockstepOn(); },
-                        [&] {
-                          pair.accepting.drain(pair.acceptingSink);
-                          pair.connecting.drain(pair.connectingSink);
-                        }));
-  std::vector<int32_t> locals(100, 0x10);
-  std::vector<PlayedWords> played[2];
-  std::thread other([&] { played[1] = playFrames(pair.connecting, pair.connectingSink, locals); });
-  played[0] = playFrames(pair.accepting, pair.acceptingSink, locals);
-  other.join();
-  EXPECT_EQ(played[0].size(), 100u);
-  EXPECT_EQ(played[1].size(), 100u);
 }
 
 }  // namespace

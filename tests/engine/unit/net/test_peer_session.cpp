@@ -4,33 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <boost/system/system_error.hpp>
-#include <random>
 #include <thread>
 
 #include "engine/net/line_codec.h"
 #include "engine/net/peer_session.h"
-#include "loopback_peer.h"
+#include "tests/engine/net_support/loopback_peer.h"
+#include "tests/engine/net_support/session_play.h"
 
 namespace {
 
 using namespace pitvane::engine::net;
 using pitvane::test::freeLoopbackPort;
 using pitvane::test::pollUntil;
+using pitvane::test::drainUntil;
+using pitvane::test::LinkedSessions;
+using pitvane::test::playFrames;
+using pitvane::test::randomWords;
+using pitvane::test::RecordingSink;
 using pitvane::test::ScriptedPeer;
-
-struct RecordingSink : EventSink {
-  std::vector<std::string> seen;
-  void onLinkResult(uint64_t operation, bool ok) override {
-    seen.push_back("result " + std::to_string(operation) + (ok ? " ok" : " failed"));
-  }
-  void onText(std::string text) override { seen.push_back("text " + text); }
-  void onLinkLost() override { seen.push_back("lost"); }
-};
-
-// Drains until the sink has seen `count` events.
-bool drainUntil(PeerSession& session, RecordingSink& sink, std::size_t count) {
-  return pollUntil([&] { return sink.seen.size() >= count; }, [&] { session.drain(sink); });
-}
 
 const auto kNoIdle = [] { ADD_FAILURE() << "the frame waited"; };
 
@@ -185,40 +176,6 @@ TEST(PeerSession, SetUpErrorsReachTheCaller) {
   EXPECT_THROW(session.service().startAccept(-1, 4), boost::system::system_error);
 }
 
-// Two sessions linked in one process, each playing its frames on a thread of
-// its own, as two programs would.
-struct LinkedPair {
-  PeerSession accepting;
-  PeerSession connecting;
-  RecordingSink acceptingSink;
-  RecordingSink connectingSink;
-
-  LinkedPair() {
-    int port = freeLoopbackPort();
-    accepting.service().startAccept(port, 1);
-    connecting.service().connect("127.0.0.1", port, 1);
-    EXPECT_TRUE(drainUntil(accepting, acceptingSink, 1));
-    EXPECT_TRUE(drainUntil(connecting, connectingSink, 1));
-  }
-};
-
-// A frame that waits too long drops the link, which ends both sides' waits:
-// a hang shows as missing frames, never as a test that does not finish.
-std::vector<PlayedWords> playFrames(PeerSession& session, RecordingSink& sink, const std::vector<int32_t>& locals) {
-  std::vector<PlayedWords> played;
-  for (int32_t local : locals) {
-    session.drain(sink);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::optional<PlayedWords> words = session.exchange(local, [&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (std::chrono::steady_clock::now() > giveUp) session.service().disconnect();
-    });
-    if (!words) break;
-    played.push_back(*words);
-  }
-  return played;
-}
-
 // Each side asks for a session the given number of times, then both play
 // the same number of frames with random words. Whoever asks, and however
 // often, both sides end in one session and play the same words.
@@ -229,18 +186,11 @@ TEST(PeerSession, LinkedSessionsPlayTheSameWordsThreeFramesLateWhoeverStarts) {
   };
   for (Case c : {Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0}, Case{2, 1}}) {
     SCOPED_TRACE(std::to_string(c.acceptingRequests) + " and " + std::to_string(c.connectingRequests) + " requests");
-    LinkedPair pair;
-    for (int i = 0; i < c.acceptingRequests; ++i) pair.accepting.startKeySync();
-    for (int i = 0; i < c.connectingRequests; ++i) pair.connecting.startKeySync();
-    ASSERT_TRUE(pollUntil([&] { return pair.accepting.lockstepOn() && pair.connecting.lockstepOn(); },
-                          [&] {
-                            pair.accepting.drain(pair.acceptingSink);
-                            pair.connecting.drain(pair.connectingSink);
-                          }));
-    std::mt19937 random(7);
-    std::vector<int32_t> locals[2];
-    for (int frame = 0; frame < 150; ++frame)
-      for (auto& side : locals) side.push_back(int32_t(random() & 0x3ff));
+    LinkedSessions pair;
+    int port = freeLoopbackPort();
+    ASSERT_TRUE(pair.link(port, port));
+    ASSERT_TRUE(pair.synchronise(c.acceptingRequests, c.connectingRequests));
+    std::vector<int32_t> locals[2] = {randomWords(7, 150), randomWords(8, 150)};
     std::vector<PlayedWords> played[2];
     std::thread other([&] { played[1] = playFrames(pair.connecting, pair.connectingSink, locals[1]); });
     played[0] = playFrames(pair.accepting, pair.acceptingSink, locals[0]);

@@ -1,6 +1,6 @@
 // The test's own protocol peer. Reads poll the socket with a short timeout so
 // that a test never hangs on an engine that fails to send.
-#include "loopback_peer.h"
+#include "tests/engine/net_support/loopback_peer.h"
 
 #include <poll.h>
 

@@ -19,7 +19,9 @@ struct DrawState {
 };
 
 DrawState& state() {
-  static DrawState s;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static DrawState& s = *new DrawState;
   return s;
 }
 

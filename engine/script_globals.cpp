@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/camera.h"
+#include "engine/net/p2p.h"
 #include "engine/process_exit.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
@@ -65,6 +66,8 @@ const Entry kLibMembers[] = {
     function<&getSingleton<CCamera>>("getCamera"),
     ClassEntry{&CSceneManager::scriptClass},
     function<&getSingleton<CSceneManager>>("getSceneManager"),
+    ClassEntry{&CP2P::scriptClass},
+    function<&getSingleton<CP2P>>("getNetworkManager"),
     ClassEntry{&CRandom::scriptClass},
     function<&getSingleton<CRandom>>("getRandomUtil"),
     function<&exitGame>("exit"),

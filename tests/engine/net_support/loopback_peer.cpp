@@ -35,6 +35,27 @@ ScriptedPeer::ScriptedPeer()
 
 void ScriptedPeer::accept() { acceptor_.accept(socket_); }
 
+bool ScriptedPeer::accept(std::chrono::milliseconds limit) {
+  pollfd watched{acceptor_.native_handle(), POLLIN, 0};
+  if (::poll(&watched, 1, int(limit.count())) <= 0) return false;
+  accept();
+  return true;
+}
+
+bool ScriptedPeer::connectWithin(int port, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    try {
+      connectTo(port);
+      return true;
+    } catch (const boost::system::system_error&) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      socket_.close();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+
 void ScriptedPeer::connectTo(int port) {
   socket_.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
 }

@@ -25,8 +25,12 @@ public:
   ScriptedPeer();
   int port() const { return port_; }
   void accept();
+  // The same, false when nobody came within `limit`.
+  bool accept(std::chrono::milliseconds limit);
   // Connects to the engine listening on `port`.
   void connectTo(int port);
+  // Tries again until the engine listens; false after `limit`.
+  bool connectWithin(int port, std::chrono::milliseconds limit);
   void write(const std::string& bytes);
   // The next line without its line feed, or nothing when the deadline
   // passes or the engine closed the link.

@@ -169,12 +169,28 @@ TEST(ProgramLink, AcceptingInstanceAgainstAScriptedPeer) {
   EXPECT_EQ(game.output(), "accepted -1\ntext [hello,world]\nsync 0\nsync -1\nlink dropped\n");
 }
 
+// True once something listens on the loopback port (the kernel's table):
+// a connect retried against a free port in the ephemeral range can meet
+// itself, so the connecting instance starts only when the other listens.
+bool listensOn(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  while (std::getline(table, line))
+    if (line.find(std::string(wanted) + " 00000000:0000 0A") != std::string::npos) return true;
+  return false;
+}
+
 // Esc on one side ends it with code 0; the other sees the link drop and
-// goes on (here: leaves by itself). Disabled: the two instances still stall
-// each other in this run and are killed at the limit; to be found.
+// goes on (here: leaves by itself). Disabled: in this run the two
+// instances still stall each other (the accepting side reports its accept,
+// the connecting side never finishes) and are killed at the limit.
 TEST(ProgramLink, DISABLED_EscOnOneInstanceEndsItAndTheOtherGoesOn) {
   int port = freeLoopbackPort();
   GameRun accepting(kAcceptingScene, port, "0 0x10 0\n90 0x10 0 1\n");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!listensOn(port) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   GameRun connecting(kConnectingScene, port, "0 0x20 0\n");
   EXPECT_EQ(accepting.wait(), 0) << accepting.output("err.txt");
   EXPECT_EQ(connecting.wait(), 0) << connecting.output("err.txt");

@@ -21,6 +21,22 @@ std::deque<PeerEvent> EventFifo::takeAll() {
   return taken;
 }
 
+// A link result's callback runs in the scene step of the frame that takes
+// it, so what follows the result on the link (a session request, a text)
+// must wait for the next frame: the script then always learns of the link
+// before it sees anything that came over it.
+std::deque<PeerEvent> EventFifo::takeThroughLinkResult() {
+  std::deque<PeerEvent> taken;
+  std::lock_guard lock(mutex_);
+  while (!events_.empty()) {
+    bool result = std::holds_alternative<LinkResultEvent>(events_.front());
+    taken.push_back(std::move(events_.front()));
+    events_.pop_front();
+    if (result) break;
+  }
+  return taken;
+}
+
 // Keys and resets keep their relative order; texts and results keep theirs.
 // The two streams are independent, so lifting one out of the other changes
 // nothing a script can see.

@@ -15,6 +15,9 @@ public:
   void push(PeerEvent event);
   // Every queued event, oldest first; the queue is left empty.
   std::deque<PeerEvent> takeAll();
+  // The queued events up to and including the first link result (all of
+  // them when there is none); the rest stay queued in order.
+  std::deque<PeerEvent> takeThroughLinkResult();
   // The keys and reset events, oldest first; the rest stay queued in order.
   std::deque<PeerEvent> takeLockstep();
   std::size_t size() const;

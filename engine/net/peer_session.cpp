@@ -44,7 +44,7 @@ bool PeerSession::answerStartsSession(uint64_t generation) {
 }
 
 void PeerSession::drain(EventSink& sink) {
-  for (PeerEvent& event : events_.takeAll()) {
+  for (PeerEvent& event : events_.takeThroughLinkResult()) {
     if (isLockstepEvent(event)) {
       applyLockstep(event);
     } else if (auto* result = std::get_if<LinkResultEvent>(&event)) {

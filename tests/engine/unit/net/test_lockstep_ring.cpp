@@ -80,4 +80,25 @@ TEST(EventFifo, LockstepTakeLeavesTextsAndResultsInOrder) {
   EXPECT_EQ(fifo.size(), 0u);
 }
 
+// A link's result is handed over alone at the end of a take: what the link
+// brought after it (a session request, a text) waits for the next frame.
+TEST(EventFifo, TakeStopsAfterTheFirstLinkResult) {
+  EventFifo fifo;
+  fifo.push(TextEvent{"before"});
+  fifo.push(LinkResultEvent{2, true});
+  ASSERT_TRUE(dispatchLine("start_sync", 7, fifo));
+  ASSERT_TRUE(dispatchLine("s,after", 7, fifo));
+
+  std::deque<PeerEvent> first = fifo.takeThroughLinkResult();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(std::get<TextEvent>(first[0]).text, "before");
+  EXPECT_EQ(std::get<LinkResultEvent>(first[1]).operation, 2u);
+
+  std::deque<PeerEvent> second = fifo.takeThroughLinkResult();
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_TRUE(std::get<ResetEvent>(second[0]).reply);
+  EXPECT_EQ(std::get<TextEvent>(second[1]).text, "after");
+  EXPECT_TRUE(fifo.takeThroughLinkResult().empty());
+}
+
 }  // namespace

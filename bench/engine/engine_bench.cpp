@@ -4,6 +4,7 @@
 // game started once in this process).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,14 @@ void StartUpToFirstFrame(benchmark::State& state) {
   fs::path game = makeEmptyGame("pitvane_bench_startup", true);
   fs::copy_file(PITVANE_PROGRAM, game / "pitvane", fs::copy_options::overwrite_existing);
   std::string program = (game / "pitvane").string();
+  // The child's own processor time, which the wall time hides on a busy
+  // machine and the parent's time does not include.
+  auto childCpuSeconds = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  double cpuBefore = childCpuSeconds();
   for (auto _ : state) {
     pid_t child = ::fork();
     if (child == 0) {
@@ -51,6 +60,8 @@ void StartUpToFirstFrame(benchmark::State& state) {
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the game did not end with 0");
   }
+  state.counters["child_cpu_ms"] =
+      benchmark::Counter((childCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations()));
   fs::remove_all(game);
 }
 BENCHMARK(StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

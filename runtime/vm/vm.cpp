@@ -1039,14 +1039,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                     break;
                 }
             }
-            uint32_t access = 0;
-            const ScriptValue* found = frame->code->find_member(name, undefined_value, true, &access, nullptr);
-            if (found == &undefined_value) {
+            // Through the member cache: names such as `math` in `math::sqrt`
+            // are met on every pass of a loop. The unit's own variables are
+            // never cached, so a hit is a member whose value stays put.
+            int32_t access;
+            const ScriptValue* found = cached_lookup(frame->code->value(), name, &access);
+            if (access < 0) {
                 raise_undefined_name(this, frame->code, name);
                 pc = throw_pending(pc);
                 break;
             }
-            reg(op_sbyte(pc, 1)) = *found;
+            ScriptValue value = *found;
+            reg(op_sbyte(pc, 1)) = value;
             pc += 2;
             break;
         }

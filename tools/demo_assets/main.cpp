@@ -8,6 +8,7 @@
 
 #include "tools/demo_assets/art.h"
 #include "tools/demo_assets/sound.h"
+#include "tools/demo_assets/stage_map.h"
 #include "tools/media/encoders.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,8 @@ void makeImages() {
   save(label("SCORE", 3, white, blue), "data/actor/text/tex/score.png");
 }
 
+void makeMap() { writeText("data/map/stage/map.json", stageMapJson()); }
+
 void makeSounds() {
   const struct {
     Effect effect;
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
   root = argv[1];
   try {
     makeImages();
+    makeMap();
     makeSounds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-demo-assets: %s\n", e.what());

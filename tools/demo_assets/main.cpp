@@ -52,8 +52,8 @@ void makeImages() {
   const uint32_t gold = rgb(255, 236, 140), orange = rgb(255, 140, 40);
   const uint32_t white = rgb(255, 255, 255), blue = rgb(150, 200, 255);
   save(label("PITVANE", 10, gold, orange), "data/actor/text/tex/logo.png");
-  save(label("PRESS Z TO START", 3, white, blue), "data/actor/text/tex/start.png");
-  save(label("H: HOST   J: JOIN", 3, white, blue), "data/actor/text/tex/versus.png");
+  save(label("Z: PLAY", 3, white, blue), "data/actor/text/tex/start.png");
+  save(label("X: HOST   C: JOIN", 3, white, blue), "data/actor/text/tex/versus.png");
   save(label("WAITING FOR PLAYER 2", 3, white, blue), "data/actor/text/tex/waiting.png");
   save(label("STAGE CLEAR!", 6, gold, orange), "data/actor/text/tex/clear.png");
   save(label("SCORE", 3, white, blue), "data/actor/text/tex/score.png");

@@ -27,7 +27,7 @@ const Hill kHills[] = {{28, 3, 6}, {72, 2, 3}};
 // Floating platforms: column, row, length.
 const struct {
   int column, row, length;
-} kPlatforms[] = {{50, 8, 4}, {58, 6, 4}, {84, 8, 3}};
+} kPlatforms[] = {{50, 9, 4}, {57, 7, 4}, {84, 9, 3}};
 const int kSlimeColumns[] = {20, 40, 55, 66, 80, 90};
 
 void put(Grid& grid, int c, int r, int id) {

@@ -87,6 +87,10 @@ ScriptValue CodeGenerator::eval_compile(const ScriptValue& source) {
     }
     ScriptValue root = make_node(TAG_TOPLEVEL, {make_node(TAG_LIST, {})});
     if (statement.truthy()) as_tree_node(child_of(root, 0))->push(statement);
+    // A definition gives no value: without this return the unit would fall
+    // through to the file-local namespace every top level returns.
+    if (tag == TAG_DEFINE || tag == TAG_MULTI_DEFINE)
+        as_tree_node(child_of(root, 0))->push(make_node(TAG_RETURN, {make_node(TAG_LIST, {})}));
     eval_mode_ = 1;
     return compile_toplevel(root, eval_name);
 }

@@ -78,6 +78,36 @@ int percent_close(int open) {
 }
 
 int32_t spaced(bool blank) { return blank ? SPACING_ADJUSTMENT : 0; }
+
+// What a token does after an operand: how it parses what follows, at which
+// precedence, and the tag it folds (the range kind for ranges, the member
+// tag for member access). Every operator goes through the same spacing
+// check before its form runs.
+struct OperatorRule {
+    enum Form { NONE, BINARY, RANGE, CATCH, CONDITION, CALL, INDEX, MEMBER };
+    Form form = NONE;
+    int32_t precedence = 0;
+    int32_t tag = 0;
+};
+
+OperatorRule operator_rule(const ScriptValue& op) {
+    uint32_t code = token_payload(op);
+    if (token_kind(op) == TOKEN_KEYWORD) {
+        if (code == ID_IS) return {OperatorRule::BINARY, PREC_COMPARE, TAG_IS};
+        if (code == ID_IN) return {OperatorRule::BINARY, PREC_COMPARE, TAG_IN};
+        if (code == ID_CATCH) return {OperatorRule::CATCH, PREC_CATCH, TAG_CATCH_VALUE};
+        return {};
+    }
+    if (token_kind(op) != TOKEN_PUNCT) return {};
+    if (const BinaryOperator* binary = find_binary(code))
+        return {OperatorRule::BINARY, binary->precedence, binary->tag};
+    if (code == '?') return {OperatorRule::CONDITION, PREC_COND, TAG_COND};
+    if (code == '(') return {OperatorRule::CALL, PREC_POSTFIX, TAG_CALL};
+    if (code == '[') return {OperatorRule::INDEX, PREC_POSTFIX, TAG_AT};
+    if (int32_t kind = range_kind(code); kind >= 0) return {OperatorRule::RANGE, PREC_POSTFIX, kind};
+    if (int32_t tag = member_tag(code); tag >= 0) return {OperatorRule::MEMBER, PREC_MEMBER, tag};
+    return {};
+}
 }  // namespace
 
 bool ScriptParser::parse_expression(int32_t level, int32_t adjustment) {
@@ -106,69 +136,43 @@ bool ScriptParser::operator_step(int32_t level, int32_t adjustment) {
     ScriptParserState saved = save_state();
     advance();
     ScriptValue op = current_;
-    uint32_t code = token_payload(op);
+    OperatorRule rule = operator_rule(op);
+    if (rule.form == OperatorRule::NONE || !binds(level, adjustment, rule.precedence, op)) {
+        restore_state(saved);
+        return false;
+    }
     int32_t right_adjustment = spaced(token_blank_after(op));
-    if (token_kind(op) == TOKEN_KEYWORD) {
-        if (code == ID_IS || code == ID_IN) {
-            if (binds(level, adjustment, PREC_COMPARE, op)) {
-                require_expression(PREC_COMPARE, right_adjustment);
-                fold(code == ID_IS ? TAG_IS : TAG_IN, 2);
-                return true;
-            }
-        } else if (code == ID_CATCH && binds(level, adjustment, PREC_CATCH, op)) {
-            expect('(');
-            require_identifier();
-            expect(')');
-            require_expression(PREC_CATCH, 0);
-            fold(TAG_CATCH_VALUE, 3);
-            return true;
-        }
-        restore_state(saved);
-        return false;
+    switch (rule.form) {
+    case OperatorRule::RANGE:
+        insert_below_top(1, ScriptValue::from_int(rule.tag));
+        require_expression(rule.precedence, right_adjustment);
+        fold(TAG_RANGE, 3);
+        break;
+    case OperatorRule::BINARY:
+        require_expression(rule.precedence, right_adjustment);
+        fold(rule.tag, 2);
+        break;
+    case OperatorRule::CATCH:
+        expect('(');
+        require_identifier();
+        expect(')');
+        // The fallback is catch's right side; the blank that sets it apart
+        // is the one after the closing parenthesis.
+        require_expression(PREC_CATCH, spaced(token_blank_after(current_)));
+        fold(TAG_CATCH_VALUE, 3);
+        break;
+    case OperatorRule::CONDITION:
+        require_expression();
+        expect(':');
+        require_expression();
+        fold(TAG_COND, 3);
+        break;
+    case OperatorRule::CALL: parse_call_arguments(); break;
+    case OperatorRule::INDEX: parse_index(); break;
+    case OperatorRule::MEMBER: parse_member_access(rule.tag); break;
+    case OperatorRule::NONE: break;
     }
-    if (token_kind(op) != TOKEN_PUNCT) {
-        restore_state(saved);
-        return false;
-    }
-    if (const BinaryOperator* binary = find_binary(code)) {
-        if (binds(level, adjustment, binary->precedence, op)) {
-            require_expression(binary->precedence, right_adjustment);
-            fold(binary->tag, 2);
-            return true;
-        }
-    } else if (code == '?') {
-        if (binds(level, adjustment, PREC_COND, op)) {
-            require_expression();
-            expect(':');
-            require_expression();
-            fold(TAG_COND, 3);
-            return true;
-        }
-    } else if (code == '(') {
-        if (binds(level, adjustment, PREC_POSTFIX, op)) {
-            parse_call_arguments();
-            return true;
-        }
-    } else if (code == '[') {
-        if (binds(level, adjustment, PREC_POSTFIX, op)) {
-            parse_index();
-            return true;
-        }
-    } else if (int32_t kind = range_kind(code); kind >= 0) {
-        if (binds(level, adjustment, PREC_POSTFIX, op)) {
-            insert_below_top(1, ScriptValue::from_int(kind));
-            require_expression(PREC_POSTFIX, right_adjustment);
-            fold(TAG_RANGE, 3);
-            return true;
-        }
-    } else if (int32_t tag = member_tag(code); tag >= 0) {
-        if (binds(level, adjustment, PREC_MEMBER, op)) {
-            parse_member_access(tag);
-            return true;
-        }
-    }
-    restore_state(saved);
-    return false;
+    return true;
 }
 
 // After "(": (name or null, value) pairs, then an optional spread.

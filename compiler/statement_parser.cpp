@@ -482,17 +482,19 @@ void ScriptParser::parse_class_body(int32_t kind) {
     expect('}');
 }
 
-// One member with its accessibility sign (public when none is written);
-// false when no member follows. `count` counts the members pushed.
+// One member with its accessibility sign; false when no member follows.
+// A missing sign stays null rather than public: a member without one is
+// public all the same, but an instance variable without one gets no
+// accessors. `count` counts the members pushed.
 bool ScriptParser::parse_member(int32_t& count) {
-    int32_t sign = 0;
     if (eat_punct('#') || eat_keyword(ID_PROTECTED))
-        sign = 1;
+        push_int(1);
     else if (eat_punct('-') || eat_keyword(ID_PRIVATE))
-        sign = 2;
+        push_int(2);
     else if (eat_punct('+') || eat_keyword(ID_PUBLIC))
-        sign = 0;
-    push_int(sign);
+        push_int(0);
+    else
+        push_null();
     const ScriptValue& next = next_token();
     if (token_kind(next) == TOKEN_KEYWORD) {
         uint32_t id = token_payload(next);

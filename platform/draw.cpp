@@ -1,141 +1,196 @@
+// The draw calls. Each draw classifies its quad once, clips once, then hands
+// whole rows to a span blender chosen for the blend mode:
+//   - an axis-aligned quad at 1:1 or a whole-number scale with nearest
+//     sampling (tiles, most sprites) maps screen columns to texel columns by
+//     integer arithmetic and reads texel rows directly;
+//   - any other quad is walked triangle by triangle exactly as the reference
+//     path walks it, the row's texels gathered first and blended in one go.
+// Both give the reference path's pixels bit for bit; see draw_reference.h.
 #include "platform/draw.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <string>
 
-#include "platform/blend.h"
+#include "platform/blend_span.h"
+#include "platform/draw_reference.h"
+#include "platform/draw_state.h"
 #include "platform/error.h"
-#include "platform/graph_store.h"
+#include "platform/sample.h"
 #include "platform/screen.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pitvane::platform {
 
-namespace {
-
-struct DrawState {
-  detail::Blend blend;
-  int sampling = 0;
-};
-
-DrawState& state() {
-  static DrawState s;
+namespace detail {
+DrawState& drawState() {
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static DrawState& s = *new DrawState;
   return s;
 }
+}  // namespace detail
 
-// Bilinear sample at texel-space (u, v) of the graph's rectangle, clamped to
-// its edges so that tiles never bleed into their neighbours on the sheet.
-// Colours are weighted by alpha so transparent texels do not darken edges.
-// Fixed-point weights (1/256 texel) keep it cheap enough for full-screen layers.
-uint32_t sampleBilinear(const detail::GraphView& g, double u, double v) {
-  double fu = u - 0.5, fv = v - 0.5;
-  double flu = std::floor(fu), flv = std::floor(fv);
-  int x0 = static_cast<int>(flu), y0 = static_cast<int>(flv);
-  uint32_t tx = static_cast<uint32_t>((fu - flu) * 256), ty = static_cast<uint32_t>((fv - flv) * 256);
-  int xa = std::clamp(x0, 0, g.width - 1), xb = std::clamp(x0 + 1, 0, g.width - 1);
-  int ya = std::clamp(y0, 0, g.height - 1), yb = std::clamp(y0 + 1, 0, g.height - 1);
-  const uint32_t t[4] = {g.row(ya)[xa], g.row(ya)[xb], g.row(yb)[xa], g.row(yb)[xb]};
-  const uint32_t w[4] = {(256 - tx) * (256 - ty), tx * (256 - ty), (256 - tx) * ty, tx * ty};  // sum 65536
-  if ((t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF) {  // all opaque: a plain weighted mean
-    uint32_t out = 0xFF000000;
-    for (int sh = 0; sh < 24; sh += 8) {
-      uint32_t sum = 0;
-      for (int i = 0; i < 4; ++i) sum += w[i] * ((t[i] >> sh) & 0xFF);
-      out |= ((sum + 32768) >> 16) << sh;
+namespace {
+
+using detail::BackScreen;
+using detail::DrawState;
+using detail::GraphView;
+using detail::SpanBlender;
+using detail::Texels;
+
+// Back screens are at most 8192 pixels wide, so no row span is longer.
+constexpr int kMaxSpan = 8192;
+
+// Scratch rows for gathered texels and texel column indices; drawing happens
+// on one thread.
+uint32_t* spanBuffer() {
+  static uint32_t buffer[kMaxSpan];
+  return buffer;
+}
+int* columnBuffer() {
+  static int columns[kMaxSpan];
+  return columns;
+}
+
+// Within this range every edge and barycentric product of the triangle walk
+// is exact in double precision, which the integer mapping relies on.
+constexpr int kExactCoordinate = 1 << 20;
+
+// Draws a quad whose texture left edge is vertical and top edge horizontal
+// (upright, mirrored or flipped) at a whole-number scale per axis, with
+// nearest sampling. Pixel centres never fall on a texel boundary at such
+// scales, so the texel of pixel column px is plainly (px - left) / scale,
+// and the two triangles together cover exactly the rectangle's pixels.
+// False when the quad is not of that kind.
+bool drawAlignedQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
+  if (c[0] != c[6] || c[2] != c[4] || c[1] != c[3] || c[5] != c[7]) return false;
+  for (int k : c)
+    if (k < -kExactCoordinate || k > kExactCoordinate) return false;
+  int quadWidth = c[2] - c[0], quadHeight = c[7] - c[1];  // negative: mirrored or flipped
+  if (quadWidth == 0 || quadHeight == 0) return false;
+  int spanX = std::abs(quadWidth), spanY = std::abs(quadHeight);
+  if (spanX % g.width != 0 || spanY % g.height != 0) return false;
+  int scaleX = spanX / g.width, scaleY = spanY / g.height;
+
+  BackScreen& screen = detail::backScreen();
+  const DrawState& st = detail::drawState();
+  int left = std::max(std::min(c[0], c[2]), screen.clipX1), right = std::min(std::max(c[0], c[2]), screen.clipX2);
+  int top = std::max(std::min(c[1], c[7]), screen.clipY1), bottom = std::min(std::max(c[1], c[7]), screen.clipY2);
+  if (left >= right || top >= bottom) return true;
+  int count = right - left;
+  // Texel coordinate of a pixel: its distance from the texture's edge, scaled.
+  auto texelX = [&](int px) { return (quadWidth > 0 ? px - c[0] : c[0] - 1 - px) / scaleX; };
+  auto texelY = [&](int py) { return (quadHeight > 0 ? py - c[1] : c[1] - 1 - py) / scaleY; };
+
+  const Texels texels(g);
+  bool direct = quadWidth > 0 && scaleX == 1;  // texel rows used in place
+  uint32_t* gathered = spanBuffer();
+  int* columns = columnBuffer();
+  if (!direct)
+    for (int i = 0; i < count; ++i) columns[i] = texelX(left + i);
+  int gatheredRow = -1;
+  for (int py = top; py < bottom; ++py) {
+    int ty = texelY(py);
+    const uint32_t* src = texels.row(ty);
+    uint32_t* dst = screen.pixels.data() + static_cast<size_t>(py) * screen.width + left;
+    if (direct) {
+      blend(dst, src + texelX(left), count, st);
+      continue;
     }
-    return out;
+    if (ty != gatheredRow) {  // rows of a vertically scaled texel share one gather
+      for (int i = 0; i < count; ++i) gathered[i] = src[columns[i]];
+      gatheredRow = ty;
+    }
+    blend(dst, gathered, count, st);
   }
-  uint64_t alpha = 0;
-  uint64_t weighted[4];
-  for (int i = 0; i < 4; ++i) {
-    weighted[i] = static_cast<uint64_t>(w[i]) * (t[i] >> 24);
-    alpha += weighted[i];
+  return true;
+}
+
+// Texels of one triangle row with nearest sampling, in the reference's order
+// of floating-point steps; u and v advance side by side in one register.
+void gatherNearest(const Texels& texels, const detail::TriangleRow& r, int count, uint32_t* out) {
+#if defined(__SSE2__)
+  __m128d uv = _mm_setr_pd(r.u, r.v), step = _mm_setr_pd(r.du, r.dv);
+  const __m128d low = _mm_setzero_pd(), high = _mm_setr_pd(texels.width - 1.0, texels.height - 1.0);
+  for (int k = 0; k < count; ++k, uv = _mm_add_pd(uv, step)) {
+    __m128i xy = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(uv, low), high));
+    int x = _mm_cvtsi128_si32(xy), y = _mm_cvtsi128_si32(_mm_srli_si128(xy, 4));
+    out[k] = texels.row(y)[x];
   }
-  if (alpha == 0) return 0;
-  uint32_t out = static_cast<uint32_t>((alpha + 32768) >> 16) << 24;
-  for (int sh = 0; sh < 24; sh += 8) {
-    uint64_t sum = 0;
-    for (int i = 0; i < 4; ++i) sum += weighted[i] * ((t[i] >> sh) & 0xFF);
-    out |= static_cast<uint32_t>((sum + alpha / 2) / alpha) << sh;
+#else
+  double u = r.u, v = r.v;
+  for (int k = 0; k < count; ++k, u += r.du, v += r.dv) out[k] = detail::sampleNearest(texels, u, v);
+#endif
+}
+
+// Texels of one triangle row with bilinear sampling. A row stepping exactly
+// one texel per pixel along a texel row, starting at most 1/512 past a texel
+// centre, has every sample's fraction below 1/256, so each sample is its
+// first texel alone: the texel itself, or 0 when it is fully transparent.
+// Rounding of the repeated steps is bounded (|u| < 2^20, at most 2^13 steps)
+// far below that margin. Such a row of a transparent draw is read in place
+// (a clear texel blends as nothing either way); other rows are sampled one by
+// one into `out`. Returns where the row's texels are.
+const uint32_t* gatherBilinear(const Texels& texels, const detail::TriangleRow& r, int count, bool transparent,
+                               uint32_t* out) {
+  int y0;
+  uint32_t ty;
+  detail::bilinearAxis(r.v, texels.height, y0, ty);
+  double fu = r.u - 0.5;
+  constexpr double kLimit = 1 << 20;
+  if (r.du == 1.0 && r.dv == 0.0 && ty == 0 && fu > -kLimit && fu + count < kLimit) {
+    int x0 = detail::floorToInt(fu);
+    if (fu - x0 < 1.0 / 512) {
+      const uint32_t* row = texels.row(std::clamp(y0, 0, texels.height - 1));
+      if (transparent && x0 >= 0 && x0 + count <= texels.width) return row + x0;
+      for (int k = 0; k < count; ++k) {
+        uint32_t t = row[std::clamp(x0 + k, 0, texels.width - 1)];
+        out[k] = t >> 24 ? t : 0;
+      }
+      return out;
+    }
   }
+  double u = r.u, v = r.v;
+  for (int k = 0; k < count; ++k, u += r.du, v += r.dv) out[k] = detail::sampleBilinear(texels, u, v);
   return out;
 }
 
-uint32_t sampleNearest(const detail::GraphView& g, double u, double v) {
-  // Truncation equals floor here: negative coordinates clamp to 0 anyway.
-  int x = std::min(static_cast<int>(std::max(u, 0.0)), g.width - 1);
-  int y = std::min(static_cast<int>(std::max(v, 0.0)), g.height - 1);
-  return g.row(y)[x];
+void drawGeneralQuad(const int (&c)[8], const GraphView& g, bool transparent, SpanBlender blend) {
+  BackScreen& screen = detail::backScreen();
+  const DrawState& st = detail::drawState();
+  const Texels texels(g);
+  uint32_t* gathered = spanBuffer();
+  detail::Vertex triangles[2][3];
+  detail::quadTriangles(c, g, triangles);
+  for (const auto& t : triangles) {
+    detail::forEachTriangleRow(t[0], t[1], t[2], screen, [&](const detail::TriangleRow& r) {
+      int count = r.last - r.first + 1;
+      const uint32_t* src = gathered;
+      if (st.sampling == 1) {
+        src = gatherBilinear(texels, r, count, transparent, gathered);
+      } else {
+        gatherNearest(texels, r, count, gathered);
+      }
+      blend(screen.pixels.data() + static_cast<size_t>(r.y) * screen.width + r.left + r.first, src, count, st);
+    });
+  }
 }
 
-struct Vertex {
-  double x, y, u, v;
-};
-
-// Fills the pixels whose centres lie inside the triangle. A centre exactly on
-// an edge belongs to only one of the two triangles sharing that edge (the one
-// whose inner side faces right, or down for a horizontal edge), so additive
-// quads do not show their diagonal.
-void fillTriangle(Vertex a, Vertex b, Vertex c, const detail::GraphView& g, bool transparent) {
-  detail::BackScreen& screen = detail::backScreen();
-  auto edge = [](const Vertex& p, const Vertex& q, double x, double y) {
-    return (x - p.x) * (q.y - p.y) - (y - p.y) * (q.x - p.x);
-  };
-  double area = edge(a, b, c.x, c.y);
-  if (area == 0) return;
-  if (area < 0) {
-    std::swap(b, c);
-    area = -area;
+// The graph and the back screen a draw needs, or false after reporting why not.
+bool drawTarget(int graph, GraphView& g) {
+  if (!detail::findGraph(graph, g)) {
+    detail::fail(-1, "draw: unknown graph " + std::to_string(graph));
+    return false;
   }
-  int minX = std::max(screen.clipX1, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-  int maxX = std::min(screen.clipX2 - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-  int minY = std::max(screen.clipY1, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-  int maxY = std::min(screen.clipY2 - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-  if (minX > maxX || minY > maxY) return;
-
-  // Edge e is opposite vertex e: (b,c) for a, (c,a) for b, (a,b) for c.
-  const Vertex* from[3] = {&b, &c, &a};
-  const Vertex* to[3] = {&c, &a, &b};
-  bool inclusive[3];
-  double stepX[3];
-  for (int e = 0; e < 3; ++e) {
-    double nx = to[e]->y - from[e]->y, ny = -(to[e]->x - from[e]->x);  // inward normal
-    inclusive[e] = nx > 0 || (nx == 0 && ny > 0);
-    stepX[e] = nx;
+  if (detail::backScreen().pixels.empty()) {
+    detail::fail(-1, "draw: the layer is not initialised");
+    return false;
   }
-  // Per row, the inside pixels form one span found from the three edges;
-  // texture coordinates then advance by a constant step along it.
-  const DrawState& st = state();
-  double du = (stepX[0] * a.u + stepX[1] * b.u + stepX[2] * c.u) / area;
-  double dv = (stepX[0] * a.v + stepX[1] * b.v + stepX[2] * c.v) / area;
-  for (int py = minY; py <= maxY; ++py) {
-    double cy = py + 0.5, cx = minX + 0.5;
-    double w[3];
-    for (int e = 0; e < 3; ++e) w[e] = edge(*from[e], *to[e], cx, cy);
-    int first = 0, last = maxX - minX;  // offsets from minX
-    for (int e = 0; e < 3 && first <= last; ++e) {
-      double n = stepX[e];
-      if (n > 0) {
-        double k = -w[e] / n;  // the edge crosses at offset k
-        first = std::max(first, static_cast<int>(inclusive[e] ? std::ceil(k) : std::floor(k) + 1));
-      } else if (n < 0) {
-        double k = w[e] / -n;
-        last = std::min(last, static_cast<int>(inclusive[e] ? std::floor(k) : std::ceil(k) - 1));
-      } else if (!(w[e] > 0 || (w[e] == 0 && inclusive[e]))) {
-        first = last + 1;
-      }
-    }
-    if (first > last) continue;
-    double la = w[0] / area, lb = w[1] / area, lc = w[2] / area;
-    double u = la * a.u + lb * b.u + lc * c.u + du * first;
-    double v = la * a.v + lb * b.v + lc * c.v + dv * first;
-    uint32_t* dst = screen.pixels.data() + static_cast<size_t>(py) * screen.width + minX;
-    if (st.sampling == 1) {
-      for (int k = first; k <= last; ++k, u += du, v += dv) st.blend.apply(dst[k], sampleBilinear(g, u, v), transparent);
-    } else {
-      for (int k = first; k <= last; ++k, u += du, v += dv) st.blend.apply(dst[k], sampleNearest(g, u, v), transparent);
-    }
-  }
+  return true;
 }
 
 }  // namespace
@@ -143,39 +198,38 @@ void fillTriangle(Vertex a, Vertex b, Vertex c, const detail::GraphView& g, bool
 int setDrawBlendMode(int mode, int param) {
   static constexpr int kKnown[] = {kBlendNone,   kBlendAlpha,    kBlendAdd,     kBlendSubtract,
                                    kBlendInvert, kBlendMultiply, kBlendAlphaX4, kBlendAddX4};
-  DrawState& s = state();
-  s.blend.mode = std::find(std::begin(kKnown), std::end(kKnown), mode) != std::end(kKnown) ? mode : kBlendNone;
-  s.blend.param = std::clamp(param, 0, 255);
+  bool known = std::find(std::begin(kKnown), std::end(kKnown), mode) != std::end(kKnown);
+  detail::drawState().setBlend(known ? mode : kBlendNone, std::clamp(param, 0, 255));
   return 0;
 }
 
 int setDrawSampling(int mode) {
   if (mode != 0 && mode != 1) return detail::fail(-1, "sampling mode " + std::to_string(mode) + " is unknown");
-  state().sampling = mode;
+  detail::drawState().sampling = mode;
   return 0;
 }
 
 int drawRectGraph(int x, int y, int srcX, int srcY, int width, int height, int graph, bool transparent,
                   bool turn) {
-  detail::GraphView g;
-  if (!detail::findGraph(graph, g)) return detail::fail(-1, "draw: unknown graph " + std::to_string(graph));
-  detail::BackScreen& screen = detail::backScreen();
-  if (screen.pixels.empty()) return detail::fail(-1, "draw: the layer is not initialised");
-  // Keep the source rectangle inside the graph, moving the target with it.
-  if (srcX < 0) { x -= srcX; width += srcX; srcX = 0; }
-  if (srcY < 0) { y -= srcY; height += srcY; srcY = 0; }
-  width = std::min(width, g.width - srcX);
-  height = std::min(height, g.height - srcY);
-  const detail::Blend& blend = state().blend;
-  for (int row = 0; row < height; ++row) {
-    int ty = y + row;
-    if (ty < screen.clipY1 || ty >= screen.clipY2) continue;
-    const uint32_t* src = g.row(srcY + row) + srcX;
-    uint32_t* dst = screen.pixels.data() + static_cast<size_t>(ty) * screen.width;
-    int first = std::max(0, screen.clipX1 - x), last = std::min(width, screen.clipX2 - x);
-    for (int col = first; col < last; ++col) {
-      blend.apply(dst[x + col], src[turn ? width - 1 - col : col], transparent);
+  GraphView g;
+  if (!drawTarget(graph, g)) return -1;
+  if (!detail::clipSourceRect(g, x, y, srcX, srcY, width, height)) return 0;
+  BackScreen& screen = detail::backScreen();
+  const DrawState& st = detail::drawState();
+  int top = std::max(y, screen.clipY1), bottom = std::min(y + height, screen.clipY2);
+  int first = std::max(0, screen.clipX1 - x), last = std::min(width, screen.clipX2 - x);
+  if (top >= bottom || first >= last) return 0;
+  SpanBlender blend = detail::selectSpanBlender(st.blend.mode, transparent);
+  uint32_t* reversed = spanBuffer();
+  for (int ty = top; ty < bottom; ++ty) {
+    const uint32_t* src = g.row(srcY + ty - y) + srcX;
+    uint32_t* dst = screen.pixels.data() + static_cast<size_t>(ty) * screen.width + x + first;
+    if (!turn) {
+      blend(dst, src + first, last - first, st);
+      continue;
     }
+    for (int col = first; col < last; ++col) reversed[col - first] = src[width - 1 - col];
+    blend(dst, reversed, last - first, st);
   }
   return 0;
 }
@@ -185,14 +239,13 @@ int drawGraph(int x, int y, int graph, bool transparent) {
 }
 
 int drawQuadGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph, bool transparent) {
-  detail::GraphView g;
-  if (!detail::findGraph(graph, g)) return detail::fail(-1, "draw: unknown graph " + std::to_string(graph));
-  if (detail::backScreen().pixels.empty()) return detail::fail(-1, "draw: the layer is not initialised");
-  double w = g.width, h = g.height;
-  Vertex tl{double(x1), double(y1), 0, 0}, tr{double(x2), double(y2), w, 0};
-  Vertex br{double(x3), double(y3), w, h}, bl{double(x4), double(y4), 0, h};
-  fillTriangle(tl, tr, br, g, transparent);
-  fillTriangle(tl, br, bl, g, transparent);
+  GraphView g;
+  if (!drawTarget(graph, g)) return -1;
+  const int corners[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+  const DrawState& st = detail::drawState();
+  SpanBlender blend = detail::selectSpanBlender(st.blend.mode, transparent);
+  if (st.sampling == 0 && drawAlignedQuad(corners, g, blend)) return 0;
+  drawGeneralQuad(corners, g, transparent, blend);
   return 0;
 }
 

@@ -3,53 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench_layer.h"
 #include "platform/draw.h"
-#include "platform/graph.h"
 #include "platform/mixer.h"
-#include "platform/window.h"
 
 namespace pv = pitvane::platform;
 
 namespace {
 
-// A 32-bit BMP (opaque) with a checker pattern, decoded by the layer itself.
-int checkerGraph(int size) {
-  std::vector<uint8_t> bmp(54 + static_cast<size_t>(size) * size * 4, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<uint32_t>(bmp.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, size);
-  put32(22, size);
-  bmp[26] = 1;
-  bmp[28] = 32;
-  for (int i = 0; i < size * size; ++i) put32(54 + i * 4, ((i / 8 + i / size / 8) % 2) ? 0xF0C020 : 0x2040C0);
-  return pv::loadGraphFromMemory(bmp.data(), static_cast<int>(bmp.size()), "bench");
-}
-
-struct Layer {
-  Layer() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    pv::setGraphMode(800, 600, 32, 60);
-    pv::setWindowMode(true);
-    pv::init();
-  }
-  ~Layer() { pv::shutdown(); }
-};
-
 // args: texture size, blend (0 none, 1 alpha 128), sampling (0 nearest, 1 bilinear)
 void BM_Quads(benchmark::State& state) {
-  static Layer layer;
+  pvbench::useLayer(800, 600);
   int size = static_cast<int>(state.range(0));
-  int g = checkerGraph(size);
+  int g = pvbench::checkerGraph(size);
   pv::setDrawBlendMode(state.range(1) ? pv::kBlendAlpha : pv::kBlendNone, 128);
   pv::setDrawSampling(static_cast<int>(state.range(2)));
   int i = 0;

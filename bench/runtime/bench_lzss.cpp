@@ -21,12 +21,25 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr std::size_t SAMPLE_SIZE = 1 << 20;
 
-// Word-like text with a script's punctuation, or uniformly random bytes.
-Bytes sample(bool text) {
+enum Sample { RANDOM = 0, TEXT = 1, REPETITIVE = 2 };
+
+// Uniformly random bytes, word-like text with a script's punctuation, or
+// very repetitive text: a few source lines over and over, indented by runs
+// of spaces, where every comparison of the match finder runs its whole
+// length.
+Bytes sample(int64_t kind) {
     std::mt19937 random(2024);
     Bytes out(SAMPLE_SIZE);
-    if (!text) {
+    if (kind == RANDOM) {
         for (auto& b : out) b = static_cast<uint8_t>(random());
+        return out;
+    }
+    if (kind == REPETITIVE) {
+        static const char* lines[] = {"    value = value + 1;\n", "        if (value > limit) return value;\n",
+                                      "    stream.put_s(\"the same line of text\");\n", "\n"};
+        std::size_t i = 0;
+        for (int n = 0; i < out.size(); ++n)
+            for (const char* c = lines[n % 4]; *c && i < out.size(); ++c) out[i++] = static_cast<uint8_t>(*c);
         return out;
     }
     static const char* words[] = {"local ", "value ", "= ", "stream", ".get_s ", "(", ") ", "{\n", "}\n",
@@ -93,7 +106,7 @@ using Decompress = void (*)(const Bytes& packed, Bytes& out);
 // LZSS and zlib go through the same loops on the same samples, so that their
 // numbers compare.
 void run_compress(benchmark::State& state, Compress compress) {
-    Bytes input = sample(state.range(0) != 0);
+    Bytes input = sample(state.range(0));
     std::size_t packed = 0;
     for (auto _ : state) {
         Bytes out = compress(input);
@@ -104,7 +117,7 @@ void run_compress(benchmark::State& state, Compress compress) {
 }
 
 void run_decompress(benchmark::State& state, Compress compress, Decompress decompress) {
-    Bytes input = sample(state.range(0) != 0);
+    Bytes input = sample(state.range(0));
     Bytes packed = compress(input);
     Bytes out(input.size());
     for (auto _ : state) {
@@ -128,7 +141,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "pitvane-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
         root_ = pattern;
-        Bytes data = sample(true);
+        Bytes data = sample(TEXT);
         std::ofstream out(path(), std::ios::binary);
         for (std::size_t i = 0; i < FILE_SIZE / data.size(); ++i)
             out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -176,11 +189,11 @@ void BM_FileStreamGetSAll(benchmark::State& state) {
 
 }  // namespace
 
-// Argument 1: text-like data; 0: random bytes.
-BENCHMARK(BM_LzssCompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LzssDecompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Zlib1Compress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Zlib1Decompress)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Argument 1: text-like data; 0: random bytes; 2: very repetitive text.
+BENCHMARK(BM_LzssCompress)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzssDecompress)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zlib1Compress)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zlib1Decompress)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 // Argument: the read size in bytes.
 BENCHMARK(BM_FileStreamReadBlocks)->Arg(1024)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileStreamGetSAll)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/iteration/snapshot_iter.h"
+#include "runtime/library/value_class_members.h"
 
 using namespace binding;
 
@@ -101,7 +102,7 @@ void class_s_new(NativeCallArgs* a) {
     Interpreter* in = a->interpreter;
     ScriptValue constructor = c.native_constructor(1);
     if ((c.flags & CLASS_SINGLETON) || ((c.flags & CLASS_NATIVE) && !constructor.truthy())) {
-        raise_error_on(in, "RuntimeError", "XRE1013", {{"object", a->self}});
+        raise_error_on(in, "RuntimeError", "XRE1013", {{"object", object_name(a->self)}});
         return;
     }
     ScriptValue instance;

@@ -13,7 +13,7 @@
 using namespace binding;
 
 namespace {
-bool is_array(const ScriptValue& v) { return array_of(v) != nullptr; }
+bool is_array(const ScriptValue& v) { return array_part_of(v) != nullptr; }
 bool is_array_iter(const ScriptValue& v) { return array_iter_of(v) != nullptr; }
 bool is_values(const ScriptValue& v) { return v.type() == TYPE_VALUES; }
 bool is_map(const ScriptValue& v) { return map_of(v) != nullptr; }

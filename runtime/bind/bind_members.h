@@ -30,6 +30,9 @@ using SelfTest = bool (*)(const ScriptValue&);
 // Raises the argument class error for a receiver that is not the native
 // object the member works on.
 void raise_wrong_self(NativeCallArgs* a, HostClassRecord* expected);
+// The same for the argument at `position` (1 for the first), for members
+// that take more than their declared class and check the rest themselves.
+void raise_wrong_argument(Interpreter* in, int32_t position, HostClassRecord* expected, const ScriptValue& actual);
 
 template <auto F, SelfTest Is, HostClassRecord* Self, HostClassRecord*... Params>
 struct Member {

@@ -65,6 +65,10 @@ void bind_table(Class* k, std::span<const StreamMember> members) {
         define_native_function(k, ScriptIdentifier(m.name), undefined_value, 0, shape_of(m), &m.function);
 }
 
+void printf_member(const ScriptValue& self, const ScriptValue& format, const ScriptValue& arguments) {
+    stream_printf(stream(self), format, arguments);
+}
+
 // --- the loop protocol ------------------------------------------------------
 
 IterationResults first_step(const ScriptValue& self) { return stream_block_first(stream(self)); }
@@ -74,7 +78,16 @@ void break_step(const ScriptValue& self) { stream_block_break(stream(self)); }
 // --- constructors -----------------------------------------------------------
 
 ScriptValue construct_memory_stream(const ScriptValue&) { return new_memory_stream(); }
-ScriptValue construct_string_stream(const ScriptValue&, const ScriptValue& text) { return new_string_stream(text); }
+// No text (null, undefined or false) makes an empty stream; anything else
+// must be a String.
+ScriptValue construct_string_stream(const ScriptValue&, const ScriptValue& text) {
+    if (!text.truthy()) return new_string_stream(empty_string);
+    if (!text.is_string()) {
+        raise_wrong_argument(current_interpreter(), 1, STRING, text);
+        return undefined_value;
+    }
+    return new_string_stream(text);
+}
 ScriptValue construct_file_stream(const ScriptValue&, const ScriptValue& path, const ScriptValue& mode) {
     return filesystem_open(path, mode);
 }
@@ -97,6 +110,7 @@ void stop_entries(const ScriptValue& self) { entries_of(self)->block_break(); }
 
 void bind_stream_members(Class* k) {
     bind_table(k, stream_members());
+    bind_member_varargs<printf_member, is_stream, STREAM, STRING>(k, "printf");
     bind_step<first_step, is_stream, STREAM>(k, {"block_first"});
     bind_step<next_step, is_stream, STREAM>(k, {"block_next"});
     bind_step<break_step, is_stream, STREAM>(k, {"block_break"});
@@ -106,7 +120,7 @@ void bind_memory_stream_members(Class* k) { bind_table(k, memory_stream_members(
 void bind_memory_stream_constructor(Class* k) { bind_member_constructor<construct_memory_stream>(k); }
 
 void bind_string_stream_members(Class* k) { bind_table(k, string_stream_members()); }
-void bind_string_stream_constructor(Class* k) { bind_member_constructor<construct_string_stream, STRING>(k); }
+void bind_string_stream_constructor(Class* k) { bind_member_constructor<construct_string_stream, ANY>(k); }
 
 void bind_file_stream_constructor(Class* k) { bind_member_constructor<construct_file_stream, STRING, STRING>(k); }
 void bind_compress_encoder_constructor(Class* k) { bind_member_constructor<construct_encoder, STREAM>(k); }

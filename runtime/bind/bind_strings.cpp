@@ -47,8 +47,10 @@ void bind_string_members(Class* k) {
     on_string<s::is_ch>(k, {"is_ch"});
     on_string<s::ascii>(k, {"ascii"});
     on_string<s::cat, STRING>(k, {"cat", "op_cat", "op_cat_assign"});
-    on_string<s::op_eq, STRING>(k, {"op_eq"});
-    on_string<s::op_lt, STRING>(k, {"op_lt"});
+    // Comparisons are keyed like every other operator member, so an explicit
+    // keyed call finds them and other right operands fall through to Any.
+    bind_member_keyed<s::op_eq, is_string, STRING, STRING>(k, {"op_eq"}, STRING);
+    bind_member_keyed<s::op_lt, is_string, STRING, STRING>(k, {"op_lt"}, STRING);
 }
 
 void bind_text_members(Class* k) {

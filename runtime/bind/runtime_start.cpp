@@ -3,6 +3,7 @@
 #include "runtime/bind/runtime_start.h"
 
 #include "runtime/bind/builtin_records.h"
+#include "runtime/library/array.h"
 #include "runtime/code/compile_interface.h"
 #include "runtime/vm/debug_hooks.h"
 #include "runtime/vm/function.h"
@@ -151,6 +152,11 @@ void start_runtime(const PlatformSetting& setting) {
     lib->level = LIB_LEVEL;
     lib->inherit(host_class(&class_record_AutoLoader));
     lib->adopt_host_singleton();
+    // A missing member of lib is looked for as a module in the working
+    // directory, first by its bare name and then under ".".
+    lib->load_paths = new_array(0);
+    array_of(lib->load_paths)->push_back(empty_string);
+    array_of(lib->load_paths)->push_back(ScriptString::from_literal("."));
 
     ScriptValue global_value;
     Class* global = make_class_like<Class>(&global_ops, &class_record_Global, &global_value);

@@ -1,10 +1,12 @@
 #include "runtime/code/code_verifier.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/code/code.h"
 #include "runtime/code/code_flow.h"
+#include "runtime/code/code_record_tables.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/code/opcodes.h"
 
@@ -172,38 +174,42 @@ private:
         return int32_t(r.variable_count) <= int32_t(r.register_offset) + REGISTER_TOP;
     }
 
+    // Every record of every table, each by the rules of its kind.
     bool check_records() {
-        const auto* functions = code_.functions.as<FunctionRecord>();
-        for (int32_t i = 0; i < code_.functions.count; ++i) {
-            const FunctionRecord& f = functions[i];
-            if (!check_scope(f) || !is_start(f.position) || f.register_offset > f.frame_size) return false;
-            // A rest parameter is the last variable: entry stores the
-            // surplus there and collects it from the registers after the
-            // ones before it, so there must be one.
-            if ((f.flags & 2) && f.variable_count < 1) return false;
-            if (f.name && f.name >= uint32_t(code_.identifiers.count)) return false;
-            max_frame_ = std::max<int32_t>(max_frame_, f.frame_size);
-        }
-        const auto* scopes = code_.scopes.as<ScopeRecord>();
-        for (int32_t i = 0; i < code_.scopes.count; ++i)
-            if ((i > 0 || scopes[i].position) && !check_scope(scopes[i])) return false;
-        const auto* classes = code_.classes.as<ClassRecord>();
-        for (int32_t i = 0; i < code_.classes.count; ++i) {
-            const ClassRecord& c = classes[i];
-            if (!check_scope(c)) return false;
-            if (c.instance_variable_count &&
-                uint32_t(c.instance_variable_names) + c.instance_variable_count > uint32_t(code_.identifiers.count))
-                return false;
-        }
-        const auto* handlers = code_.handlers.as<HandlerRecord>();
-        for (int32_t i = 0; i < code_.handlers.count; ++i)
-            for (uint32_t p : {handlers[i].catch_position, handlers[i].finally_position, handlers[i].end_position})
-                if (p && !is_start(p)) return false;
-        const auto* lines = code_.lines.as<LineRecord>();
-        for (int32_t i = 0; i < code_.lines.count; ++i)
-            if (lines[i].position > uint32_t(size_)) return false;
+        return for_each_record_table(code_, [&](const PodArray& table, auto* kind) {
+            using Record = std::remove_pointer_t<decltype(kind)>;
+            return all_records<Record>(table, table.count,
+                                       [&](const Record& r, int32_t i) { return check_record(r, i); });
+        });
+    }
+
+    // Scope 0 may be the empty placeholder at position 0.
+    bool check_record(const ScopeRecord& r, int32_t i) const { return (i == 0 && !r.position) || check_scope(r); }
+
+    bool check_record(const FunctionRecord& f, int32_t) {
+        if (!check_scope(f) || !is_start(f.position) || f.register_offset > f.frame_size) return false;
+        // A rest parameter is the last variable: entry stores the surplus
+        // there and collects it from the registers after the ones before it,
+        // so there must be one.
+        if ((f.flags & 2) && f.variable_count < 1) return false;
+        if (f.name && f.name >= uint32_t(code_.identifiers.count)) return false;
+        max_frame_ = std::max<int32_t>(max_frame_, f.frame_size);
         return true;
     }
+
+    bool check_record(const ClassRecord& c, int32_t) const {
+        return check_scope(c) &&
+               (!c.instance_variable_count ||
+                uint32_t(c.instance_variable_names) + c.instance_variable_count <= uint32_t(code_.identifiers.count));
+    }
+
+    bool check_record(const HandlerRecord& h, int32_t) const {
+        for (uint32_t p : {h.catch_position, h.finally_position, h.end_position})
+            if (p && !is_start(p)) return false;
+        return true;
+    }
+
+    bool check_record(const LineRecord& l, int32_t) const { return l.position <= uint32_t(size_); }
 
     bool register_ok(int32_t pc, int32_t r, int32_t count = 1) const {
         int32_t frame = frame_limit_[std::size_t(pc)];

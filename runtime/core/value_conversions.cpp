@@ -14,22 +14,21 @@ ScriptValue call_member(const ScriptValue& target, uint32_t member) {
     return member_call(target, predefined_identifier(member));
 }
 
-// C++ leaves float-to-int conversion undefined out of range; the script
-// language saturates instead, and reads NaN as 0.
-int32_t truncate_float(float f) {
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
-    if (f <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+}  // namespace
+
+int32_t float_to_int(float f) {
+    // Written as "inside the range" so that NaN, which compares false, falls
+    // out; C++ leaves the conversion itself undefined outside the range.
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
     return static_cast<int32_t>(f);
 }
-}  // namespace
 
 void set_conversion_member_call(ConversionMemberCall call) { member_call = call; }
 
 int32_t value_to_i(const ScriptValue& value) {
     if (value.is_null()) return 0;
     if (value.is_int()) return value.int_bits();
-    if (value.is_float()) return truncate_float(value.float_bits());
+    if (value.is_float()) return float_to_int(value.float_bits());
     if (value.is_string()) return string_members::to_i(value).as_int();
     return call_member(value, ID_TO_I).as_int();
 }

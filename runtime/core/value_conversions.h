@@ -17,7 +17,12 @@ using ConversionMemberCall = ScriptValue (*)(const ScriptValue& target, const Sc
 // convert as if their members gave nothing (0 and 0.0).
 void set_conversion_member_call(ConversionMemberCall call);
 
-// null 0, Int as is, Float truncated toward zero, strings by String's "to_i",
+// The one Float-to-Int conversion of the runtime: truncation toward zero,
+// and the smallest Int for NaN and anything outside the Int range, as the
+// hardware's conversion gives.
+int32_t float_to_int(float f);
+
+// null 0, Int as is, Float by float_to_int, strings by String's "to_i",
 // otherwise the Int result of the value's "to_i" member (0 if not an Int).
 int32_t value_to_i(const ScriptValue& value);
 // null 0, Int and Float as numbers, strings by String's "to_f", otherwise the

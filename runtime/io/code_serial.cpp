@@ -1,9 +1,11 @@
 // Code units in the serialised format: the header, the instruction words,
 // the record tables field by field, the once-slot count and the value
 // tables. A unit read back is verified before it is finished.
+#include <type_traits>
 #include <vector>
 
 #include "runtime/code/code.h"
+#include "runtime/code/code_record_tables.h"
 #include "runtime/code/code_verifier.h"
 #include "runtime/vm/error.h"
 #include "runtime/text/identifiers.h"
@@ -12,21 +14,9 @@
 
 namespace {
 constexpr uint8_t code_header[7] = {'y', 'l', 'o', 2, 0, 0, 0};
+// Words of code are read in blocks of this many, so a huge declared count
+// costs memory only as the words arrive.
 constexpr uint32_t word_block = 4096;
-
-// Words of code are read in blocks, so a huge declared count costs memory
-// only as the words arrive.
-template <class Record, class ReadFn>
-bool read_records(ValueSerializer& s, PodArray& table, ReadFn read_one) {
-    uint32_t count;
-    if (!s.read_u16(count)) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        Record r{};
-        if (!read_one(r)) return false;
-        table.push_back(&r);
-    }
-    return true;
-}
 
 // The file-scope ClassRecord that finishing appends is rebuilt by finishing
 // again, so it is not written.
@@ -37,29 +27,23 @@ int32_t written_class_count(const Code& code) {
 bool fits_u16(int32_t n) { return n >= 0 && n <= 0xFFFF; }
 }  // namespace
 
-void ValueSerializer::write_scope_record(const void* record) {
-    const auto* r = static_cast<const ScopeRecord*>(record);
-    write_u32(r->position);
-    write_u8(r->kind);
-    write_u8(r->flags);
-    write_u16(r->variable_names);
-    write_u16(r->register_offset);
-    write_u16(r->variable_count);
+// One serialised field, as wide as its C++ type.
+template <class Field>
+void ValueSerializer::write_field(Field value) {
+    if constexpr (sizeof(Field) == 1)
+        write_u8(value);
+    else if constexpr (sizeof(Field) == 2)
+        write_u16(value);
+    else
+        write_u32(value);
 }
 
-bool ValueSerializer::read_scope_record(void* record) {
-    auto* r = static_cast<ScopeRecord*>(record);
-    uint32_t position, kind, flags, names, offset, count;
-    if (!read_u32(position) || !read_u8(kind) || !read_u8(flags) || !read_u16(names) || !read_u16(offset) ||
-        !read_u16(count))
-        return false;
-    r->position = position;
-    r->kind = uint8_t(kind);
-    r->flags = uint8_t(flags);
-    r->variable_names = uint16_t(names);
-    r->register_offset = uint16_t(offset);
-    r->variable_count = uint16_t(count);
-    return true;
+template <class Field>
+bool ValueSerializer::read_field(Field& value) {
+    uint32_t read = 0;
+    bool ok = sizeof(Field) == 1 ? read_u8(read) : sizeof(Field) == 2 ? read_u16(read) : read_u32(read);
+    value = Field(read);
+    return ok;
 }
 
 void ValueSerializer::write_code(const Code& code) {
@@ -75,40 +59,16 @@ void ValueSerializer::write_code(const Code& code) {
     write_u32(uint32_t(code.code.count));
     const auto* words = code.code.as<uint16_t>();
     for (int32_t i = 0; i < code.code.count; ++i) write_u16(words[i]);
-    write_u16(uint32_t(code.scopes.count));
-    for (int32_t i = 0; i < code.scopes.count; ++i) write_scope_record(code.scopes.as<ScopeRecord>() + i);
-    write_u16(uint32_t(classes));
-    for (int32_t i = 0; i < classes; ++i) {
-        const ClassRecord& c = code.classes.as<ClassRecord>()[i];
-        write_scope_record(&c);
-        write_u16(c.instance_variable_count);
-        write_u16(c.instance_variable_names);
-        write_u16(c.generator_data);
-        write_u8(c.base_count);
-    }
-    write_u16(uint32_t(code.functions.count));
-    for (int32_t i = 0; i < code.functions.count; ++i) {
-        const FunctionRecord& f = code.functions.as<FunctionRecord>()[i];
-        write_scope_record(&f);
-        write_u16(f.generator_data);
-        write_u16(f.frame_size);
-        write_u16(f.name);
-        write_u8(f.min_params);
-        write_u8(f.max_params);
-    }
-    write_u16(uint32_t(code.handlers.count));
-    for (int32_t i = 0; i < code.handlers.count; ++i) {
-        const HandlerRecord& h = code.handlers.as<HandlerRecord>()[i];
-        write_u32(h.catch_position);
-        write_u32(h.finally_position);
-        write_u32(h.end_position);
-    }
-    write_u16(uint32_t(code.lines.count));
-    for (int32_t i = 0; i < code.lines.count; ++i) {
-        const LineRecord& l = code.lines.as<LineRecord>()[i];
-        write_u32(l.position);
-        write_u16(l.line);
-    }
+    for_each_record_table(code, [&](const PodArray& table, auto* kind) {
+        using Record = std::remove_pointer_t<decltype(kind)>;
+        int32_t count = std::is_same_v<Record, ClassRecord> ? classes : table.count;
+        write_u16(uint32_t(count));
+        all_records<Record>(table, count, [&](Record r, int32_t) {
+            record_fields(r, [&](auto field) { write_field(field); });
+            return true;
+        });
+        return true;
+    });
     write_u16(uint32_t(code.once_values.count));
     write_value(code.source_name);
     write_u16(uint32_t(code.identifiers.count));
@@ -119,14 +79,15 @@ void ValueSerializer::write_code(const Code& code) {
 }
 
 // The header is as lenient as units in the field need: "ylo", then version 2
-// or a zero fifth byte.
+// or a zero fifth byte. It comes in one read, and a header cut short is as
+// malformed as a wrong one; past it, a short read is a read past the end.
 ScriptValue ValueSerializer::read_code() {
     ScriptValue unit = new_code();
     Code* code = Code::of(unit);
     remember_value(unit);
-    uint8_t header[7];
-    if (!read_bytes(header, sizeof header)) return undefined_value;
-    if (header[0] != 'y' || header[1] != 'l' || header[2] != 'o' || (header[3] != 2 && header[4] != 0)) {
+    uint8_t header[7] = {};
+    bool whole = stream_.read_some(header, sizeof header) == sizeof header;
+    if (!whole || header[0] != 'y' || header[1] != 'l' || header[2] != 'o' || (header[3] != 2 && header[4] != 0)) {
         fail();
         return undefined_value;
     }
@@ -141,39 +102,19 @@ ScriptValue ValueSerializer::read_code() {
         done += n;
     }
     code->code.assign(words.data(), int32_t(words.size()));
-    bool ok = read_records<ScopeRecord>(*this, code->scopes, [&](ScopeRecord& r) { return read_scope_record(&r); }) &&
-              read_records<ClassRecord>(*this, code->classes, [&](ClassRecord& r) {
-                  uint32_t count, names, generator, bases;
-                  if (!read_scope_record(&r) || !read_u16(count) || !read_u16(names) || !read_u16(generator) ||
-                      !read_u8(bases))
-                      return false;
-                  r.instance_variable_count = uint16_t(count);
-                  r.instance_variable_names = uint16_t(names);
-                  r.generator_data = uint16_t(generator);
-                  r.base_count = uint8_t(bases);
-                  return true;
-              }) &&
-              read_records<FunctionRecord>(*this, code->functions, [&](FunctionRecord& r) {
-                  uint32_t generator, frame, name, min, max;
-                  if (!read_scope_record(&r) || !read_u16(generator) || !read_u16(frame) || !read_u16(name) ||
-                      !read_u8(min) || !read_u8(max))
-                      return false;
-                  r.generator_data = uint16_t(generator);
-                  r.frame_size = uint16_t(frame);
-                  r.name = uint16_t(name);
-                  r.min_params = uint8_t(min);
-                  r.max_params = uint8_t(max);
-                  return true;
-              }) &&
-              read_records<HandlerRecord>(*this, code->handlers, [&](HandlerRecord& r) {
-                  return read_u32(r.catch_position) && read_u32(r.finally_position) && read_u32(r.end_position);
-              }) &&
-              read_records<LineRecord>(*this, code->lines, [&](LineRecord& r) {
-                  uint32_t line;
-                  if (!read_u32(r.position) || !read_u16(line)) return false;
-                  r.line = uint16_t(line);
-                  return true;
-              });
+    bool ok = for_each_record_table(*code, [&](PodArray& table, auto* kind) {
+        using Record = std::remove_pointer_t<decltype(kind)>;
+        uint32_t count;
+        if (!read_u16(count)) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            Record r{};
+            bool whole = true;
+            record_fields(r, [&](auto& field) { whole = whole && read_field(field); });
+            if (!whole) return false;
+            table.push_back(&r);
+        }
+        return true;
+    });
     uint32_t once_count;
     if (!ok || !read_u16(once_count)) return undefined_value;
     code->once_values.init_undefined(int32_t(once_count));

@@ -1,6 +1,7 @@
 #include "runtime/io/lzss_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -117,6 +118,32 @@ void LzssEncoder::finish() {
     phase_ = FINISHED;
 }
 
+namespace {
+uint64_t load_word(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The first index in [1, MAX_MATCH) where the two keys differ, or MAX_MATCH
+// when bytes 1 to 17 are all equal. Eight bytes at a time: on very
+// repetitive input nearly every comparison runs the whole length, and the
+// byte loop was most of the encoder's time.
+int first_difference(const uint8_t* key, const uint8_t* other) {
+    static_assert(MAX_MATCH == 18, "two words and one byte cover bytes 1 to 17");
+    for (int at = 1; at < 17; at += 8) {
+        uint64_t diff = load_word(key + at) ^ load_word(other + at);
+        if (diff != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return at + std::countr_zero(diff) / 8;
+            else
+                return at + std::countl_zero(diff) / 8;
+        }
+    }
+    return key[17] == other[17] ? MAX_MATCH : 17;
+}
+}  // namespace
+
 // Walks the tree of the position's first byte comparing the 17 bytes after
 // it; the longest common prefix met is the match, the first one met winning
 // ties. A node with all 18 bytes equal is replaced by the new position, which
@@ -136,8 +163,8 @@ void LzssEncoder::insert_node(int position) {
         }
         node = *next;
         const uint8_t* other = &text_[node];
-        int i = 1;
-        while (i < MAX_MATCH && (cmp = key[i] - other[i]) == 0) ++i;
+        int i = first_difference(key, other);
+        if (i < MAX_MATCH) cmp = key[i] - other[i];
         if (i > match_length_) {
             match_position_ = node;
             match_length_ = i;

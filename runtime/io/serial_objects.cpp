@@ -179,7 +179,7 @@ void default_serial_load(const ScriptValue& instance, const ScriptValue& data) {
 
 ScriptValue serial_new_instance(Class* klass) {
     if (klass->flags & CLASS_SINGLETON) {
-        raise_error("RuntimeError", "XRE1013", {{"object", klass->value()}});
+        raise_error("RuntimeError", "XRE1013", {{"object", object_name(klass->value())}});
         return undefined_value;
     }
     ScriptValue constructor = klass->native_constructor(1);
@@ -190,7 +190,7 @@ ScriptValue serial_new_instance(Class* klass) {
         instance = in->result_at(0);
         if (script_error_pending()) return undefined_value;
     } else if (klass->flags & CLASS_NATIVE) {
-        raise_error("RuntimeError", "XRE1013", {{"object", klass->value()}});
+        raise_error("RuntimeError", "XRE1013", {{"object", object_name(klass->value())}});
         return undefined_value;
     } else {
         instance = new_script_instance(klass);

@@ -9,6 +9,7 @@
 #include "runtime/library/container_hooks.h"
 #include "runtime/library/container_text.h"
 #include "runtime/vm/error.h"
+#include "runtime/vm/interpreter.h"
 #include "runtime/core/runtime.h"
 #include "runtime/text/string_value.h"
 
@@ -46,10 +47,11 @@ std::size_t Stream::read_some(void* bytes, std::size_t n) {
     return got;
 }
 
+// An operation a stream kind lacks reads as a missing member of its class,
+// with the same "Class::operation" text.
 void Stream::raise_unsupported(const char* operation) {
     ScriptValue klass = header.klass ? ScriptValue::from_object(header.klass) : null_value;
-    raise_error("UnsupportedError", "XRE1015",
-                {{"object", klass}, {"name", ScriptString::from_literal(operation)}, {"secondary", null_value}});
+    raise_missing_member(current_interpreter(), klass, operation);
 }
 
 // --- unsupported by default ---------------------------------------------------

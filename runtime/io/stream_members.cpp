@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "runtime/io/memory_stream.h"
+#include "runtime/vm/arguments_format.h"
 #include "runtime/io/string_stream.h"
 #include "runtime/text/string_value.h"
 
@@ -41,6 +42,15 @@ ScriptValue pour_all(Stream& self, const ScriptValue* args) {
     Stream* source = as_stream(args[0]);
     return source ? stream_offset_value(static_cast<int64_t>(self.pour_all(*source))) : int_value(0);
 }
+
+}  // namespace
+
+void stream_printf(Stream& self, const ScriptValue& format, const ScriptValue& arguments) {
+    ScriptValue text = format_with_arguments(format, arguments);
+    self.write_text_of(text);
+}
+
+namespace {
 
 constexpr StreamMember STREAM_MEMBERS[] = {
     {"get_s", 1, [](Stream& s, const ScriptValue* a) { return s.get_s(a[0].as_int()); }},

@@ -29,5 +29,10 @@ IterationResults stream_block_first(Stream& self);
 IterationResults stream_block_next(Stream& self);
 void stream_block_break(Stream& self);
 
+// `printf`: the format string called with the arguments (an Arguments),
+// its text written to the stream. The builtin function writes to the
+// standard output through the same path.
+void stream_printf(Stream& self, const ScriptValue& format, const ScriptValue& arguments);
+
 // Positions and sizes reach scripts as the low 32 bits of the 64-bit value.
 ScriptValue stream_offset_value(int64_t offset);

@@ -1,6 +1,8 @@
 // The reading half of the value serialiser. Input is untrusted: every count
 // grows its container as elements arrive, every back reference is checked,
-// and anything malformed or cut short raises "XRE1009" and ends the read.
+// anything malformed raises "XRE1009" and a stream that ends inside a value
+// raises EOSError ("XRE1033"), as every other short read does; either ends
+// the read.
 #include <string>
 
 #include "runtime/library/array.h"
@@ -20,10 +22,12 @@ namespace {
 constexpr uint32_t string_block = 4096;
 }  // namespace
 
-void ValueSerializer::fail() {
+void ValueSerializer::fail() { fail_with("RuntimeError", "XRE1009"); }
+
+void ValueSerializer::fail_with(const char* error_class, const char* key) {
     if (failed_) return;
     failed_ = true;
-    raise_error("RuntimeError", "XRE1009");
+    raise_error(error_class, key);
 }
 
 bool ValueSerializer::failed() const { return failed_ || script_error_pending(); }
@@ -33,7 +37,7 @@ bool ValueSerializer::read_bytes(void* bytes, std::size_t n) {
     std::size_t got = 0;
     while (got < n && !failed_) {
         std::size_t step = stream_.read_some(out + got, n - got);
-        if (step == 0) fail();
+        if (step == 0) fail_with("EOSError", "XRE1033");
         got += step;
     }
     return got == n && !failed_;
@@ -70,7 +74,7 @@ int32_t ValueSerializer::remember_value(const ScriptValue& value) {
 }
 
 // An empty stream holds no value and is no error; a stream that ends inside
-// a value is malformed.
+// a value is a read past its end.
 ScriptValue ValueSerializer::deserialize() {
     values_.clear();
     depth_ = 0;

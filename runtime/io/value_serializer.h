@@ -69,7 +69,8 @@ public:
     int64_t find_written(const ScriptValue& value);
     void write_string(const ScriptValue& value);
     void write_code(const Code& code);
-    void write_scope_record(const void* record);
+    template <class Field>
+    void write_field(Field value);
     void write_u8(uint32_t v);
     void write_u16(uint32_t v);
     void write_u32(uint32_t v);
@@ -86,7 +87,8 @@ public:
     ScriptValue read_instance();
     ScriptValue read_named_object();
     ScriptValue read_code();
-    bool read_scope_record(void* record);
+    template <class Field>
+    bool read_field(Field& value);
     bool read_u8(uint32_t& v);
     bool read_u16(uint32_t& v);
     bool read_u32(uint32_t& v);
@@ -95,6 +97,8 @@ public:
 
     // Raises "XRE1009" once; every later read fails at once.
     void fail();
+    // The same with another error: the first failure is the one reported.
+    void fail_with(const char* error_class, const char* key);
     bool failed() const;
 
 private:

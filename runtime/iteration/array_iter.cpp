@@ -41,7 +41,7 @@ ScriptValue new_array_iter(const ScriptValue& array, bool reverse) {
     auto* it = new (runtime_alloc(sizeof(ArrayIter))) ArrayIter();
     it->init(&ArrayIter::ops, host_class(&class_record_ArrayIter));
     it->array = array;
-    it->elements = &array_of(array)->elements;
+    it->elements = &array_part_of(array)->elements;
     it->reverse = reverse;
     return ScriptValue::adopt(it);
 }

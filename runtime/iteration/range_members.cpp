@@ -1,6 +1,8 @@
 // The members of Range, IntRange, FloatRange and ChRange, and the range
 // operators and membership tests of Int, Float and String.
 #include "runtime/bind/bind.h"
+#include "runtime/bind/builtin_records.h"
+#include "runtime/iteration/ch_range_steps.h"
 #include "runtime/text/char_codes.h"
 #include "runtime/vm/error.h"
 #include "runtime/iteration/range.h"
@@ -84,6 +86,13 @@ bool in_float_range(const ScriptValue& self, const ScriptValue& range) {
     return r && float_range_contains(*r, x);
 }
 
+// A string is in a character range when it lies between its ends in
+// character-code order.
+bool in_ch_range(const ScriptValue& self, const ScriptValue& range) {
+    RangeObject* r = range_of(range);
+    return r && ch_range_contains(r->left, r->right, self);
+}
+
 // Only closed ranges of single characters can be stepped; anything else
 // still gives a range (of empty strings) after the error.
 ScriptValue string_range_op(const ScriptValue& self, const ScriptValue& right, int32_t kind) {
@@ -142,4 +151,5 @@ void bind_float_range_operators(Class* klass) {
 
 void bind_string_range_operators(Class* klass) {
     bind_keyed<string_range_op>(klass, "op_range", &StringBody::host_class);
+    bind_keyed<in_ch_range>(klass, "op_in", &class_record_ChRange);
 }

@@ -65,6 +65,14 @@ inline Array* array_of(const ScriptValue& value) {
     return value.type() == TYPE_ARRAY ? static_cast<Array*>(value.object()) : nullptr;
 }
 
+// The Array part of a value: an Array, or a TreeNode, which is an Array with
+// a tag and a line. The library's Array members work on both; the machine's
+// own fast paths stay with array_of.
+inline Array* array_part_of(const ScriptValue& value) {
+    uint32_t type = value.type();
+    return type == TYPE_ARRAY || type == TYPE_TREE_NODE ? static_cast<Array*>(value.object()) : nullptr;
+}
+
 // n undefined elements; null after raising for a negative or huge n.
 ScriptValue new_array(int32_t n);
 ScriptValue new_array_from_range(const ScriptValue* first, const ScriptValue* last);

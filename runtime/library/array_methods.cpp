@@ -10,7 +10,7 @@
 
 namespace array_members {
 namespace {
-Array& array(const ScriptValue& self) { return *array_of(self); }
+Array& array(const ScriptValue& self) { return *array_part_of(self); }
 }  // namespace
 
 ScriptValue s_new(const ScriptValue& size) { return new_array(size.as_int()); }
@@ -58,7 +58,7 @@ ScriptValue push_back(const ScriptValue& self, const ScriptValue& value) {
 }
 
 int push_back_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue*) {
-    Array* a = array_of(self);
+    Array* a = array_part_of(self);
     if (!a || a->length() >= Array::MAX_LENGTH) return -1;
     push_back(self, args[0]);
     return 0;
@@ -155,9 +155,11 @@ ScriptValue join(const ScriptValue& self, const ScriptValue& separator) {
 
 ScriptValue join(const ScriptValue& self) { return join(self, empty_string); }
 
+// Written as an array directly rather than through write_text_of, which
+// knows only plain arrays and would send a TreeNode back here.
 ScriptValue to_s(const ScriptValue& self) {
     std::string text;
-    write_text_of(text, self);
+    write_array_text(text, self, ScriptString::from_literal(", "), true);
     return string_value_of(text);
 }
 

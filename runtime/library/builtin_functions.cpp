@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/vm/arguments_format.h"
 #include "runtime/bind/bind.h"
 #include "runtime/bind/builtin_records.h"
 #include "runtime/code/code.h"
@@ -17,6 +16,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/io/stream.h"
+#include "runtime/io/stream_members.h"
 #include "runtime/text/string_value.h"
 #include "runtime/text/text_object.h"
 #include "runtime/core/value_conversions.h"
@@ -118,8 +118,7 @@ void println(const ScriptValue&, const ScriptValue& value) {
 }
 
 void print_formatted(const ScriptValue&, const ScriptValue& format_text, const ScriptValue& arguments) {
-    ScriptValue text = format_with_arguments(format_text, arguments);
-    if (Stream* out = standard_output()) out->write_text_of(text);
+    if (Stream* out = standard_output()) stream_printf(*out, format_text, arguments);
 }
 
 // --- files and code ---------------------------------------------------------------

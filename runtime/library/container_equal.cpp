@@ -100,8 +100,8 @@ bool elements_equal_within(const ScriptValue& a, const ScriptValue& b, int depth
 // Elements are held while compared: an element's "op_eq" may change either
 // array, so lengths are read afresh at every step.
 bool arrays_equal_within(const ScriptValue& a, const ScriptValue& b, int depth) {
-    const Array* x = array_of(a);
-    const Array* y = array_of(b);
+    const Array* x = array_part_of(a);
+    const Array* y = array_part_of(b);
     if (x->length() != y->length()) return false;
     if (x == y) return true;
     if (too_deep(depth)) return false;

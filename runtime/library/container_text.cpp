@@ -157,7 +157,7 @@ void write_text_of(std::string& out, const ScriptValue& value) {
 
 void write_array_text(std::string& out, const ScriptValue& array_value, const ScriptValue& separator,
                       bool brackets) {
-    const Array* array = array_of(array_value);
+    const Array* array = array_part_of(array_value);
     PrintGuard guard(array);
     if (guard.refused()) {
         out += ALREADY_PRINTING;

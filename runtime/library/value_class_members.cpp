@@ -14,6 +14,8 @@
 #include "runtime/io/serial_objects.h"
 #include "runtime/text/string_value.h"
 #include "runtime/library/value_class_members.h"
+
+#include "runtime/core/value_conversions.h"
 #include "runtime/library/values.h"
 
 namespace {
@@ -38,7 +40,7 @@ ScriptValue any_object_name(const ScriptValue& self) { return object_name(self);
 // v in array: identical elements match at once; others answer through their
 // "op_eq" with v.
 bool in_array(const ScriptValue& self, const ScriptValue& array) {
-    Array* a = array_of(array);
+    Array* a = array_part_of(array);
     if (!a) return false;
     ScriptValue keep = array;
     for (int32_t i = 0; i < a->length(); ++i) {
@@ -65,12 +67,7 @@ ScriptValue any_p(const ScriptValue& self) {
 
 int32_t int_to_i(const ScriptValue& self) { return self.as_int(); }
 float int_to_f(const ScriptValue& self) { return float(self.as_int()); }
-int32_t float_to_i(const ScriptValue& self) {
-    float f = self.as_float();
-    // NaN and out-of-range values give the smallest Int, as the hardware did.
-    if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
-    return int32_t(f);
-}
+int32_t float_to_i(const ScriptValue& self) { return float_to_int(self.as_float()); }
 float float_to_f(const ScriptValue& self) { return self.as_float(); }
 ScriptValue number_to_s(const ScriptValue& self) {
     std::string text;

@@ -10,6 +10,7 @@
 #include "runtime/bind/runtime_start.h"
 #include "runtime/text/string_value.h"
 #include "runtime/library/values.h"
+#include "runtime/library/value_class_members.h"
 
 HostClassRecord class_record_Class;
 HostClassRecord class_record_Any;
@@ -154,7 +155,7 @@ ScriptValue* Class::define_member_checked(const ScriptValue& primary, const Scri
     if (MemberEntry* e = members.find(primary, secondary)) {
         if (g_keep_existing_members > 0) return &values[e->index];
         if (g_redefinition_allowed <= 0) {
-            raise_error("RedefinedError", "XRE1011", {{"object", this->value()}, {"name", primary}});
+            raise_error("RedefinedError", "XRE1011", {{"object", object_name(this->value())}, {"name", primary}});
             return nullptr;
         }
         // A redefinition states the member's accessibility anew.
@@ -271,12 +272,14 @@ void Class::class_set_outer(ObjectHeader* object, const ScriptValue& outer_value
     }
 }
 
-// The stored name first; a native class (or one that borrows a native
-// record) is otherwise known by its record's name; a script class by the
-// name its definition gave it, which the compiler keeps in its class record.
+// The stored name first; a native class is otherwise known by its record's
+// name; a script class, also one that borrows its native base's record, by
+// the name its definition gave it, which the compiler keeps in its class
+// record.
 ScriptValue Class::name() {
     if (name_info && name_info->name.is_string() && string_data_size(name_info->name) > 0) return name_info->name;
-    if (host_record && (host_record->flags & HostClassRecord::NAMED) && host_record->name)
+    if (host_record && !(flags & CLASS_BORROWED_HOST) && (host_record->flags & HostClassRecord::NAMED) &&
+        host_record->name)
         return ScriptString::from_literal(host_record->name);
     if (const ClassRecord* record = class_record_in(code_unit(), scope)) {
         const ScriptValue& defined = code_identifier(code_unit(), record->generator_data);

@@ -102,6 +102,9 @@ ScriptValue new_class(HostClassRecord* record);
 // A plain script instance of `klass`, and the instance variables and
 // initialisers of its class chain.
 ScriptValue new_script_instance(Class* klass);
+// Whether the value is such a plain instance: it holds no native object,
+// whatever native class its class derives from.
+bool is_plain_script_instance(const ScriptValue& value);
 void init_instance_variables(Class* klass, const ScriptValue& instance);
 void finish_singleton(Class* klass);
 

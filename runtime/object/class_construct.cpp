@@ -8,6 +8,7 @@
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
+#include "runtime/library/value_class_members.h"
 
 namespace {
 void free_instance(ObjectHeader* object) { runtime_free(object, sizeof(ScriptObject)); }
@@ -59,6 +60,10 @@ ScriptValue new_script_instance(Class* klass) {
     return ScriptValue::adopt(o);
 }
 
+bool is_plain_script_instance(const ScriptValue& value) {
+    return value.type() == TYPE_OBJECT && value.object()->ops == &instance_ops;
+}
+
 void init_instance_variables(Class* klass, const ScriptValue& instance) {
     if (instance.type() != TYPE_OBJECT) return;
     init_scope_chain(klass, static_cast<ScriptObject*>(instance.object()));
@@ -86,7 +91,7 @@ void Class::construct(ObjectHeader* object, Interpreter* in) {
     if (klass->flags & CLASS_NATIVE) {
         ScriptValue constructor = klass->native_constructor(0);
         if (!constructor.truthy()) {
-            raise_error_on(in, "RuntimeError", "XRE1013", {{"object", self}});
+            raise_error_on(in, "RuntimeError", "XRE1013", {{"object", object_name(self)}});
             return;
         }
         CallFrame* f = in->frame;

@@ -4,6 +4,7 @@
 #include "runtime/vm/error.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
+#include "runtime/library/value_class_members.h"
 
 uint32_t Class::base_count() const {
     uint32_t n = 0;
@@ -43,7 +44,7 @@ bool Class::inherit_checked(Class* base) {
         return false;
     }
     if (base->flags & CLASS_FINAL) {
-        raise_error("RuntimeError", "XRE1028", {{"name", base->value()}});
+        raise_error("RuntimeError", "XRE1028", {{"name", object_name(base->value())}});
         return false;
     }
     if (!host_record && base->host_record) {
@@ -56,7 +57,7 @@ bool Class::inherit_checked(Class* base) {
 
 bool Class::inherit_by_script(Class* base) {
     if (base->flags & CLASS_NATIVE) {
-        raise_error("RuntimeError", "XRE1029", {{"name", base->value()}});
+        raise_error("RuntimeError", "XRE1029", {{"name", object_name(base->value())}});
         return false;
     }
     return inherit_checked(base);

@@ -21,13 +21,17 @@ std::vector<std::pair<ScriptValue, ScriptValue>> save_by_name(ScriptObject* inst
     return saved;
 }
 
+// A variable the saved set does not name reads undefined, as an absent key
+// of the saved map would, rather than the null of a fresh store.
 void restore_by_name(ScriptObject* instance, const Class* c,
                      const std::vector<std::pair<ScriptValue, ScriptValue>>& saved) {
     const ClassRecord* record = instance_scope(c);
     for (uint32_t i = 0; i < record->instance_variable_count; ++i) {
         const ScriptValue& name = code_identifier(c->code_unit(), record->instance_variable_names + i);
+        ScriptValue restored = undefined_value;
         for (auto& [key, value] : saved)
-            if (ScriptValue::raw_equal(key, name)) instance->set_field(i, record, value);
+            if (ScriptValue::raw_equal(key, name)) restored = value;
+        instance->set_field(i, record, restored);
     }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include "runtime/vm/exception_object.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/text/string_value.h"
+#include "runtime/library/value_class_members.h"
 
 // Count errors take their key from the shape of the bounds: no parameters at
 // all, no upper bound, or a range.
@@ -28,8 +29,8 @@ void raise_argument_type_error(const ScriptValue& function_name, int32_t positio
     raise_error_on(interpreter, "ArgumentError", "XRE1001",
                    {{"object", function_name},
                     {"no", ScriptValue::from_int(position)},
-                    {"required", expected},
-                    {"type", actual}});
+                    {"required", object_name(expected)},
+                    {"type", object_name(actual)}});
 }
 
 void raise_unknown_named_argument(const ScriptValue& function_name, const ScriptValue& name,
@@ -52,7 +53,7 @@ void raise_fiber_running(Interpreter* interpreter) { raise_error_on(interpreter,
 void raise_accessibility_error(const ScriptValue& klass, const ScriptValue& primary, const ScriptValue& secondary,
                                uint32_t accessibility, Interpreter* interpreter) {
     raise_error_on(interpreter, "AccessibilityError", "XRE1017",
-                   {{"object", klass},
+                   {{"object", object_name(klass)},
                     {"primary_key", primary},
                     {"secondary_key", secondary},
                     {"accessibility", ScriptString::from_literal(accessibility == 2 ? "private" : "protected")}});

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "runtime/vm/arguments.h"
+#include "runtime/bind/builtin_records.h"
 #include "runtime/object/class.h"
 #include "runtime/vm/error_builders.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/value_conversions.h"
 #include "runtime/text/string_value.h"
 
 HostClassRecord class_record_NativeMethod;
@@ -19,6 +21,14 @@ HostClassRecord class_record_NativeFun;
 
 namespace {
 HostClassRecord class_record_DoubleDispatch;
+
+// The classes a script class implements by answering their protocol:
+// members declared to take one send it messages. Every other native class
+// is read as its native object, which a plain script instance deriving from
+// it does not hold.
+bool takes_script_instances(HostClassRecord* record) {
+    return record == &class_record_Iterable || record == &class_record_Iterator;
+}
 
 std::size_t parameter_bytes(uint8_t params) { return std::size_t(params) * 2 * sizeof(ScriptValue); }
 
@@ -186,12 +196,12 @@ void call_native(const NativeMethodDescriptor* d, NativeMethod* m, Interpreter* 
         if (!record || record == &class_record_Any) continue;
         ScriptValue& v = i == 0 ? a.self : a.args[i - 1];
         Class* expected = host_class(record);
-        if (!is_instance_of(v, expected)) {
+        if (!is_instance_of(v, expected) || (is_plain_script_instance(v) && !takes_script_instances(record))) {
             raise_argument_type_error(native_name(), i, expected->value(), class_of(v)->value(), in);
             return;
         }
         if (record == &class_record_Int && !v.is_int())
-            v = ScriptValue::from_int(int32_t(v.as_float()));
+            v = ScriptValue::from_int(float_to_int(v.as_float()));
         else if (record == &class_record_Float && v.is_int())
             v = ScriptValue::from_float(float(v.int_bits()));
     }

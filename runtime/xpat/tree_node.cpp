@@ -12,12 +12,12 @@ void tree_node_free(ObjectHeader* object) {
 }
 void tree_node_visit(ObjectHeader* object, int delta) {
     auto* node = static_cast<TreeNode*>(object);
-    node->children.visit(delta);
+    node->elements.visit(delta);
     gc_visit_value(delta, node->tag);
 }
 void tree_node_release(ObjectHeader* object) {
     auto* node = static_cast<TreeNode*>(object);
-    node->children.clear();
+    node->elements.clear();
     node->tag.reset();
 }
 constexpr OpsTable make_tree_node_ops() {
@@ -35,7 +35,7 @@ ScriptValue new_tree_node() { return new_tree_node(null_value, 0); }
 ScriptValue new_tree_node(const ScriptValue& tag, int32_t line) {
     auto* node = static_cast<TreeNode*>(runtime_alloc(sizeof(TreeNode)));
     node->init_typed(&TreeNode::ops);
-    new (&node->children) ValueArray();
+    new (&node->elements) ValueArray();
     new (&node->tag) ScriptValue(tag);
     node->line = line;
     return ScriptValue::adopt(node);
@@ -52,61 +52,61 @@ void TreeNode::init_int_tag(int32_t tag_value, int32_t line_value) {
 
 const ScriptValue* TreeNode::child_at(int32_t i) {
     if (i < 0) {
-        i += children.count;
+        i += elements.count;
         if (i < 0) return &undefined_value;
     }
-    if (i >= children.count) children.resize(i + 1);
-    return &children[i];
+    if (i >= elements.count) elements.resize(i + 1);
+    return &elements[i];
 }
 
 void TreeNode::set_child_at(int32_t i, const ScriptValue& value) {
     if (i < 0) return;
-    if (i >= children.count) {
+    if (i >= elements.count) {
         ScriptValue copy = value;  // the value may live in the storage that grows
-        children.resize(i + 1);
-        children[i].take(copy);
+        elements.resize(i + 1);
+        elements[i].take(copy);
         return;
     }
-    children[i] = value;
+    elements[i] = value;
 }
 
 const ScriptValue& TreeNode::element_at(int32_t i) const {
-    int32_t k = i < 0 ? i + children.count : i;
-    if (k < 0 || k >= children.count) {
+    int32_t k = i < 0 ? i + elements.count : i;
+    if (k < 0 || k >= elements.count) {
         raise_error("RuntimeError", "XRE1020");
         return undefined_value;
     }
-    return children[k];
+    return elements[k];
 }
 
 bool TreeNode::set_element_at(int32_t i, const ScriptValue& value) {
-    int32_t k = i < 0 ? i + children.count : i;
-    if (k < 0 || k >= children.count) {
+    int32_t k = i < 0 ? i + elements.count : i;
+    if (k < 0 || k >= elements.count) {
         raise_error("RuntimeError", "XRE1020");
         return false;
     }
-    children[k] = value;
+    elements[k] = value;
     return true;
 }
 
 ScriptValue TreeNode::pop() {
-    if (children.count == 0) return undefined_value;
+    if (elements.count == 0) return undefined_value;
     ScriptValue result;
-    result.take(children[children.count - 1]);
-    children.resize(children.count - 1);
+    result.take(elements[elements.count - 1]);
+    elements.resize(elements.count - 1);
     return result;
 }
 
 void TreeNode::insert_below_top(int32_t n, const ScriptValue& value) {
     ScriptValue copy = value;
-    int32_t at = children.count - n;
+    int32_t at = elements.count - n;
     if (at < 0) at = 0;
-    children.grow_by(1);
+    elements.grow_by(1);
     // Values hold no pointers into themselves, so sliding them up bitwise
     // moves their references with them.
-    for (int32_t i = children.count - 1; i > at; --i) {
-        children[i].copy_bits(children[i - 1]);
+    for (int32_t i = elements.count - 1; i > at; --i) {
+        elements[i].copy_bits(elements[i - 1]);
     }
-    children[at].copy_bits(copy);
+    elements[at].copy_bits(copy);
     copy.copy_bits(null_value);
 }

@@ -7,18 +7,19 @@
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
 #include "runtime/core/value_array.h"
+#include "runtime/library/array.h"
 
-// Laid out like Array (header, then the elements) so that array operations
-// can treat a node as an array; the tag and the line follow.
-struct TreeNode : ObjectHeader {
-    ValueArray children;
+// An Array (header, then the elements, which are the node's children) with
+// the tag and the line after it, so that every array operation works on a
+// node as it does on an array.
+struct TreeNode : Array {
     ScriptValue tag;
     int32_t line;
 
     static const OpsTable ops;
     static HostClassRecord host_class;
 
-    int32_t size() const { return children.count; }
+    int32_t size() const { return elements.count; }
     void init_int_tag(int32_t tag_value, int32_t line_value);
 
     // Child i, growing the node with nulls up to i + 1 children; a negative i
@@ -28,7 +29,7 @@ struct TreeNode : ObjectHeader {
     void set_child_at(int32_t i, const ScriptValue& value);
     // Read-only access without growth: child i, or null when out of range.
     const ScriptValue& child(int32_t i) const {
-        return i >= 0 && i < children.count ? children[i] : null_value;
+        return i >= 0 && i < elements.count ? elements[i] : null_value;
     }
 
     // The script-visible element read: negative from the end, out of range
@@ -38,10 +39,10 @@ struct TreeNode : ObjectHeader {
     bool set_element_at(int32_t i, const ScriptValue& value);
 
     // Stack use by the parser.
-    void push(const ScriptValue& value) { children.push_back(value); }
+    void push(const ScriptValue& value) { elements.push_back(value); }
     // The top value (undefined when empty) taken off the stack.
     ScriptValue pop();
-    const ScriptValue& top() const { return children.count ? children[children.count - 1] : undefined_value; }
+    const ScriptValue& top() const { return elements.count ? elements[elements.count - 1] : undefined_value; }
     // Inserts `value` below the top n values.
     void insert_below_top(int32_t n, const ScriptValue& value);
 

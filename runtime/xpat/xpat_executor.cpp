@@ -339,13 +339,13 @@ void Executor::record_error(const ScriptValue& key, const ScriptValue& message, 
 
 void Executor::splice_tree(const ScriptValue& tag, int32_t n, int32_t line) {
     TreeNode* stack = as_tree_node(tree_);
-    if (stack->size() < n) stack->children.resize(n);
+    if (stack->size() < n) stack->elements.resize(n);
     ScriptValue node_value = new_tree_node(tag, line);
     TreeNode* node = as_tree_node(node_value);
     int32_t first = stack->size() - n;
-    ScriptValue* moved = node->children.grow_by(n);
+    ScriptValue* moved = node->elements.grow_by(n);
     // Move the references: the stack shrinks by exactly what the node gains.
-    for (int32_t i = 0; i < n; ++i) moved[i].take(stack->children[first + i]);
-    stack->children.resize(first);
+    for (int32_t i = 0; i < n; ++i) moved[i].take(stack->elements[first + i]);
+    stack->elements.resize(first);
     stack->push(node_value);
 }

@@ -150,10 +150,10 @@ void restore_tree(MatchState& ms, TreeNode* stack, int32_t base_length, int32_t&
         chain.push_back(t);
         t = ms.trail[std::size_t(t)].parent;
     }
-    if (t != current) stack->children.resize(base_length);  // rebuilt from the run's start
+    if (t != current) stack->elements.resize(base_length);  // rebuilt from the run's start
     for (auto i = chain.rbegin(); i != chain.rend(); ++i) {
         const TreeTrailNode& node = ms.trail[std::size_t(*i)];
-        stack->children.resize(node.cut);
+        stack->elements.resize(node.cut);
         for (const ScriptValue& v : node.values) stack->push(v);
     }
     current = wanted;
@@ -165,7 +165,7 @@ int32_t record_tree_change(MatchState& ms, TreeNode* stack, const BacktrackEntry
     int32_t cut = std::min({from.tree_length, low_water, stack->size()});
     if (cut == from.tree_length && stack->size() == from.tree_length) return from.trail;
     TreeTrailNode node{from.trail, cut, {}};
-    for (int32_t i = cut; i < stack->size(); ++i) node.values.push_back(stack->children[i]);
+    for (int32_t i = cut; i < stack->size(); ++i) node.values.push_back(stack->elements[i]);
     ms.trail.push_back(std::move(node));
     return int32_t(ms.trail.size() - 1);
 }
@@ -233,7 +233,7 @@ bool search(Executor& ex, MatchState& ms, const PatternGraph& g, int32_t depth, 
                 // An inverted test can fail after its inner run pushed
                 // values; a fold that reached below the entry's values
                 // leaves the stack for the next path to rebuild.
-                if (stack->size() > entry.tree_length) stack->children.resize(entry.tree_length);
+                if (stack->size() > entry.tree_length) stack->elements.resize(entry.tree_length);
                 current_trail = low < entry.tree_length ? -2 : entry.trail;
             }
         }
@@ -289,14 +289,14 @@ bool run_pattern(Executor& ex, const ScriptValue& value) {
     ms.tree_low_water = std::min(outer_low, ms.tree_low_water);
 
     if (!ok) {
-        stack->children.resize(std::min(base_length, stack->size()));
+        stack->elements.resize(std::min(base_length, stack->size()));
         ex.restore_state(saved);
         return false;
     }
     if (kept_below) {
         ScriptValue values;
         if (stack->size() > base_length)
-            values = new_array_from_range(&stack->children[base_length], &stack->children[0] + stack->size());
+            values = new_array_from_range(&stack->elements[base_length], &stack->elements[0] + stack->size());
         ms.memo.insert(start, g.serial, end, values);
     }
     ex.restore_state(end);

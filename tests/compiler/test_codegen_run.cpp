@@ -180,8 +180,8 @@ TEST_F(CodegenRunTest, EvaluatedStatements) {
     const EvalCase cases[] = {
         {"1 + 2", "3"},
         {"(1, 2)", "(1, 2)"},
-        {"x: 5", "<filelocal>"},
-        {"a, b: 1, 2", "<filelocal>"},
+        {"x: 5", "undefined"},
+        {"a, b: 1, 2", "undefined"},
         {"nope = 1", "raised XRE1021"},
     };
     for (const EvalCase& c : cases) {
@@ -194,12 +194,13 @@ TEST_F(CodegenRunTest, EvaluatedStatements) {
         clear_pending();
         EXPECT_EQ(text, c.result) << c.source;
     }
-    // The definition lands on the unit that filelocal names.
+    // The definition gives no value and lands on the unit that filelocal
+    // names, which run on its own is the evaluated unit itself.
     ScriptValue unit = compile_eval("x: 5");
     Interpreter* in = begin_call();
     invoke_value(unit, in);
-    ScriptValue namespace_value = in->result_at(0);
-    Code* code = Code::of(namespace_value);
+    EXPECT_TRUE(in->result_at(0).is_undefined());
+    Code* code = Code::of(unit);
     ASSERT_NE(code, nullptr);
     MemberEntry* x = code->members.find(ScriptIdentifier("x"), undefined_value);
     ASSERT_NE(x, nullptr);

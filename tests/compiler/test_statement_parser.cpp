@@ -88,29 +88,29 @@ TEST_F(StatementTest, ClassMembers) {
     const TreeCase cases[] = {
         {"class C { #x: 1; -_y: 2; +m() { } _z; }",
          "(define C (class #1 null (list (member_define #1 'x' null 1) (ivar_decl #2 'y' 2) "
-         "(member_define #0 'm' null (fun #5 (list) null (block (list)))) (ivar_decl #0 'z' null))))",
+         "(member_define #0 'm' null (fun #5 (list) null (block (list)))) (ivar_decl null 'z' null))))",
          ""},
         {"class C { protected a: 1; private b: 2; public c: 3; }",
          "(define C (class #1 null (list (member_define #1 'a' null 1) (member_define #2 'b' null 2) "
          "(member_define #0 'c' null 3))))",
          ""},
         {"class C { fun f() { } method m { } fiber g() { } }",
-         "(define C (class #1 null (list (member_define #0 'f' null (fun #3 (list) null (block (list)))) "
-         "(member_define #0 'm' null (fun #5 null null (block (list)))) "
-         "(member_define #0 'g' null (fun #6 (list) null (block (list)))))))",
+         "(define C (class #1 null (list (member_define null 'f' null (fun #3 (list) null (block (list)))) "
+         "(member_define null 'm' null (fun #5 null null (block (list)))) "
+         "(member_define null 'g' null (fun #6 (list) null (block (list)))))))",
          ""},
         {"class C { op_add#Int(o) { } k#1: 2; }",
-         "(define C (class #1 null (list (member_define #0 'op_add' Int (fun #5 (list (list o null)) null (block (list)))) "
-         "(member_define #0 'k' 1 2))))",
+         "(define C (class #1 null (list (member_define null 'op_add' Int (fun #5 (list (list o null)) null (block (list)))) "
+         "(member_define null 'k' 1 2))))",
          ""},
         {"class C { singleton S { } class D(C) { } }",
-         "(define C (class #1 null (list (member_define #0 'S' null (class #2 null (list))) "
-         "(member_define #0 'D' null (class #1 (list C) (list))))))",
+         "(define C (class #1 null (list (member_define null 'S' null (class #2 null (list))) "
+         "(member_define null 'D' null (class #1 (list C) (list))))))",
          ""},
         // "_" without a name drops its sign; the next member follows.
         {"class C { - _ #x: 1; }", "(define C (class #1 null (list (member_define #1 'x' null 1))))",
          "1:XCE1001"},
-        {"class C { x: 1 }", "(define C (class #1 null (list (member_define #0 'x' null 1))))",
+        {"class C { x: 1 }", "(define C (class #1 null (list (member_define null 'x' null 1))))",
          "1:XCE1002 1:XCE1002"},
     };
     check(cases, std::size(cases));

@@ -29,8 +29,17 @@ TEST_F(BoundStrings, MembersAndAliases) {
 }
 
 TEST_F(BoundStrings, NonStringArgumentsAreRefused) {
-    for (const char* name : {"cat", "op_eq", "op_lt"}) {
-        send(S("abc"), name, {I(1)});
+    send(S("abc"), "cat", {I(1)});
+    EXPECT_EQ(take_error(), "XRE1001");
+    // The comparisons are keyed by String: called by name with an Int they
+    // go through Any's forwarder to the Int-keyed member (identity for
+    // op_eq, none for op_lt); their own thunks still refuse an Int.
+    EXPECT_FALSE(send(S("abc"), "op_eq", {I(1)}).truthy());
+    EXPECT_EQ(take_error(), "");
+    send(S("abc"), "op_lt", {I(1)});
+    EXPECT_EQ(take_error(), "XRE1015");
+    for (const char* name : {"op_eq", "op_lt"}) {
+        call_on(S("abc"), keyed(S("abc"), name, class_value(&StringBody::host_class)), {I(1)});
         EXPECT_EQ(take_error(), "XRE1001") << name;
     }
     call_on(I(5), member(S("abc"), "length"));

@@ -2,6 +2,8 @@
 // many sizes and kinds of data, and independence from how data is split.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "lzss_fixture.h"
 
 namespace {
@@ -126,6 +128,38 @@ TEST(Lzss, TruncatedDataDecodesAPrefix) {
     // Cut inside a match item: the half item is dropped.
     Bytes cut_in_match = {0x01, 'h', 0xEE};
     EXPECT_EQ(lzss_decompress(cut_in_match), (Bytes{'h'}));
+}
+
+// The same few source lines over and over, indented by runs of spaces: the
+// input on which every comparison of the match finder runs the whole length.
+Bytes repetitive_text(std::size_t size) {
+    static const char* lines[] = {"    value = value + 1;\n", "        if (value > limit) return value;\n",
+                                  "    stream.put_s(\"the same line of text\");\n", "\n"};
+    Bytes out;
+    for (std::size_t i = 0; out.size() < size; ++i) {
+        const char* line = lines[i % 4];
+        out.insert(out.end(), line, line + std::strlen(line));
+    }
+    out.resize(size);
+    return out;
+}
+
+uint64_t fnv1a(const Bytes& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+// A megabyte of repetitive text codes to exactly the bytes it always has
+// (its size and hash recorded from the encoder as first written), however
+// the writes are split, and decodes back.
+TEST(Lzss, RepetitiveMegabyteKeepsItsBytes) {
+    Bytes plain = repetitive_text(1 << 20);
+    Bytes compressed = lzss_compress(plain);
+    EXPECT_EQ(compressed.size(), 123873u);
+    EXPECT_EQ(fnv1a(compressed), 0x86fd077bbfe4fa15ull);
+    EXPECT_EQ(lzss_compress(plain, -70000), compressed);
+    EXPECT_EQ(lzss_decompress(compressed), plain);
 }
 
 TEST(Lzss, DecoderKnowsTheEndOnceTheLastByteIsOut) {

@@ -99,7 +99,9 @@ TEST_F(SerialCode, EveryTruncationOfACodeUnitFails) {
     for (std::size_t n = 1; n < full.size(); ++n) {
         Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(n));
         EXPECT_TRUE(read_bytes(cut).is_undefined()) << "cut at " << n;
-        EXPECT_EQ(pending_key(), "XRE1009") << "cut at " << n;
+        // The tag and the seven header bytes come first: a header cut short
+        // is malformed, a unit cut after it is a read past the end.
+        EXPECT_EQ(pending_key(), n < 8 ? "XRE1009" : "XRE1033") << "cut at " << n;
         clear_pending();
     }
 }

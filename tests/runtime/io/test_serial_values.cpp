@@ -182,24 +182,27 @@ TEST_F(SerialValues, AnEmptyStreamHoldsNoValueAndNoError) {
 struct FaultCase {
     const char* what;
     Bytes bytes;
+    const char* key;  // "XRE1009" malformed, "XRE1033" ended inside a value
 };
 
 TEST_F(SerialValues, MalformedInputFailsCleanly) {
+    const char* MALFORMED = "XRE1009";
+    const char* ENDED = "XRE1033";
     const FaultCase cases[] = {
-        {"back reference to nothing", {0x02, 0, 0, 0, 0}},
-        {"back reference past the values", {0x11, 0, 0, 0, 1, 0x02, 0, 0, 0, 1}},
-        {"array of 4 G elements", {0x11, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"array of 2 G elements", {0x11, 0x7F, 0xFF, 0xFF, 0xFF, 0x03}},
-        {"map of 4 G entries", {0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x03}},
-        {"string of 4 G characters", {0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}},
-        {"identifier of 1 G 4-byte characters", {0x10, 0x3F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 'a'}},
-        {"code of 4 G words", {'x', 'y', 'l', 'o', 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1}},
-        {"code with a bad header", {'x', 'y', 'l', 'o', 7, 1, 0, 0}},
-        {"code header cut short", {'x', 'y', 'l'}},
+        {"back reference to nothing", {0x02, 0, 0, 0, 0}, MALFORMED},
+        {"back reference past the values", {0x11, 0, 0, 0, 1, 0x02, 0, 0, 0, 1}, MALFORMED},
+        {"array of 4 G elements", {0x11, 0xFF, 0xFF, 0xFF, 0xFF}, MALFORMED},
+        {"array of 2 G elements", {0x11, 0x7F, 0xFF, 0xFF, 0xFF, 0x03}, MALFORMED},
+        {"map of 4 G entries", {0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x03}, ENDED},
+        {"string of 4 G characters", {0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}, ENDED},
+        {"identifier of 1 G 4-byte characters", {0x10, 0x3F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 'a'}, ENDED},
+        {"code of 4 G words", {'x', 'y', 'l', 'o', 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1}, ENDED},
+        {"code with a bad header", {'x', 'y', 'l', 'o', 7, 1, 0, 0}, MALFORMED},
+        {"code header cut short", {'x', 'y', 'l'}, MALFORMED},
     };
     for (const FaultCase& c : cases) {
         EXPECT_TRUE(read_bytes(c.bytes).is_undefined()) << c.what;
-        EXPECT_EQ(pending_key(), "XRE1009") << c.what;
+        EXPECT_EQ(pending_key(), c.key) << c.what;
         clear_pending();
     }
 }
@@ -234,7 +237,7 @@ TEST_F(SerialValues, EveryTruncationOfAValidEncodingFails) {
     for (std::size_t n = 1; n < full.size(); ++n) {
         Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(n));
         EXPECT_TRUE(read_bytes(cut).is_undefined()) << "cut at " << n;
-        EXPECT_EQ(pending_key(), "XRE1009") << "cut at " << n;
+        EXPECT_EQ(pending_key(), "XRE1033") << "cut at " << n;  // a read past the end
         clear_pending();
     }
     EXPECT_EQ(bytes_of(read_bytes(full)), full);

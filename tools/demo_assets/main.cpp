@@ -1,5 +1,5 @@
-// make-demo-assets GAME_FOLDER: writes the demo game's images, sounds and
-// their define files under GAME_FOLDER/data. The output is the same bytes
+// make-demo-assets GAME_FOLDER: writes the demo game's images, sounds, their
+// define files, the stage map and the actor archives under GAME_FOLDER/data. The output is the same bytes
 // on every run, so the committed assets can be checked against it.
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +7,8 @@
 #include <string>
 
 #include "tools/demo_assets/art.h"
+#include "tools/demo_assets/labels.h"
+#include "tools/demo_assets/presets.h"
 #include "tools/demo_assets/sound.h"
 #include "tools/demo_assets/stage_map.h"
 #include "tools/media/encoders.h"
@@ -49,14 +51,11 @@ void makeImages() {
   save(fireball(1), "data/actor/fireball/tex/fire2.png");
   save(spark(), "data/actor/spark/tex/spark.png");
   for (int d = 0; d < 10; ++d) save(digit(d), "data/actor/digit/tex/" + std::to_string(d) + ".png");
-  const uint32_t gold = rgb(255, 236, 140), orange = rgb(255, 140, 40);
-  const uint32_t white = rgb(255, 255, 255), blue = rgb(150, 200, 255);
-  save(label("PITVANE", 10, gold, orange), "data/actor/text/tex/logo.png");
-  save(label("Z: PLAY", 3, white, blue), "data/actor/text/tex/start.png");
-  save(label("X: HOST   C: JOIN", 3, white, blue), "data/actor/text/tex/versus.png");
-  save(label("WAITING FOR PLAYER 2", 3, white, blue), "data/actor/text/tex/waiting.png");
-  save(label("STAGE CLEAR!", 6, gold, orange), "data/actor/text/tex/clear.png");
-  save(label("SCORE", 3, white, blue), "data/actor/text/tex/score.png");
+  for (const Label& l : demoLabels()) save(l.picture(), "data/actor/text/tex/" + l.name + ".png");
+}
+
+void makeArchives() {
+  for (const ArchiveFile& file : demoArchives()) writeText(file.path, file.text);
 }
 
 void makeMap() { writeText("data/map/stage/map.json", stageMapJson()); }
@@ -90,6 +89,7 @@ int main(int argc, char** argv) {
   try {
     makeImages();
     makeMap();
+    makeArchives();
     makeSounds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-demo-assets: %s\n", e.what());

@@ -60,7 +60,7 @@ Grid groundLayer() {
   }
   // A stone wall at the start keeps the hero inside the stage.
   for (int r = 0; r < kGroundRow; ++r) put(g, 0, r, kStoneId);
-  for (int r = 0; r < kGroundRow; ++r) put(g, kStageColumns - 1, r, kStoneId);
+  for (int r = 0; r < kGroundRow; ++r) put(g, kStageColumns - 2, r, kStoneId);
   return g;
 }
 
@@ -71,16 +71,19 @@ Grid decorationLayer() {
   return g;
 }
 
+// Wall runs still open at the grid's last row or column are not walls, so
+// the grid's last column stays empty: the ground's top edge then ends inside
+// the map and becomes a floor.
 Grid collisionLayer() {
   Grid g(kStageColumns * kStageRows, 0);
-  for (int c = 0; c < kStageColumns; ++c)
+  for (int c = 0; c < kStageColumns - 1; ++c)
     for (int r = kGroundRow; r < kStageRows; ++r) put(g, c, r, 1);
   for (const auto& p : kPlatforms) {
     for (int i = 0; i < p.length; ++i) put(g, p.column + i, p.row, 1);
   }
   for (int r = 0; r < kGroundRow; ++r) {
     put(g, 0, r, 1);
-    put(g, kStageColumns - 1, r, 1);
+    put(g, kStageColumns - 2, r, 1);
   }
   return g;
 }

@@ -13,6 +13,7 @@
 #include "engine/actor/hit_result.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
+#include "engine/net/p2p.h"
 #include "engine/process_exit.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
@@ -83,6 +84,8 @@ const Entry kLibMembers[] = {
     function<&getSingleton<CBGM>>("getBGMManager"),
     ClassEntry{&CSceneManager::scriptClass},
     function<&getSingleton<CSceneManager>>("getSceneManager"),
+    ClassEntry{&CP2P::scriptClass},
+    function<&getSingleton<CP2P>>("getNetworkManager"),
     ClassEntry{&CInput::scriptClass},
     function<&getSingleton<CInput>>("getInputManager"),
     ClassEntry{&CRandom::scriptClass},

@@ -12,6 +12,7 @@
 #include "runtime/vm/interpreter.h"
 #include "runtime/bind/library_bindings.h"
 #include "runtime/object/lookup_cache.h"
+#include "runtime/xpat/xpat_element.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime.h"
 #include "runtime/text/string_value.h"
@@ -210,6 +211,7 @@ void stop_runtime() {
     clear_interpreter_pool();
     release_debug_hooks();
     clear_lookup_caches();
+    clear_text_patterns();
     host_registry_release();
     runtime().objects.close();
     runtime().interns.release();

@@ -204,6 +204,24 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     return self->variables->find(op_byte(pc, 4), classes.as<ClassRecord>() + index);
 }
 
+// The file variable a get_file_var or set_file_var instruction names, or
+// null (the read gives undefined, the write does nothing).
+[[gnu::always_inline]] inline ScriptValue* file_var_slot(const CallFrame* f, const uint16_t* pc) {
+    ValueArray& vars = f->code->values_of_class();
+    int32_t index = op_word(pc, 1);
+    return index < vars.count ? &vars[index] : nullptr;
+}
+
+// What every get_ and set_ instruction of a variable does once its lookup
+// has found the variable's slot (or none): a read copies it, or undefined,
+// into the register; a write stores the register into it when there is one.
+[[gnu::always_inline]] inline void move_variable(bool read, ScriptValue& reg, ScriptValue* slot) {
+    if (read)
+        reg = slot ? *slot : undefined_value;
+    else if (slot)
+        *slot = reg;
+}
+
 // The instance variable a field getter or setter member names in `target`,
 // or null (the read gives undefined, the write does nothing).
 inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& accessor) {
@@ -554,6 +572,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     }
 #define PITVANE_TEST(label, OP) PITVANE_TEST_OF(label, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
 #define PITVANE_SMALL_INT ScriptValue::from_int(op_sbyte(pc, 2))
+// The read and the write of one kind of variable, sharing its lookup.
+#define PITVANE_VARIABLE(get_label, set_label, slot_of, words)  \
+    get_label:                                                  \
+    move_variable(true, R[op_sbyte(pc, 1)], slot_of);           \
+    pc += words;                                                \
+    PITVANE_NEXT();                                             \
+    set_label:                                                  \
+    move_variable(false, R[op_sbyte(pc, 1)], slot_of);          \
+    pc += words;                                                \
+    PITVANE_NEXT();
 #endif
     uint8_t op;
     for (;;) {
@@ -581,16 +609,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
         pc += 2;
         PITVANE_NEXT();
-    get_local: {
-        const ScriptValue* slot = local_slot(this, pc);
-        R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
-        pc += 3;
-        PITVANE_NEXT();
-    }
-    set_local:
-        if (ScriptValue* slot = local_slot(this, pc)) *slot = R[op_sbyte(pc, 1)];
-        pc += 3;
-        PITVANE_NEXT();
+        PITVANE_VARIABLE(get_local, set_local, local_slot(this, pc), 3)
         PITVANE_UNARY(increment, OP_INCREMENT)
         PITVANE_UNARY(decrement, OP_DECREMENT)
         PITVANE_BINARY(add, OP_ADD)
@@ -663,35 +682,12 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     branch_if_undefined:
         pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
         PITVANE_NEXT();
-    get_file_var: {
-        const ValueArray& vars = frame->code->values_of_class();
-        int32_t index = op_word(pc, 1);
-        R[op_sbyte(pc, 1)] = index < vars.count ? vars[index] : undefined_value;
-        pc += 2;
-        PITVANE_NEXT();
-    }
-    set_file_var: {
-        ValueArray& vars = frame->code->values_of_class();
-        int32_t index = op_word(pc, 1);
-        if (index < vars.count) vars[index] = R[op_sbyte(pc, 1)];
-        pc += 2;
-        PITVANE_NEXT();
-    }
+        PITVANE_VARIABLE(get_file_var, set_file_var, file_var_slot(frame, pc), 2)
     update_file_var:
         if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
         pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
         PITVANE_NEXT();
-    get_field: {
-        const ScriptValue* slot = field_slot(frame, pc);
-        R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
-        pc += 3;
-        PITVANE_NEXT();
-    }
-    set_field: {
-        if (ScriptValue* slot = field_slot(frame, pc)) *slot = R[op_sbyte(pc, 1)];
-        pc += 3;
-        PITVANE_NEXT();
-    }
+        PITVANE_VARIABLE(get_field, set_field, field_slot(frame, pc), 3)
     get_property: {
         // An instance variable read in place or a script function entered
         // directly.
@@ -986,25 +982,15 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 2;
             break;
         case OP_GET_LOCAL:
-        case OP_SET_LOCAL: {
-            ScriptValue* slot = local_slot(this, pc);
-            if (op == OP_GET_LOCAL)
-                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
-            else if (slot)
-                *slot = reg(op_sbyte(pc, 1));
+        case OP_SET_LOCAL:
+            move_variable(op == OP_GET_LOCAL, reg(op_sbyte(pc, 1)), local_slot(this, pc));
             pc += 3;
             break;
-        }
         case OP_GET_FIELD:
-        case OP_SET_FIELD: {
-            ScriptValue* slot = field_slot(frame, pc);
-            if (op == OP_GET_FIELD)
-                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
-            else if (slot)
-                *slot = reg(op_sbyte(pc, 1));
+        case OP_SET_FIELD:
+            move_variable(op == OP_GET_FIELD, reg(op_sbyte(pc, 1)), field_slot(frame, pc));
             pc += 3;
             break;
-        }
         case OP_GET_FIELD_BY_NAME:
             // Only evaluation at a stack level reads instance variables by
             // name; elsewhere the register gets undefined, never a stale value.
@@ -1017,16 +1003,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 2;
             break;
         case OP_GET_FILE_VAR:
-        case OP_SET_FILE_VAR: {
-            ValueArray& vars = frame->code->values_of_class();
-            int32_t index = op_word(pc, 1);
-            if (op == OP_GET_FILE_VAR)
-                reg(op_sbyte(pc, 1)) = index < vars.count ? vars[index] : undefined_value;
-            else if (index < vars.count)
-                vars[index] = reg(op_sbyte(pc, 1));
+        case OP_SET_FILE_VAR:
+            move_variable(op == OP_GET_FILE_VAR, reg(op_sbyte(pc, 1)), file_var_slot(frame, pc));
             pc += 2;
             break;
-        }
         case OP_GET_FILE_VAR_BY_NAME: {
             const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
             // Evaluated code (its own frame, not functions it calls) sees the
@@ -1039,14 +1019,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                     break;
                 }
             }
-            uint32_t access = 0;
-            const ScriptValue* found = frame->code->find_member(name, undefined_value, true, &access, nullptr);
-            if (found == &undefined_value) {
+            // Through the member cache: names such as `math` in `math::sqrt`
+            // are met on every pass of a loop. The unit's own variables are
+            // never cached, so a hit is a member whose value stays put.
+            int32_t access;
+            const ScriptValue* found = cached_lookup(frame->code->value(), name, &access);
+            if (access < 0) {
                 raise_undefined_name(this, frame->code, name);
                 pc = throw_pending(pc);
                 break;
             }
-            reg(op_sbyte(pc, 1)) = *found;
+            ScriptValue value = *found;
+            reg(op_sbyte(pc, 1)) = value;
             pc += 2;
             break;
         }

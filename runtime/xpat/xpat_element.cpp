@@ -1,5 +1,6 @@
 #include "runtime/xpat/xpat_element.h"
 
+#include <cstring>
 #include <new>
 
 #include "runtime/object/class.h"
@@ -65,6 +66,28 @@ ScriptValue string_element(const ScriptValue& text) {
     }
     return chain;
 }
+
+// Texts longer than this are converted afresh each time: the cache is for
+// separators and keywords, not for holding large strings alive.
+constexpr uint32_t CACHED_TEXT_LIMIT = 64;
+constexpr uint32_t CACHED_TEXTS = 8;
+
+struct TextPatternCache {
+    ScriptValue texts[CACHED_TEXTS];
+    ScriptValue elements[CACHED_TEXTS];
+    uint32_t next = 0;  // the entry replaced next, round robin
+    // The character code the elements were split by; another one empties
+    // the cache.
+    const void* ch_code = nullptr;
+};
+TextPatternCache text_patterns;
+
+bool same_text(const ScriptValue& a, const ScriptValue& b) {
+    if (ScriptValue::raw_equal(a, b)) return true;
+    if (!a.is_string()) return false;
+    uint32_t size = string_data_size(a);
+    return size == string_data_size(b) && std::memcmp(string_chars(a), string_chars(b), size) == 0;
+}
 }  // namespace
 
 const OpsTable Element::ops = make_element_ops();
@@ -114,4 +137,30 @@ ScriptValue to_element(const ScriptValue& value) {
     if (value.is_string()) return string_element(value);
     raise_error("RuntimeError", "XRE1026");
     return ScriptValue();
+}
+
+ScriptValue pattern_element(const ScriptValue& pattern) {
+    if (!pattern.is_string() || string_data_size(pattern) > CACHED_TEXT_LIMIT) return to_element(pattern);
+    TextPatternCache& c = text_patterns;
+    if (c.ch_code != runtime().ch_code) {
+        clear_text_patterns();
+        c.ch_code = runtime().ch_code;
+    }
+    for (uint32_t i = 0; i < CACHED_TEXTS; ++i)
+        if (same_text(c.texts[i], pattern)) return c.elements[i];
+    ScriptValue element = string_element(pattern);
+    uint32_t slot = c.next;
+    c.next = (slot + 1) % CACHED_TEXTS;
+    c.texts[slot] = pattern;
+    c.elements[slot] = element;
+    return element;
+}
+
+void clear_text_patterns() {
+    for (uint32_t i = 0; i < CACHED_TEXTS; ++i) {
+        text_patterns.texts[i].reset();
+        text_patterns.elements[i].reset();
+    }
+    text_patterns.next = 0;
+    text_patterns.ch_code = nullptr;
 }

@@ -66,3 +66,12 @@ bool is_pattern_callable(const ScriptValue& value);
 // `Xpat.elem`: an element stays as it is, ranges, functions and strings are
 // converted; anything else raises "XRE1026" and gives null.
 ScriptValue to_element(const ScriptValue& value);
+
+// The element a match or parse runs for `pattern`: `to_element`, except that
+// a short text comes from a small cache of the texts used last, so a loop
+// splitting on "," converts the text, and compiles its graph, once. Those
+// elements never reach scripts, so nothing can change them.
+ScriptValue pattern_element(const ScriptValue& pattern);
+
+// Empties that cache; the runtime does it before it frees its objects.
+void clear_text_patterns();

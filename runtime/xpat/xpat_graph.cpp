@@ -47,6 +47,10 @@ int32_t PatternGraph::add_state() {
 }
 
 void PatternGraph::add_edge(int32_t from, const ScriptValue& element, int32_t to) {
+    if (element.type() == TYPE_OBJECT && element.object() == owner) {
+        states[std::size_t(from)].edges.push_back({ScriptValue(), to, true});
+        return;
+    }
     states[std::size_t(from)].edges.push_back({element, to});
 }
 
@@ -129,6 +133,8 @@ ScriptValue build_pattern_graph(const ScriptValue& element) {
     ScriptValue graph = ScriptValue::adopt(g);
     g->add_state();
     g->add_state();
+    g->owner = element.type() == TYPE_OBJECT ? element.object() : nullptr;
     g->add_element(0, element, 1);
+    g->owner = nullptr;
     return graph;
 }

@@ -2,6 +2,10 @@
 // carry one element to test. State 0 is the start and state 1 the end. The
 // structural kinds (concatenation, choice, repetition, option, capture) turn
 // into states and empty edges; every other kind becomes one tested edge.
+// A graph never holds the element it was built from: an edge that tests
+// that element is marked instead, so element and graph make no cycle and
+// counting alone frees a pattern nobody keeps (a text used as a pattern
+// makes one per call).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -11,6 +15,7 @@
 struct PatternEdge {
     ScriptValue element;  // null on an empty edge, which always passes
     int32_t target = 0;
+    bool tests_owner = false;  // tests the graph's own element (element is null)
 };
 
 struct PatternState {
@@ -31,6 +36,8 @@ struct PatternGraph : ScriptObject {
     // Unique for the life of the process: the memo's key, so that a graph
     // freed and another made at its address can never share entries.
     uint64_t serial = 0;
+    // The element being compiled, compared by address only while building.
+    const ObjectHeader* owner = nullptr;
 
     static const OpsTable ops;
 

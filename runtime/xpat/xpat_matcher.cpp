@@ -41,6 +41,8 @@ ScriptValue call_pattern_function(const ScriptValue& f, const ScriptValue* argum
 // may use different string forms.
 bool same_value(const ScriptValue& a, const ScriptValue& b) {
     if (ScriptValue::raw_equal(a, b)) return true;
+    // Two inline texts are equal only with equal bits.
+    if (a.type() == TYPE_SMALL_STRING && b.type() == TYPE_SMALL_STRING) return false;
     return a.is_string() && b.is_string() && string_view_of(a) == string_view_of(b);
 }
 
@@ -191,8 +193,8 @@ void replay_memo(Executor& ex, const PatternMemo::Entry& hit) {
 // at most once per position in a run: a second visit could only repeat the
 // first (failed or still pending) one, and with a body that matches empty it
 // would loop for ever.
-bool search(Executor& ex, MatchState& ms, const PatternGraph& g, int32_t depth, int32_t base_length,
-            ExecutorState& end) {
+bool search(Executor& ex, MatchState& ms, const Element& owner, const PatternGraph& g, int32_t depth,
+            int32_t base_length, ExecutorState& end) {
     TreeNode* stack = as_tree_node(ex.tree());
     std::size_t base = ms.backtrack.size();
     std::size_t trail_base = ms.trail.size();
@@ -217,7 +219,8 @@ bool search(Executor& ex, MatchState& ms, const PatternGraph& g, int32_t depth, 
             restore_tree(ms, stack, base_length, current_trail, entry.trail);
             int32_t outer_low = ms.tree_low_water;
             ms.tree_low_water = INT32_MAX;
-            bool passed = edge.element.is_null() || test_element(ex, *as_element(edge.element));
+            bool passed = edge.tests_owner ? test_element(ex, owner)
+                                           : edge.element.is_null() || test_element(ex, *as_element(edge.element));
             int32_t low = ms.tree_low_water;
             ms.tree_low_water = std::min(outer_low, low);
             if (exception_pending()) {
@@ -257,7 +260,10 @@ bool run_pattern(Executor& ex, const ScriptValue& value) {
     Element* x = as_element(value);
     if (!x) return false;
     if (!as_pattern_graph(x->graph)) x->graph = build_pattern_graph(value);
-    // Held for the run: a callback may give the element another body.
+    // Both held for the run: a callback may give the element another body,
+    // or drop the last other reference to the element, which its graph
+    // does not keep.
+    ScriptValue element_value = value;
     ScriptValue graph_value = x->graph;
     const PatternGraph& g = *as_pattern_graph(graph_value);
     MatchState& ms = match_state(ex);
@@ -282,7 +288,7 @@ bool run_pattern(Executor& ex, const ScriptValue& value) {
     ms.tree_low_water = INT32_MAX;
     ms.active.emplace_back(g.serial, start);
     ExecutorState end;
-    bool ok = search(ex, ms, g, depth, base_length, end);
+    bool ok = search(ex, ms, *x, g, depth, base_length, end);
     ms.active.pop_back();
     --ms.depth;
     bool kept_below = ms.tree_low_water >= base_length;
@@ -357,11 +363,65 @@ bool test_element(Executor& ex, const Element& x) {
     return x.inverted ? !result : result;
 }
 
+namespace {
+// The characters of a pattern that is a plain text (one EQL, or a chain of
+// concatenations over EQLs, as a text converts to), in order; false for
+// any other pattern.
+bool literal_characters(const Element& x, std::vector<const Element*>& out) {
+    if (x.inverted) return false;
+    if (x.type == Element::TYPE_EQL) {
+        out.push_back(&x);
+        return true;
+    }
+    if (x.type != Element::TYPE_CONCAT) return false;
+    const Element* left = as_element(x.param1);
+    const Element* right = as_element(x.param2);
+    return left && right && literal_characters(*left, out) && literal_characters(*right, out);
+}
+
+// The search of `executor_match` for a plain text outside any other run:
+// what running its graph at each position would do, without the graph
+// machinery. A plain text has no captures, pushes no tree values and calls
+// nothing, so the outcome, the spans and the input state are the same.
+bool match_literal(Executor& ex, MatchState& ms, const std::vector<const Element*>& text) {
+    for (;;) {
+        ExecutorState start = ex.save_state();
+        bool matched = true;
+        for (const Element* c : text) {
+            if (ex.at_eos()) {
+                matched = false;
+                break;
+            }
+            const ScriptValue& v = ex.read();
+            if (exception_pending()) {
+                ex.restore_state(start);
+                return false;
+            }
+            if (!same_value(v, c->param1)) {
+                matched = false;
+                break;
+            }
+        }
+        if (matched) break;
+        ex.restore_state(start);
+        if (exception_pending() || ex.at_eos()) return false;
+        ex.read();
+        ms.match_begin = ex.position();
+    }
+    ms.match_end = ex.position();
+    return !ex.has_errors();
+}
+}  // namespace
+
 bool executor_match(Executor& ex, const ScriptValue& pattern) {
-    ScriptValue element = to_element(pattern);
+    ScriptValue element = pattern_element(pattern);
     if (!as_element(element)) return false;
     MatchState& ms = match_state(ex);
     ms.prefix_start = ms.match_begin = ex.position();
+    if (ms.depth == 0) {
+        std::vector<const Element*> text;
+        if (literal_characters(*as_element(element), text)) return match_literal(ex, ms, text);
+    }
     while (!run_pattern(ex, element)) {
         if (exception_pending() || ex.at_eos()) return false;
         ex.read();
@@ -372,7 +432,7 @@ bool executor_match(Executor& ex, const ScriptValue& pattern) {
 }
 
 bool executor_parse(Executor& ex, const ScriptValue& pattern) {
-    ScriptValue element = to_element(pattern);
+    ScriptValue element = pattern_element(pattern);
     if (!as_element(element)) return false;
     return run_pattern(ex, element) && !ex.has_errors();
 }

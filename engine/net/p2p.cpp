@@ -1,0 +1,163 @@
+// The peer-to-peer manager: script-facing operations, delivery of results
+// and texts to scripts, and the lockstep wait.
+#include "engine/net/p2p.h"
+
+#include <boost/system/system_error.hpp>
+#include <cstdio>
+
+#include "engine/net/line_codec.h"
+#include "engine/process_exit.h"
+#include "engine/scene_manager.h"
+#include "engine/script_calls.h"
+#include "engine/script_class.h"
+#include "platform/timing.h"
+#include "platform/window.h"
+#include "runtime/text/string_value.h"
+
+using pitvane::engine::endProcess;
+using pitvane::engine::net::PlayedWords;
+
+HostClassRecord CP2P::scriptClass;
+
+CP2P& CP2P::instance() {
+  static CP2P manager;
+  return manager;
+}
+
+namespace {
+
+// A socket that cannot be set up (a port in use, a host that is not an
+// address) ends the program in order, as every uncaught library error does:
+// one line on standard error, exit code 1.
+[[noreturn]] void endWithSocketError(const std::string& what, const boost::system::system_error& error) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "network: %s: %s\n", what.c_str(), error.what());
+  endProcess(1);
+}
+
+// A script callback's call, with its exception printed like that of every
+// other call the engine makes into scripts.
+void callBack(const ScriptValue& function, std::initializer_list<ScriptValue> args) {
+  pitvane::engine::callScript(function, ScriptValue(), args);
+  pitvane::engine::printPendingException();
+}
+
+}  // namespace
+
+uint64_t CP2P::remember(const ScriptValue& callback) {
+  uint64_t operation = nextOperation_++;
+  callbacks_[operation] = callback;
+  return operation;
+}
+
+void CP2P::startAccept(int32_t port, const ScriptValue& callback) {
+  uint64_t operation = remember(callback);
+  recvHandler_ = ScriptValue();
+  try {
+    session_.service().startAccept(port, operation);
+  } catch (const boost::system::system_error& error) {
+    endWithSocketError("cannot accept on port " + std::to_string(port), error);
+  }
+}
+
+void CP2P::stopAccept() { session_.service().stopAccept(); }
+
+void CP2P::connect(const std::string& host, int32_t port, const ScriptValue& callback) {
+  uint64_t operation = remember(callback);
+  recvHandler_ = ScriptValue();
+  try {
+    session_.service().connect(host, port, operation);
+  } catch (const boost::system::system_error& error) {
+    endWithSocketError("cannot connect to \"" + host + "\" port " + std::to_string(port), error);
+  }
+}
+
+void CP2P::disconnect() {
+  recvHandler_ = ScriptValue();
+  session_.service().disconnect();
+}
+
+void CP2P::startKeySync() { session_.startKeySync(); }
+void CP2P::stopKeySync() { session_.service().stopKeySync(); }
+bool CP2P::isConnection() const { return session_.service().role() != pitvane::engine::net::kNoRole; }
+
+int32_t CP2P::isKeySync() const {
+  int32_t role = session_.service().role();
+  return session_.service().keySync() ? role : pitvane::engine::net::kNoRole;
+}
+
+void CP2P::sendString(const std::string& text) { session_.service().send(pitvane::engine::net::encodeText(text)); }
+
+void CP2P::setRecvHandler(const ScriptValue& handler) { recvHandler_ = handler; }
+
+void CP2P::drainEvents() { session_.drain(*this); }
+
+// The callback leaves the table when its slot runs; a slot that a script's
+// clearSlot dropped takes its callback's notification with it.
+void CP2P::onLinkResult(uint64_t operation, bool ok) {
+  CSceneManager::instance().connectOneShot([this, operation, ok] {
+    auto found = callbacks_.find(operation);
+    if (found == callbacks_.end()) return;
+    ScriptValue callback = found->second;
+    callbacks_.erase(found);
+    callBack(callback, {ScriptValue::from_bool(ok)});
+  });
+}
+
+// The handler is the one stored when the slot runs, not when the text came.
+void CP2P::onText(std::string text) {
+  CSceneManager::instance().connectOneShot([this, text = std::move(text)] {
+    ScriptValue handler = recvHandler_;
+    callBack(handler, {ScriptString(text.data(), uint32_t(text.size()))});
+  });
+}
+
+// Texts queued before the break still reach a slot; they find no handler.
+void CP2P::onLinkLost() { recvHandler_ = ScriptValue(); }
+
+// The wait sleeps 1 ms and pumps window messages between tries, so the
+// window stays responsive; a window closed meanwhile ends the program as
+// the frame loop would.
+std::optional<PlayedWords> CP2P::lockstepWords(int32_t local) {
+  if (!session_.lockstepOn()) return std::nullopt;
+  return session_.exchange(local, [] {
+    pitvane::platform::sleepMilliseconds(1);
+    if (pitvane::platform::processMessages() == -1) endProcess(0);
+  });
+}
+
+// ---- Script methods (the instance is the singleton) ----
+
+namespace {
+
+CP2P& manager() { return CP2P::instance(); }
+
+void startAccept(const ScriptValue&, int32_t port, const ScriptValue& callback) { manager().startAccept(port, callback); }
+void stopAccept(const ScriptValue&) { manager().stopAccept(); }
+void connect(const ScriptValue&, const ScriptValue& host, int32_t port, const ScriptValue& callback) {
+  manager().connect(pitvane::engine::textOf(host), port, callback);
+}
+void disconnect(const ScriptValue&) { manager().disconnect(); }
+void startKeySync(const ScriptValue&) { manager().startKeySync(); }
+void stopKeySync(const ScriptValue&) { manager().stopKeySync(); }
+bool isConnection(const ScriptValue&) { return manager().isConnection(); }
+int32_t isKeySync(const ScriptValue&) { return manager().isKeySync(); }
+void sendString(const ScriptValue&, const ScriptValue& text) { manager().sendString(pitvane::engine::textOf(text)); }
+void setRecvHandler(const ScriptValue&, const ScriptValue& handler) { manager().setRecvHandler(handler); }
+
+void bindP2P(Class* klass) {
+  bind<&startAccept>(klass, "startAccept");
+  bind<&stopAccept>(klass, "stopAccept");
+  bind<&connect>(klass, "connect");
+  bind<&disconnect>(klass, "disconnect");
+  bind<&startKeySync>(klass, "startKeySync");
+  bind<&stopKeySync>(klass, "stopKeySync");
+  bind<&isConnection>(klass, "isConnection");
+  bind<&isKeySync>(klass, "isKeySync");
+  bind<&sendString>(klass, "sendString");
+  bind<&setRecvHandler>(klass, "setRecvHandler");
+}
+
+}  // namespace
+
+const pitvane::engine::GameClass<&bindP2P> p2pClass(CP2P::scriptClass, "CP2P");

@@ -1,0 +1,75 @@
+// The connection object: reading lines, the ordered write queue, closing.
+#include "engine/net/peer_link.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/write.hpp>
+
+namespace pitvane::engine::net {
+
+PeerLink::PeerLink(Strand strand, uint64_t generation, LinkOwner& owner, WireCounters& counters)
+    : strand_(strand), socket_(strand), generation_(generation), owner_(owner), counters_(counters) {}
+
+void PeerLink::startReading() { readSome(); }
+
+void PeerLink::readSome() {
+  if (closed_) return;
+  socket_.async_read_some(
+      boost::asio::buffer(readBuffer_),
+      boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error,
+                                                                      std::size_t count) { self->onRead(error, count); }));
+}
+
+// A read error, the peer closing, or a line past the size limit ends the
+// link. Lines handed on after a close would belong to a dead link, so the
+// closed flag is checked after every line.
+void PeerLink::onRead(const boost::system::error_code& error, std::size_t count) {
+  if (closed_) return;
+  if (error) return breakLink();
+  counters_.received += count;
+  bool withinLimit = splitter_.feed(std::string_view(readBuffer_.data(), count), [&](std::string_view line) {
+    if (!closed_) owner_.onLine(*this, line);
+  });
+  if (!withinLimit) return breakLink();
+  readSome();
+}
+
+void PeerLink::send(std::string line) {
+  if (closed_) return;
+  outgoing_.push_back(std::move(line));
+  if (!writing_) writeFront();
+}
+
+// One write at a time: a second write in flight could interleave its bytes
+// with the first's when the first goes out in pieces.
+void PeerLink::writeFront() {
+  writing_ = true;
+  boost::asio::async_write(
+      socket_, boost::asio::buffer(outgoing_.front()),
+      boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error,
+                                                                      std::size_t count) { self->onWrite(error, count); }));
+}
+
+void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count) {
+  writing_ = false;
+  if (closed_) return;
+  if (error) return breakLink();
+  counters_.sent += count;
+  outgoing_.pop_front();
+  if (!outgoing_.empty()) writeFront();
+}
+
+void PeerLink::breakLink() {
+  if (closed_) return;
+  owner_.onBroken(*this);
+  close();
+}
+
+void PeerLink::close() {
+  if (closed_) return;
+  closed_ = true;
+  boost::system::error_code ignored;
+  socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+  socket_.close(ignored);
+}
+
+}  // namespace pitvane::engine::net

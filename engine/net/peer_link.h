@@ -1,0 +1,78 @@
+// One TCP connection to the peer. Shared ownership: the service holds the
+// current link, and every pending operation holds the link it works on, so
+// a completion never outlives its socket and never touches a newer link.
+// All members run on the service's strand. Lines go out whole and in the
+// order given: one ordered queue, one write in flight.
+#pragma once
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/io_context.hpp>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/net/line_codec.h"
+
+namespace pitvane::engine::net {
+
+using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+
+class PeerLink;
+
+// What a link reports to its owner (on the strand).
+class LinkOwner {
+public:
+  virtual void onLine(const PeerLink& link, std::string_view line) = 0;
+  virtual void onBroken(const PeerLink& link) = 0;
+
+protected:
+  ~LinkOwner() = default;
+};
+
+// Byte counts of all links, for measurements.
+struct WireCounters {
+  std::atomic<uint64_t> sent{0};
+  std::atomic<uint64_t> received{0};
+};
+
+class PeerLink : public std::enable_shared_from_this<PeerLink> {
+public:
+  PeerLink(Strand strand, uint64_t generation, LinkOwner& owner, WireCounters& counters);
+
+  boost::asio::ip::tcp::socket& socket() { return socket_; }
+  uint64_t generation() const { return generation_; }
+  bool isClosed() const { return closed_; }
+
+  // Starts the chain of reads: the next read starts only after the lines of
+  // the previous one are handled, so lines are handled in arrival order.
+  void startReading();
+  // Queues one line; it goes out after every line queued before it.
+  void send(std::string line);
+  // Shuts down and closes the socket (errors ignored); pending operations
+  // complete with an error that nobody reports.
+  void close();
+
+private:
+  void readSome();
+  void onRead(const boost::system::error_code& error, std::size_t count);
+  void writeFront();
+  void onWrite(const boost::system::error_code& error, std::size_t count);
+  void breakLink();
+
+  Strand strand_;
+  boost::asio::ip::tcp::socket socket_;
+  const uint64_t generation_;
+  LinkOwner& owner_;
+  WireCounters& counters_;
+  LineSplitter splitter_;
+  std::array<char, 4096> readBuffer_{};
+  std::deque<std::string> outgoing_;
+  bool writing_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace pitvane::engine::net

@@ -1,0 +1,77 @@
+// The main thread's half of the peer link, free of scripts and windows: the
+// event queue, the socket service, and the lockstep ring. Lockstep events
+// (keys, resets) are applied here in queue order; link results, texts and
+// lost links are handed to a sink, which is where scripts come in.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/net/event_fifo.h"
+#include "engine/net/lockstep_ring.h"
+#include "engine/net/peer_service.h"
+
+namespace pitvane::engine::net {
+
+class EventSink {
+public:
+  virtual void onLinkResult(uint64_t operation, bool ok) = 0;
+  virtual void onText(std::string text) = 0;
+  virtual void onLinkLost() = 0;
+
+protected:
+  ~EventSink() = default;
+};
+
+// The two players' words of one lockstep frame, indexed by player.
+using PlayedWords = std::array<int32_t, 2>;
+
+class PeerSession {
+public:
+  PeerSession() : service_(events_) {}
+
+  PeerService& service() { return service_; }
+  const PeerService& service() const { return service_; }
+
+  // Every queued event in arrival order: lockstep events applied, the rest
+  // given to the sink.
+  void drain(EventSink& sink);
+  // Key synchronisation is on and a peer is linked: the frame's words come
+  // from the exchange.
+  bool lockstepOn() const { return service_.keySync() && service_.role() != kNoRole; }
+  // Asks the peer to start a session (it resets, answers, and this side
+  // resets on the answer). Nothing without a connection.
+  void startKeySync();
+  // Stores and sends this frame's local word, then waits for the peer's word
+  // of the frame being played, calling `idle` between tries. The words by
+  // player, or nothing when the link went down during the wait (the frame
+  // then reads its input locally).
+  std::optional<PlayedWords> exchange(int32_t local, const std::function<void()>& idle);
+  // Takes queued keys (and resets) into the ring, then the current slot's
+  // pair if the peer's word is in.
+  std::optional<KeyPair> fetchKeys();
+
+  const LockstepRing& ring() const { return ring_; }
+  // Frames that had to wait at least once, for measurements.
+  uint64_t waitedFrames() const { return waitedFrames_; }
+
+private:
+  void applyLockstep(const PeerEvent& event);
+  bool answerStartsSession(uint64_t generation);
+
+  EventFifo events_;
+  PeerService service_;
+  LockstepRing ring_;
+  uint64_t sessionGeneration_ = 0;
+  uint64_t waitedFrames_ = 0;
+  // This side's requests to start a session on the link of
+  // requestGeneration_: how many are still unanswered, and how many answers
+  // to come belong to requests the peer's own request superseded.
+  uint64_t requestGeneration_ = 0;
+  int unansweredRequests_ = 0;
+  int supersededAnswers_ = 0;
+};
+
+}  // namespace pitvane::engine::net

@@ -1,0 +1,110 @@
+// The test's own protocol peer. Reads poll the socket with a short timeout so
+// that a test never hangs on an engine that fails to send.
+#include "tests/engine/net_support/loopback_peer.h"
+
+#include <poll.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/write.hpp>
+#include <thread>
+
+namespace pitvane::test {
+
+using boost::asio::ip::tcp;
+
+int freeLoopbackPort() {
+  boost::asio::io_context io;
+  tcp::acceptor probe(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+  return probe.local_endpoint().port();
+}
+
+bool pollUntil(const std::function<bool()>& done, const std::function<void()>& step, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+ScriptedPeer::ScriptedPeer()
+    : acceptor_(io_, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)), socket_(io_) {
+  port_ = acceptor_.local_endpoint().port();
+}
+
+void ScriptedPeer::accept() { acceptor_.accept(socket_); }
+
+bool ScriptedPeer::accept(std::chrono::milliseconds limit) {
+  pollfd watched{acceptor_.native_handle(), POLLIN, 0};
+  if (::poll(&watched, 1, int(limit.count())) <= 0) return false;
+  accept();
+  return true;
+}
+
+bool ScriptedPeer::connectWithin(int port, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    try {
+      connectTo(port);
+      return true;
+    } catch (const boost::system::system_error&) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      socket_.close();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+
+void ScriptedPeer::connectTo(int port) {
+  socket_.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+}
+
+void ScriptedPeer::write(const std::string& bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
+
+std::optional<std::string> ScriptedPeer::readLine(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::size_t end = buffered_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffered_.substr(0, end);
+      buffered_.erase(0, end + 1);
+      return line;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd watched{socket_.native_handle(), POLLIN, 0};
+    if (::poll(&watched, 1, int(left.count())) <= 0) continue;
+    char chunk[4096];
+    boost::system::error_code error;
+    std::size_t count = socket_.read_some(boost::asio::buffer(chunk), error);
+    if (error) return std::nullopt;
+    buffered_.append(chunk, count);
+  }
+}
+
+bool ScriptedPeer::staysQuiet(std::chrono::milliseconds quiet) {
+  if (!buffered_.empty()) return false;
+  pollfd watched{socket_.native_handle(), POLLIN, 0};
+  return ::poll(&watched, 1, int(quiet.count())) == 0;
+}
+
+bool ScriptedPeer::seesClose(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd watched{socket_.native_handle(), POLLIN, 0};
+    if (::poll(&watched, 1, 50) <= 0) continue;
+    char chunk[4096];
+    boost::system::error_code error;
+    socket_.read_some(boost::asio::buffer(chunk), error);
+    if (error) return true;
+  }
+  return false;
+}
+
+void ScriptedPeer::close() {
+  boost::system::error_code ignored;
+  socket_.close(ignored);
+}
+
+}  // namespace pitvane::test

@@ -1,0 +1,52 @@
+// A peer played by the test itself over 127.0.0.1: a plain blocking socket
+// that writes raw bytes and reads lines with a deadline, so a test can speak
+// the protocol (or break it) against the engine's side. Ports are chosen
+// free at run time.
+#pragma once
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pitvane::test {
+
+// A port that was free a moment ago on 127.0.0.1.
+int freeLoopbackPort();
+
+// Calls `step` until `done` holds or the deadline passes; false on timeout.
+bool pollUntil(const std::function<bool()>& done, const std::function<void()>& step,
+               std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+class ScriptedPeer {
+public:
+  // Listens on a free loopback port; accept() then waits for the engine.
+  ScriptedPeer();
+  int port() const { return port_; }
+  void accept();
+  // The same, false when nobody came within `limit`.
+  bool accept(std::chrono::milliseconds limit);
+  // Connects to the engine listening on `port`.
+  void connectTo(int port);
+  // Tries again until the engine listens; false after `limit`.
+  bool connectWithin(int port, std::chrono::milliseconds limit);
+  void write(const std::string& bytes);
+  // The next line without its line feed, or nothing when the deadline
+  // passes or the engine closed the link.
+  std::optional<std::string> readLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // True when nothing arrives within `quiet`.
+  bool staysQuiet(std::chrono::milliseconds quiet);
+  // True when the engine closed its end (a read sees the end of the stream).
+  bool seesClose(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  void close();
+
+private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::ip::tcp::socket socket_;
+  std::string buffered_;
+  int port_ = 0;
+};
+
+}  // namespace pitvane::test

@@ -1,0 +1,208 @@
+// The link and the lockstep exchange over real loopback sockets: against a
+// peer scripted by the test (exact lines, malformed input, a peer that goes
+// away) and between two sessions in one process.
+#include <gtest/gtest.h>
+
+#include <boost/system/system_error.hpp>
+#include <thread>
+
+#include "engine/net/line_codec.h"
+#include "engine/net/peer_session.h"
+#include "tests/engine/net_support/loopback_peer.h"
+#include "tests/engine/net_support/session_play.h"
+
+namespace {
+
+using namespace pitvane::engine::net;
+using pitvane::test::freeLoopbackPort;
+using pitvane::test::pollUntil;
+using pitvane::test::drainUntil;
+using pitvane::test::LinkedSessions;
+using pitvane::test::playFrames;
+using pitvane::test::randomWords;
+using pitvane::test::RecordingSink;
+using pitvane::test::ScriptedPeer;
+
+const auto kNoIdle = [] { ADD_FAILURE() << "the frame waited"; };
+
+// Links `session` (connecting) with a scripted peer and has the peer start a
+// session; the engine must answer before anything else.
+void linkAndSync(PeerSession& session, ScriptedPeer& peer, RecordingSink& sink) {
+  session.service().connect("127.0.0.1", peer.port(), 1);
+  peer.accept();
+  ASSERT_TRUE(drainUntil(session, sink, 1));
+  ASSERT_EQ(sink.seen.back(), "result 1 ok");
+  EXPECT_EQ(session.service().role(), kConnectedRole);
+  EXPECT_FALSE(session.lockstepOn());
+  peer.write("start_sync\n");
+  ASSERT_TRUE(pollUntil([&] { return session.lockstepOn(); }, [&] { session.drain(sink); }));
+  EXPECT_EQ(peer.readLine(), "ok_sync");
+}
+
+TEST(PeerSession, AnswersStartSyncThenSendsFourFramesAheadAndWaits) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+
+  for (int32_t frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(session.exchange(10 + frame, kNoIdle), (PlayedWords{0, 0}));
+  int idles = 0;
+  std::optional<PlayedWords> fourth = session.exchange(13, [&] {
+    if (++idles == 1) peer.write("k,-77,3\n");
+  });
+  EXPECT_GE(idles, 1);
+  // The connecting side plays player 1 with its own word.
+  EXPECT_EQ(fourth, (PlayedWords{-77, 10}));
+  for (const char* expected : {"k,10,3", "k,11,4", "k,12,5", "k,13,6"}) EXPECT_EQ(peer.readLine(), expected);
+  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+  EXPECT_EQ(session.waitedFrames(), 1u);
+}
+
+TEST(PeerSession, AcceptingSideKeepsKeysThatArriveWithTheAnswer) {
+  int port = freeLoopbackPort();
+  PeerSession session;
+  RecordingSink sink;
+  session.service().startAccept(port, 4);
+  ScriptedPeer peer;
+  peer.connectTo(port);
+  ASSERT_TRUE(drainUntil(session, sink, 1));
+  EXPECT_EQ(sink.seen.back(), "result 4 ok");
+  EXPECT_EQ(session.service().role(), kAcceptedRole);
+
+  session.startKeySync();
+  EXPECT_EQ(peer.readLine(), "start_sync");
+  EXPECT_FALSE(session.lockstepOn());
+  // The answer and the first keys of the new session in one segment: a
+  // reset must not drop what came after it.
+  peer.write("ok_sync\nk,5,3\nk,6,4\n");
+  ASSERT_TRUE(pollUntil([&] { return session.lockstepOn(); }, [&] { session.drain(sink); }));
+  for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(frame + 1, kNoIdle), (PlayedWords{0, 0}));
+  EXPECT_EQ(session.exchange(9, kNoIdle), (PlayedWords{1, 5}));
+  EXPECT_EQ(session.exchange(9, kNoIdle), (PlayedWords{2, 6}));
+}
+
+TEST(PeerSession, TextsArriveInOrderAndMalformedLinesChangeNothing) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  peer.write("bogus\nk,1,9\nk,x,1\nK,1,1\ns,a,b,,c\nk\nStart_sync\ns\n\nk,1\ns,last");
+  peer.write("\n");
+  ASSERT_TRUE(drainUntil(session, sink, 4));
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 ok", "text a,b,,c", "text ", "text last"}));
+  EXPECT_EQ(session.service().role(), kConnectedRole);
+  EXPECT_TRUE(session.lockstepOn());
+  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+  // The ring saw nothing: the first frames play zeros, the fourth waits.
+  for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(1, kNoIdle), (PlayedWords{0, 0}));
+  EXPECT_EQ(session.fetchKeys(), std::nullopt);
+}
+
+TEST(PeerSession, PeerClosingEndsTheWaitAndTheLink) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  for (int32_t frame = 0; frame < 3; ++frame) session.exchange(1, kNoIdle);
+  int idles = 0;
+  EXPECT_EQ(session.exchange(1, [&] {
+    if (++idles == 1) peer.close();
+  }),
+            std::nullopt);
+  EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_FALSE(session.service().keySync());
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen.back(), "lost");
+}
+
+TEST(PeerSession, ALineThatNeverEndsCutsThePeerOff) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  peer.write("s,kept\n" + std::string(kMaxLineBytes + 1, 'x'));
+  ASSERT_TRUE(drainUntil(session, sink, 3));
+  EXPECT_EQ(sink.seen[1], "text kept");
+  EXPECT_EQ(sink.seen[2], "lost");
+  EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_TRUE(peer.seesClose());
+}
+
+TEST(PeerSession, WithoutAConnectionNothingIsSent) {
+  PeerSession session;
+  EXPECT_FALSE(session.service().send("s,x\n"));
+  session.startKeySync();
+  EXPECT_FALSE(session.lockstepOn());
+  // Nobody listens on a port that was free a moment ago.
+  RecordingSink sink;
+  session.service().connect("127.0.0.1", freeLoopbackPort(), 3);
+  ASSERT_TRUE(drainUntil(session, sink, 1));
+  EXPECT_EQ(sink.seen, std::vector<std::string>{"result 3 failed"});
+  EXPECT_EQ(session.service().role(), kNoRole);
+}
+
+TEST(PeerSession, AReplacedOperationReportsFailureToItsOwnCaller) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  session.service().startAccept(freeLoopbackPort(), 1);
+  session.service().connect("127.0.0.1", peer.port(), 2);
+  peer.accept();
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 failed", "result 2 ok"}));
+  EXPECT_EQ(session.service().role(), kConnectedRole);
+
+  // A script's own disconnect: at once, and the pending accept fails.
+  session.service().startAccept(freeLoopbackPort(), 3);
+  EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_TRUE(peer.seesClose());
+  session.service().disconnect();
+  ASSERT_TRUE(drainUntil(session, sink, 3));
+  EXPECT_EQ(sink.seen.back(), "result 3 failed");
+  // A stopped accept fails too.
+  session.service().startAccept(freeLoopbackPort(), 4);
+  session.service().stopAccept();
+  ASSERT_TRUE(drainUntil(session, sink, 4));
+  EXPECT_EQ(sink.seen.back(), "result 4 failed");
+}
+
+TEST(PeerSession, SetUpErrorsReachTheCaller) {
+  PeerSession session;
+  ScriptedPeer listening;
+  EXPECT_THROW(session.service().startAccept(listening.port(), 1), boost::system::system_error);
+  EXPECT_THROW(session.service().connect("localhost", 5000, 2), boost::system::system_error);
+  EXPECT_THROW(session.service().connect("127.0.0.1", 70000, 3), boost::system::system_error);
+  EXPECT_THROW(session.service().startAccept(-1, 4), boost::system::system_error);
+}
+
+// Each side asks for a session the given number of times, then both play
+// the same number of frames with random words. Whoever asks, and however
+// often, both sides end in one session and play the same words.
+TEST(PeerSession, LinkedSessionsPlayTheSameWordsThreeFramesLateWhoeverStarts) {
+  struct Case {
+    int acceptingRequests;
+    int connectingRequests;
+  };
+  for (Case c : {Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0}, Case{2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.acceptingRequests) + " and " + std::to_string(c.connectingRequests) + " requests");
+    LinkedSessions pair;
+    int port = freeLoopbackPort();
+    ASSERT_TRUE(pair.link(port, port));
+    ASSERT_TRUE(pair.synchronise(c.acceptingRequests, c.connectingRequests));
+    std::vector<int32_t> locals[2] = {randomWords(7, 150), randomWords(8, 150)};
+    std::vector<PlayedWords> played[2];
+    std::thread other([&] { played[1] = playFrames(pair.connecting, pair.connectingSink, locals[1]); });
+    played[0] = playFrames(pair.accepting, pair.acceptingSink, locals[0]);
+    other.join();
+    ASSERT_EQ(played[0].size(), 150u);
+    ASSERT_EQ(played[1].size(), 150u);
+    EXPECT_EQ(played[0], played[1]);
+    for (int frame = 0; frame < 150; ++frame) {
+      for (int player = 0; player < 2; ++player)
+        EXPECT_EQ(played[0][frame][player], frame < 3 ? 0 : locals[player][frame - 3]) << frame;
+    }
+  }
+}
+
+}  // namespace

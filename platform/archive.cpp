@@ -27,7 +27,9 @@ struct ArchiveState {
 };
 
 ArchiveState& state() {
-  static ArchiveState s;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static ArchiveState& s = *new ArchiveState;
   return s;
 }
 

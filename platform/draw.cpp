@@ -27,7 +27,9 @@ namespace pitvane::platform {
 
 namespace detail {
 DrawState& drawState() {
-  static DrawState s;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static DrawState& s = *new DrawState;
   return s;
 }
 }  // namespace detail

@@ -29,7 +29,9 @@ struct FileTable {
 };
 
 FileTable& table() {
-  static FileTable t;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static FileTable& t = *new FileTable;
   return t;
 }
 

@@ -17,7 +17,9 @@ struct GraphTable {
 };
 
 GraphTable& table() {
-  static GraphTable t;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static GraphTable& t = *new GraphTable;
   return t;
 }
 

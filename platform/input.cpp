@@ -26,7 +26,9 @@ struct InputState {
 };
 
 InputState& state() {
-  static InputState s;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static InputState& s = *new InputState;
   return s;
 }
 

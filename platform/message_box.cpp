@@ -27,6 +27,8 @@ bool haveDisplay() {
 
 }  // namespace
 
+bool canShowMessageBox() { return haveDisplay(); }
+
 int showMessageBox(const char* text, const char* caption) {
   std::string body = sjisToUtf8(text ? text : "");
   std::string title = sjisToUtf8(caption ? caption : "");

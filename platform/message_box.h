@@ -11,4 +11,9 @@ inline constexpr int kMessageBoxOk = 1;  // the result when OK was pressed
 // to standard error instead and returns at once. Always kMessageBoxOk.
 int showMessageBox(const char* text, const char* caption);
 
+// Whether showMessageBox would show a box (a display is there) rather than
+// write to standard error; a caller that must wait for the user without a
+// box (a compile error to be fixed) waits some other way.
+bool canShowMessageBox();
+
 }  // namespace pitvane::platform

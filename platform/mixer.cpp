@@ -205,7 +205,9 @@ void Mixer::mix(int16_t* out, int frames) {
 }
 
 Mixer& mixer() {
-  static Mixer m;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static Mixer& m = *new Mixer;
   return m;
 }
 

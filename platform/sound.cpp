@@ -23,7 +23,9 @@ struct SoundTable {
 };
 
 SoundTable& table() {
-  static SoundTable t;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static SoundTable& t = *new SoundTable;
   return t;
 }
 

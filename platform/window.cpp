@@ -39,11 +39,14 @@ struct Frame {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool rendererWaitsForVSync = false;
+  bool headless = false;  // SDL's dummy video driver: nobody watches the frames
   std::chrono::steady_clock::time_point nextFrame{};
 };
 
 Frame& frame() {
-  static Frame f;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static Frame& f = *new Frame;
   return f;
 }
 
@@ -58,10 +61,11 @@ void applyIcon(Frame& f) {
 }
 
 // A vertical-sync renderer paces itself; otherwise sleep to the next 60 Hz tick
-// so the game runs at its intended speed on a software renderer too.
+// so the game runs at its intended speed on a software renderer too. Under
+// the dummy driver (tests, benchmarks) frames run as fast as they can.
 void paceFrame(Frame& f) {
   using namespace std::chrono;
-  if (!f.settings.waitVSync || f.rendererWaitsForVSync) return;
+  if (!f.settings.waitVSync || f.rendererWaitsForVSync || f.headless) return;
   constexpr auto kPeriod = duration_cast<steady_clock::duration>(duration<double>(1.0 / 60.0));
   auto now = steady_clock::now();
   if (f.nextFrame < now - kPeriod) f.nextFrame = now;  // fell behind: do not try to catch up
@@ -82,7 +86,9 @@ void destroyWindow(Frame& f) {
 
 namespace detail {
 BackScreen& backScreen() {
-  static BackScreen s;
+  // Never destroyed: shutdown() may run from an exit handler after the
+  // static destructors of objects created later than it was registered.
+  static BackScreen& s = *new BackScreen;
   return s;
 }
 
@@ -174,6 +180,8 @@ int init() {
   detail::resetBackScreen(s.width, s.height);
   detail::openAudioDevice();
   detail::startInput();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  f.headless = driver && std::string(driver) == "dummy";
   f.closed = false;
   f.nextFrame = std::chrono::steady_clock::now();
   f.initialised = true;

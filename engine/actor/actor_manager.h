@@ -1,0 +1,54 @@
+// CActorManager: owns every live actor. Actors are created from presets
+// into pool blocks, kept in one intrusive list (the order of updates,
+// draws and hit-test results), updated and drawn through the scene
+// manager's slots, removed after the update in which they asked to leave,
+// and tested against each other's hit boxes.
+//
+// init() abandons the listed actors without destroying them and keeps
+// every block ever allocated (one pool for the whole run), so script
+// values naming those actors never read freed memory. A walk over the list
+// stops when the list is reset under it (a script calling init).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <boost/intrusive/list.hpp>
+
+#include "engine/actor/actor.h"
+#include "engine/actor/actor_pool.h"
+#include "runtime/core/host_class.h"
+
+class CActorManager {
+public:
+    static HostClassRecord scriptClass;
+    static CActorManager& instance();
+    ~CActorManager();
+
+    void init();
+    // A new actor at the back of the list, or null when the library has no
+    // such preset.
+    CActor* add(const std::string& preset, const std::string& motion, int32_t layer);
+    void update();
+    void render(bool sort, int32_t high, int32_t low);
+    // The actors (or HitResults with positions) that `self`'s box `index`
+    // hits, as a new Array in list order.
+    ScriptValue hitActors(const CActor& self, int index);
+    ScriptValue hitPositions(const CActor& self, int index);
+    ScriptValue allActors() const;
+
+    int32_t count = 0;
+    const ActorPool& pool() const { return pool_; }
+    using ActorList = boost::intrusive::list<CActor, boost::intrusive::constant_time_size<false>>;
+    const ActorList& actors() const { return list_; }
+
+private:
+    CActorManager();
+    void destroy(CActor& actor);
+    template <class Visit>
+    void forEachHit(const CActor& self, int index, Visit visit);
+
+    ActorPool pool_;
+    ActorList list_;
+    // Advanced by init(): a walk that sees it change stops.
+    uint64_t generation_ = 0;
+};

@@ -1,0 +1,233 @@
+// The script methods of CActor, bound in their fixed order (which is also
+// the order of the named-parameter defaults). Argument classes are checked
+// by the runtime before a method runs; indices into the box list and the
+// three reaction slots are checked here and raise the runtime's index error.
+#include <string>
+
+#include "engine/actor/actor.h"
+#include "engine/actor/actor_library.h"
+#include "engine/actor/actor_manager.h"
+#include "engine/actor/typed_binding.h"
+#include "engine/input/command_match.h"
+#include "engine/script_calls.h"
+#include "engine/script_class.h"
+#include "platform/filter.h"
+#include "platform/graph.h"
+#include "platform/sound.h"
+#include "runtime/library/array.h"
+#include "runtime/library/map.h"
+#include "runtime/text/string_value.h"
+
+namespace {
+
+using pitvane::engine::bindTyped;
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr HostClassRecord* kString = &StringBody::host_class;
+constexpr HostClassRecord* kInt = &class_record_Int;
+constexpr HostClassRecord* kAny = &class_record_Any;
+
+CActor* actorOf(const ScriptValue& self) { return pitvane::engine::hostObject<CActor>(CActor::scriptClass, self); }
+std::string text(const ScriptValue& value) { return std::string(string_view_of(value)); }
+
+bool validIndex(int32_t index, int32_t size) {
+    if (index >= 0 && index < size) return true;
+    raise_index_error();
+    return false;
+}
+
+float getX(const ScriptValue& self) {
+    CActor* a = actorOf(self);
+    return a ? float(a->x) : 0.0f;
+}
+float getY(const ScriptValue& self) {
+    CActor* a = actorOf(self);
+    return a ? float(a->y) : 0.0f;
+}
+void setPos(const ScriptValue& self, double x, double y, bool collision) {
+    CActor* a = actorOf(self);
+    if (!a) return;
+    if (collision) {
+        a->pendingX = x - a->x;
+        a->pendingY = y - a->y;
+    } else {
+        a->x = x;
+        a->y = y;
+    }
+}
+// An unknown graph has no size: the image then spans nothing.
+void setTexture(const ScriptValue& self, int32_t graph, int32_t wait) {
+    CActor* a = actorOf(self);
+    if (!a) return;
+    int width = 0, height = 0;
+    if (pitvane::platform::getGraphSize(graph, &width, &height) != 0) width = height = 0;
+    a->wait = wait;
+    a->texture = graph;
+    a->imgX = a->imgY = 0;
+    a->imgOffsetX = width / 2;
+    a->imgOffsetY = height;
+}
+void setMove(const ScriptValue& self, bool setX, bool setY, double vx, double vy) {
+    CActor* a = actorOf(self);
+    if (!a) return;
+    if (setX) a->vx = a->turned ? -vx : vx;
+    if (setY) a->vy = vy;
+}
+void setVectorMove(const ScriptValue& self, double angle, double speed) {
+    if (CActor* a = actorOf(self)) {
+        a->vectorAngle = angle * kDegreesToRadians;
+        a->vectorSpeed = speed;
+    }
+}
+void setDirection(const ScriptValue& self, double angle) {
+    if (CActor* a = actorOf(self)) a->vectorAngle = angle * kDegreesToRadians;
+}
+// Script blend types map onto the kit's mode numbers; an unknown type keeps
+// the mode but still sets the parameter and its delta.
+void setBlend(const ScriptValue& self, int32_t type, int32_t value, int32_t delta) {
+    CActor* a = actorOf(self);
+    if (!a) return;
+    static const int32_t kModes[] = {0, 1, 2, 3, 11, 10, 12, 13};
+    if (type >= 0 && type < 8) a->blendMode = kModes[type];
+    a->blendParam = value;
+    a->blendDelta = delta;
+}
+void setScale(const ScriptValue& self, bool setX, bool setY, bool setDX, bool setDY, double x, double y, double dx,
+              double dy) {
+    CActor* a = actorOf(self);
+    if (!a) return;
+    if (setX) a->scaleX = x;
+    if (setY) a->scaleY = y;
+    if (setDX) a->scaleDX = dx;
+    if (setDY) a->scaleDY = dy;
+}
+void setRotation(const ScriptValue& self, bool set, bool setDelta, double angle, double delta) {
+    CActor* a = actorOf(self);
+    if (!a) return;
+    if (set) a->rotation = angle;
+    if (setDelta) a->rotationDelta = delta;
+}
+void setFilterHSB(const ScriptValue& self, int32_t p1, int32_t p2, int32_t p3, int32_t p4) {
+    if (CActor* a = actorOf(self))
+        a->filter = [p1, p2, p3, p4](CActor&, int source, int target) {
+            pitvane::platform::graphFilterBlt(source, target, pitvane::platform::kFilterHsb, p1, p2, p3, p4);
+        };
+}
+void clearFilter(const ScriptValue& self) {
+    if (CActor* a = actorOf(self)) a->filter = nullptr;
+}
+// A step position outside the target motion (its size meaning "over") is
+// an index error rather than a position the actor could run off.
+void transition(const ScriptValue& self, const ScriptValue& motionName, int32_t step, bool flag) {
+    CActor* a = actorOf(self);
+    if (!a || !a->preset) return;
+    const Motion& target = a->preset->motion(text(motionName));
+    if (flag && &target == a->motion) {
+        a->pendingMotion = nullptr;
+        return;
+    }
+    if (!validIndex(step, int32_t(target.size()) + 1)) return;
+    a->requestMotion(&target, std::size_t(step));
+}
+ScriptValue call(const ScriptValue& self, const ScriptValue& preset, const ScriptValue& motion, double x, double y,
+                 int32_t layer, int32_t turn) {
+    CActor* a = actorOf(self);
+    if (!a) return ScriptValue();
+    CActor* spawned = CActorManager::instance().add(text(preset), text(motion), layer);
+    if (!spawned) return ScriptValue();
+    const bool turned = turn == 0 ? a->turned : turn == 2;
+    if (turned) {
+        spawned->x = a->x - x;
+        spawned->y = a->y + y;
+        spawned->turn();
+    } else {
+        spawned->x = a->x + x;
+        spawned->y = a->y + y;
+    }
+    return spawned->value();
+}
+bool getCommand(const ScriptValue& self, const ScriptValue& name, int32_t pad) {
+    CActor* a = actorOf(self);
+    if (!a || !a->preset) return false;
+    return pitvane::engine::matchCommand(text(name), a->preset->commandTable, pad, a->turned);
+}
+void turn(const ScriptValue& self) {
+    if (CActor* a = actorOf(self)) a->turn();
+}
+bool isTurn(const ScriptValue& self) {
+    CActor* a = actorOf(self);
+    return a && a->turned;
+}
+ScriptValue hitDetect(const ScriptValue& self, int32_t index, bool pos) {
+    CActor* a = actorOf(self);
+    if (!a || !validIndex(index, kHitBoxCount)) return ScriptValue();
+    if (!a->hitBoxes[std::size_t(index)].active) return ScriptValue();
+    CActorManager& manager = CActorManager::instance();
+    return pos ? manager.hitPositions(*a, index) : manager.hitActors(*a, index);
+}
+void setReact(const ScriptValue& self, const ScriptValue& name, int32_t index) {
+    CActor* a = actorOf(self);
+    if (!a || !validIndex(index, 3)) return;
+    a->react[std::size_t(index)] =
+        pitvane::engine::scriptMember(a->preset ? a->preset->scriptCode : ScriptValue(), text(name).c_str());
+}
+bool isHitMap(const ScriptValue& self, int32_t index) {
+    CActor* a = actorOf(self);
+    if (!a || !validIndex(index, 3)) return false;
+    return a->hitMap[std::size_t(index)];
+}
+void setRenderLimit(const ScriptValue& self, int32_t width, int32_t height) {
+    if (CActor* a = actorOf(self)) {
+        a->renderWidth = width;
+        a->renderHeight = height;
+    }
+}
+void playSE(const ScriptValue&, const ScriptValue& name) {
+    pitvane::platform::playSound(CActorLibrary::instance().soundEffect(text(name)), 1, true);
+}
+void sleep(const ScriptValue& self, int32_t frames) {
+    if (CActor* a = actorOf(self)) a->sleep = frames;
+}
+ScriptValue vars(const ScriptValue& self) {
+    CActor* a = actorOf(self);
+    return a ? a->vars : ScriptValue();
+}
+ScriptValue setVars(const ScriptValue& self, const ScriptValue& map) {
+    if (CActor* a = actorOf(self)) a->vars = map;
+    return map;
+}
+
+void bindActor(Class* klass) {
+    const ScriptValue no = ScriptValue::from_bool(false);
+    const ScriptValue zero = ScriptValue::from_int(0);
+    bind<&getX>(klass, "getX");
+    bind<&getY>(klass, "getY");
+    bind<&setPos>(klass, "setPos", {{"collision", no}});
+    bind<&setTexture>(klass, "setTexture");
+    bind<&setMove>(klass, "setMove");
+    bind<&setVectorMove>(klass, "setVectorMove");
+    bind<&setDirection>(klass, "setDirection");
+    bind<&setBlend>(klass, "setBlend");
+    bind<&setScale>(klass, "setScale");
+    bind<&setRotation>(klass, "setRotation");
+    bind<&setFilterHSB>(klass, "setFilterHSB");
+    bind<&clearFilter>(klass, "clearFilter");
+    bindTyped<&transition, kString, kInt, kAny>(klass, "transition");
+    bindTyped<&call, kString, kString, &class_record_Float, &class_record_Float, kInt, kInt>(klass, "call",
+                                                                                          {{"turn", zero}});
+    bindTyped<&getCommand, kString, kInt>(klass, "getCommand", {{"pad", zero}});
+    bind<&turn>(klass, "turn");
+    bind<&isTurn>(klass, "isTurn");
+    bind<&hitDetect>(klass, "hitDetect", {{"pos", no}});
+    bindTyped<&setReact, kString, kInt>(klass, "setReact");
+    bind<&isHitMap>(klass, "isHitMap");
+    bind<&setRenderLimit>(klass, "setRenderLimit");
+    bindTyped<&playSE, kString>(klass, "playSE");
+    bind<&sleep>(klass, "sleep");
+    bind<&vars>(klass, "vars");
+    bindTyped<&setVars, &class_record_Map>(klass, "set_vars");
+}
+
+const pitvane::engine::GameClass<bindActor> actorClass(CActor::scriptClass, "CActor");
+
+}  // namespace

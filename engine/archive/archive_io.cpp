@@ -1,0 +1,69 @@
+// The non-template half of archive reading: the screen applied to the raw
+// text and the wording of problems.
+#include "engine/archive/archive_io.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include <boost/archive/archive_exception.hpp>
+
+#include "engine/process_exit.h"
+
+namespace pitvane::engine::archive {
+
+namespace {
+
+// The shortest element a collection item can be written as ("<item></item>").
+constexpr std::uint64_t kShortestItem = 13;
+
+// Collections are sized from their count before their items are read, so a
+// count is refused when the rest of the file could not hold that many items.
+std::string screenCounts(const std::string& text) {
+    static const std::string tag = "<count>";
+    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+        std::size_t i = at + tag.size();
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return "a count that is not a number";
+        std::uint64_t count = 0;
+        const std::uint64_t remaining = text.size() - i;
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+            count = count * 10 + std::uint64_t(text[i] - '0');
+            if (count * kShortestItem > remaining) return "a count larger than the archive";
+        }
+    }
+    return {};
+}
+
+// The library does not check the name of the top-level element.
+std::string screenRoot(const std::string& text, const char* root) {
+    std::size_t header = text.find("<boost_serialization");
+    if (header == std::string::npos) return {};  // the library reports the missing header
+    std::size_t open = text.find('<', text.find('>', header));
+    if (open == std::string::npos) return "no top-level element";
+    const std::string name(root);
+    const std::size_t after = open + 1 + name.size();
+    if (text.compare(open + 1, name.size(), name) != 0 || after >= text.size() ||
+        (text[after] != ' ' && text[after] != '>' && text[after] != '\t' && text[after] != '\n'))
+        return "the top-level element is not " + name;
+    return {};
+}
+
+}  // namespace
+
+std::string screenArchiveText(const std::string& text, const char* root) {
+    std::string problem = screenCounts(text);
+    if (problem.empty()) problem = screenRoot(text, root);
+    return problem.empty() ? problem : "malformed archive (" + problem + ")";
+}
+
+// Archive exceptions carry the library's own short description; anything
+// else (a failed allocation, a length error) is named by what() too.
+std::string describeArchiveError(const std::exception& error) {
+    return std::string("malformed archive (") + error.what() + ")";
+}
+
+void failArchive(const std::string& file, const std::string& problem) {
+    endWithDataError(file, problem);
+}
+
+}  // namespace pitvane::engine::archive

@@ -1,0 +1,15 @@
+// Waiting for the user to fix a script that does not compile.
+#pragma once
+#include <string>
+
+#include "runtime/core/value.h"
+
+namespace pitvane::engine {
+
+// With a display: an OK-only message box showing the compile error, closed
+// by the user once the file is fixed. Without one (a terminal, CI) the error
+// is already on standard error, and this waits until the file changes
+// (checked once a second).
+void waitForCompileErrorFix(const std::string& path, const ScriptValue& compileError);
+
+}  // namespace pitvane::engine

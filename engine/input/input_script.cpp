@@ -1,0 +1,31 @@
+// The script class CInput: the input manager's two script methods. Words
+// cross to scripts as signed Ints (button 28 reads as -2147483648) and come
+// back as the same 32 bits.
+#include "engine/input/input.h"
+#include "engine/script_class.h"
+
+namespace pitvane::engine {
+
+HostClassRecord CInput::scriptClass;
+
+namespace {
+
+// The receiver is the manager's value; there is only the one manager.
+int32_t getInputSingle(const ScriptValue&, int32_t player, bool padOnly) {
+  return static_cast<int32_t>(CInput::instance().getInputSingle(player, padOnly));
+}
+
+void setKeyConfig(const ScriptValue&, int32_t player, int32_t reported, int32_t physical) {
+  CInput::instance().setKeyConfig(player, static_cast<ButtonWord>(reported), static_cast<ButtonWord>(physical));
+}
+
+void bindInput(Class* klass) {
+  bind<&getInputSingle>(klass, "getInputSingle", {{"pad_only", ScriptValue::from_bool(false)}});
+  bind<&setKeyConfig>(klass, "setKeyConfig");
+}
+
+const GameClass<&bindInput> inputClass(CInput::scriptClass, "CInput");
+
+}  // namespace
+
+}  // namespace pitvane::engine

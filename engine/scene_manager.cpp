@@ -1,0 +1,115 @@
+// Scene changes, the frame signal and the scene manager's script methods.
+#include "engine/scene_manager.h"
+
+#include "engine/scene_slots.h"
+#include "engine/script_calls.h"
+#include "engine/script_class.h"
+#include "engine/script_host.h"
+#include "runtime/bind/runtime_start.h"
+
+using pitvane::engine::singletonValue;
+
+HostClassRecord CSceneManager::scriptClass;
+
+CSceneManager& CSceneManager::instance() {
+  static CSceneManager manager;
+  return manager;
+}
+
+// The connections are not scoped: forgetting them disconnects nothing, the
+// signal's own destruction does.
+CSceneManager::~CSceneManager() {
+  slots_.clear();
+  scene_.reset();
+}
+
+// The host's code value is the old scene's too: both go before the full
+// collection so the old scene's objects are reclaimed by it. An exception
+// left by the new scene's top level is reported together with one from
+// "init" (the first one raised wins).
+void CSceneManager::changeScene(const std::string& name) {
+  scene_.reset();
+  CScriptHost::instance().releaseResult();
+  full_gc();
+  CScriptHost::instance().load("data/scene/" + name + ".xylo");
+  scene_ = CScriptHost::instance().result();
+  pitvane::engine::callScript(pitvane::engine::scriptMember(scene_, "init"), scene_,
+                              {singletonValue<CSceneManager>()});
+  pitvane::engine::printPendingException();
+}
+
+void CSceneManager::update() {
+  frameSignal_();
+  pitvane::engine::callScript(pitvane::engine::scriptMember(scene_, "passive"), scene_,
+                              {singletonValue<CSceneManager>()});
+  pitvane::engine::printPendingException();
+}
+
+void CSceneManager::addSlot(int layer, std::function<void()> work) {
+  removeSlot(layer);
+  slots_[layer] = frameSignal_.connect(layer, std::move(work), boost::signals2::at_back);
+}
+
+void CSceneManager::addSlotActorUpdate(int layer) { addSlot(layer, pitvane::engine::makeActorUpdateSlot()); }
+
+void CSceneManager::addSlotActorRender(int layer, bool sort, int high, int low) {
+  addSlot(layer, pitvane::engine::makeActorRenderSlot(sort, high, low));
+}
+
+void CSceneManager::addSlotMapRender(int layer, int layerBegin, int layerEnd) {
+  addSlot(layer, pitvane::engine::makeMapRenderSlot(layerBegin, layerEnd));
+}
+
+void CSceneManager::removeSlot(int layer) {
+  auto found = slots_.find(layer);
+  if (found == slots_.end()) return;
+  found->second.disconnect();
+  slots_.erase(found);
+}
+
+void CSceneManager::clearSlot() {
+  frameSignal_.disconnect_all_slots();
+  slots_.clear();
+}
+
+// Disconnecting before the work runs: work that connects another one-shot
+// slot (or clears the signal) must not see this one again.
+void CSceneManager::connectOneShot(std::function<void()> work) {
+  frameSignal_.connect_extended(
+      [work = std::move(work)](const boost::signals2::connection& self) {
+        self.disconnect();
+        work();
+      },
+      boost::signals2::at_back);
+}
+
+namespace {
+
+CSceneManager& manager() { return CSceneManager::instance(); }
+
+void changeScene(const ScriptValue&, const ScriptValue& name) {
+  manager().changeScene(pitvane::engine::textOf(name));
+}
+void addSlotActorUpdate(const ScriptValue&, int32_t layer) { manager().addSlotActorUpdate(layer); }
+void addSlotActorRender(const ScriptValue&, int32_t layer, bool sort, int32_t high, int32_t low) {
+  manager().addSlotActorRender(layer, sort, high, low);
+}
+void addSlotMapRender(const ScriptValue&, int32_t layer, int32_t layerBegin, int32_t layerEnd) {
+  manager().addSlotMapRender(layer, layerBegin, layerEnd);
+}
+void removeSlot(const ScriptValue&, int32_t layer) { manager().removeSlot(layer); }
+void clearSlot(const ScriptValue&) { manager().clearSlot(); }
+
+void bindSceneManager(Class* klass) {
+  bind<&changeScene>(klass, "changeScene");
+  bind<&addSlotActorUpdate>(klass, "addSlotActorUpdate");
+  bind<&addSlotActorRender>(klass, "addSlotActorRender");
+  bind<&addSlotMapRender>(klass, "addSlotMapRender",
+                          {{"layer_begin", ScriptValue::from_int(0)}, {"layer_end", ScriptValue::from_int(1000)}});
+  bind<&removeSlot>(klass, "removeSlot");
+  bind<&clearSlot>(klass, "clearSlot");
+}
+
+const pitvane::engine::GameClass<&bindSceneManager> sceneManagerClass(CSceneManager::scriptClass, "CSceneManager");
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Filling the game classes' registration records during static
+// initialisation, before the script runtime starts.
+#include "engine/script_class.h"
+
+namespace pitvane::engine {
+
+// A class without a binder still needs its name and class key, so that it
+// can be defined in `lib` and print under its name.
+GameClassRegistration::GameClassRegistration(HostClassRecord& record, const char* name,
+                                             HostClassCallback bindMembers) {
+  record.key();
+  record.name = name;
+  record.flags |= HostClassRecord::NAMED;
+  if (bindMembers) record.set_callback(HostClassRecord::BIND, name, bindMembers);
+}
+
+}  // namespace pitvane::engine

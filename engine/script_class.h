@@ -1,0 +1,63 @@
+// Game classes as script classes. Each game class has one static
+// HostClassRecord; a GameClassRegistration fills it before main() runs with
+// the class's script name and the function that binds its methods, which the
+// runtime calls the first time a member lookup on the class misses. Game
+// objects reach scripts as host-pointer values: the payload is the object's
+// address, the class key comes from the record; they are not counted, so an
+// object handed out this way must outlive every script value that holds it
+// (singletons live until exit).
+#pragma once
+#include <cstdint>
+
+#include "runtime/bind/bind.h"
+#include "runtime/core/host_class.h"
+#include "runtime/core/value.h"
+
+namespace pitvane::engine {
+
+using MemberBinder = void (*)(Class* klass);
+
+namespace detail {
+template <MemberBinder Bind>
+void bindMembersOf(const ScriptValue& classValue) {
+  Bind(Class::of(classValue));
+}
+}  // namespace detail
+
+// One object at namespace scope per game class:
+//   const GameClassRegistration cameraClass(CCamera::scriptClass, "CCamera", bindCamera);
+// A class without script methods passes no binder.
+struct GameClassRegistration {
+  GameClassRegistration(HostClassRecord& record, const char* name, HostClassCallback bindMembers = nullptr);
+};
+
+// The same with the binder given as a plain `void(Class*)` function.
+template <MemberBinder Bind>
+struct GameClass : GameClassRegistration {
+  GameClass(HostClassRecord& record, const char* name)
+      : GameClassRegistration(record, name, &detail::bindMembersOf<Bind>) {}
+};
+
+// The script value of a game object of the class `record` stands for.
+inline ScriptValue hostValue(HostClassRecord& record, const void* object) {
+  return ScriptValue::make_bits(TYPE_HOST_POINTER | (record.key() << 6),
+                                reinterpret_cast<uintptr_t>(object));
+}
+
+// The native object behind a host-pointer value of the class `record`; null
+// for any other value, so a method called on a value of another class (or
+// through `Class.method.call(x)`) cannot reach a wrong object.
+template <class T>
+T* hostObject(HostClassRecord& record, const ScriptValue& value) {
+  if (value.tag != (TYPE_HOST_POINTER | (record.key() << 6))) return nullptr;
+  return value.as_pointer<T>();
+}
+
+// The singleton of a class as its script value: what the `get...` globals
+// return.
+template <class T>
+ScriptValue singletonValue() {
+  return hostValue(T::scriptClass, &T::instance());
+}
+
+}  // namespace pitvane::engine

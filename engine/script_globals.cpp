@@ -1,0 +1,91 @@
+// The registration table of `lib`: game classes and global functions in the
+// order scripts' `lib` lists them. Each part adds its classes and getters at
+// their places; a getter hands out its class's singleton as a host-pointer
+// value through the one template below.
+#include "engine/script_globals.h"
+
+#include <string>
+#include <variant>
+
+#include "engine/camera.h"
+#include "engine/input/input.h"
+#include "engine/process_exit.h"
+#include "engine/random.h"
+#include "engine/scene_manager.h"
+#include "engine/script_calls.h"
+#include "engine/script_class.h"
+#include "platform/graph.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/library/array.h"
+#include "runtime/text/identifiers.h"
+#include "runtime/vm/native.h"
+
+namespace pitvane::engine {
+
+namespace {
+
+template <class T>
+ScriptValue getSingleton(const ScriptValue&) {
+  return singletonValue<T>();
+}
+
+void exitGame(const ScriptValue&) { endProcess(0); }
+
+// The source graph stays loaded (its cells share its pixels); a failed load
+// gives cells of -1, and a count of zero or less an empty array.
+ScriptValue loadTexture(const ScriptValue&, const ScriptValue& path, int32_t xCount, int32_t yCount, int32_t width,
+                        int32_t height) {
+  std::string file = "data/" + textOf(path);
+  int graph = platform::loadGraph(file.c_str());
+  ScriptValue cells = new_array(0);
+  Array* array = array_of(cells);
+  for (int32_t row = 0; row < yCount; ++row)
+    for (int32_t column = 0; column < xCount; ++column)
+      array->push_back(ScriptValue::from_int(platform::deriveGraph(column * width, row * height, width, height, graph)));
+  return cells;
+}
+
+struct ClassEntry {
+  HostClassRecord* record;
+};
+struct FunctionEntry {
+  const char* name;
+  const NativeMethodDescriptor* descriptor;
+};
+using Entry = std::variant<ClassEntry, FunctionEntry>;
+
+template <auto F>
+constexpr FunctionEntry function(const char* name) {
+  return {name, &binding::Function<F>::descriptor};
+}
+
+// The order of `lib`'s members. The actor, map, music, network and input
+// parts insert their classes and getters here.
+const Entry kLibMembers[] = {
+    ClassEntry{&CCamera::scriptClass},
+    function<&getSingleton<CCamera>>("getCamera"),
+    ClassEntry{&CSceneManager::scriptClass},
+    function<&getSingleton<CSceneManager>>("getSceneManager"),
+    ClassEntry{&CInput::scriptClass},
+    function<&getSingleton<CInput>>("getInputManager"),
+    ClassEntry{&CRandom::scriptClass},
+    function<&getSingleton<CRandom>>("getRandomUtil"),
+    function<&exitGame>("exit"),
+    function<&loadTexture>("loadTexture"),
+};
+
+}  // namespace
+
+void registerScriptGlobals() {
+  Class* lib = Class::of(runtime_roots().lib);
+  for (const Entry& entry : kLibMembers) {
+    if (const auto* c = std::get_if<ClassEntry>(&entry)) {
+      lib->define_member(ScriptIdentifier(c->record->name), host_class(c->record)->value());
+    } else {
+      const auto& f = std::get<FunctionEntry>(entry);
+      define_native_function(lib, ScriptIdentifier(f.name), undefined_value, 0, f.descriptor, nullptr);
+    }
+  }
+}
+
+}  // namespace pitvane::engine

@@ -1,0 +1,142 @@
+// Starting the runtime and loading scripts. Paths are Shift_JIS, relative to
+// the working directory (the game folder) or absolute.
+#include "engine/script_host.h"
+
+#include <boost/filesystem.hpp>
+#include <cstdio>
+#include <vector>
+
+#include "compiler/compiler_install.h"
+#include "engine/compile_error_wait.h"
+#include "engine/script_calls.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "runtime/bind/ch_code_lib.h"
+#include "runtime/bind/filesystem_lib.h"
+#include "runtime/bind/platform_setting.h"
+#include "runtime/bind/runtime_start.h"
+#include "runtime/bind/std_stream_lib.h"
+#include "runtime/bind/thread_lib.h"
+#include "runtime/code/code.h"
+#include "runtime/code/compile_interface.h"
+#include "runtime/io/pointer_stream.h"
+#include "runtime/text/string_value.h"
+#include "runtime/text/text_map.h"
+#include "runtime/vm/interpreter.h"
+
+struct CScriptHost::Libraries {
+  xylo::CStdioStdStreamLib standardStreams;
+  xylo::WinThreadLib threads;
+  xylo::WinFilesystemLib files;
+  xylo::SJISChCodeLib characterCodes;
+};
+
+CScriptHost& CScriptHost::instance() {
+  static CScriptHost host;
+  return host;
+}
+
+// The runtime lives as long as the process: scripts may still run from the
+// destructors of singletons created after the host.
+CScriptHost::CScriptHost() : libraries_(std::make_unique<Libraries>()) {
+  PlatformSetting setting;
+  setting.std_stream_lib = &libraries_->standardStreams;
+  setting.thread_lib = &libraries_->threads;
+  setting.filesystem_lib = &libraries_->files;
+  setting.ch_code_lib = &libraries_->characterCodes;
+  start_runtime(setting);
+  bind_error_messages();
+  install_compiler();
+}
+
+// The library objects stay allocated: the runtime still points at them, and
+// the process is about to end anyway.
+CScriptHost::~CScriptHost() {
+  scriptCode_.reset();
+  (void)libraries_.release();
+}
+
+namespace {
+
+// Whether the file system reports anything at the path; a status error or
+// "not found" send the load to the file layer instead.
+bool existsOnDisk(const std::string& path) {
+  auto resolved = pitvane::platform::resolveSjisPath(path);
+  if (!resolved) return false;
+  boost::system::error_code error;
+  auto status = boost::filesystem::status(*resolved, error);
+  return !error && status.type() != boost::filesystem::file_not_found &&
+         status.type() != boost::filesystem::status_error;
+}
+
+bool isDirectory(const std::string& path) {
+  auto resolved = pitvane::platform::resolveSjisPath(path);
+  boost::system::error_code error;
+  return resolved && boost::filesystem::is_directory(*resolved, error);
+}
+
+// Runs a unit's top level; its result is dropped, an exception stays pending.
+void runTopLevel(const ScriptValue& code) {
+  Interpreter* in = begin_call();
+  invoke_value(code, in);
+  in->result_at(0);
+}
+
+}  // namespace
+
+void CScriptHost::load(const std::string& path) {
+  if (existsOnDisk(path))
+    compileSource(path);
+  else
+    loadCompiled(path);
+}
+
+// Only a compile error is worth waiting for: the user can fix it. Anything
+// else (a directory named like a script, an unreadable file) cannot be
+// retried into working, so it is reported and the load gives null. A
+// directory opens and reads as empty text, so it is refused before compiling.
+void CScriptHost::compileSource(const std::string& path) {
+  if (isDirectory(path)) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: a directory, not a script\n", path.c_str());
+    scriptCode_.reset();
+    return;
+  }
+  ScriptValue name = ScriptString::make(path);
+  scriptCode_ = compile_file(name);
+  for (;;) {
+    ScriptValue failure = current_interpreter()->take_exception();
+    current_interpreter()->clear_exception();
+    if (!failure.truthy()) break;
+    pitvane::engine::printExceptionToStandardError(failure);
+    if (!pitvane::engine::isCompileError(failure)) {
+      scriptCode_.reset();
+      return;
+    }
+    pitvane::engine::waitForCompileErrorFix(path, failure);
+    scriptCode_.reset();
+    full_gc();
+    scriptCode_ = compile_file(name);
+  }
+  if (Code* code = Code::of(scriptCode_)) {
+    code->redefine = 1;
+    runTopLevel(scriptCode_);
+  }
+}
+
+// A short or failed read counts as a missing file: half a script must never
+// be compiled as if it were the whole one.
+void CScriptHost::loadCompiled(const std::string& path) {
+  namespace platform = pitvane::platform;
+  int64_t size = platform::fileSize(path.c_str());
+  if (size < 0 || size > INT32_MAX) return;
+  int handle = platform::fileOpen(path.c_str());
+  if (handle <= 0) return;
+  std::vector<char> bytes(static_cast<size_t>(size));
+  int read = size == 0 ? 0 : platform::fileRead(bytes.data(), static_cast<int>(size), handle);
+  platform::fileClose(handle);
+  if (read != size) return;
+  ScriptValue stream = new_pointer_stream(bytes.data(), static_cast<uint32_t>(size));
+  scriptCode_ = compile_value(stream, empty_string);
+  runTopLevel(scriptCode_);
+}

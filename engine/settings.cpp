@@ -1,0 +1,53 @@
+// Reading the start-up settings.
+#include "engine/settings.h"
+
+#include <exception>
+#include <fstream>
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include "engine/script_calls.h"
+#include "runtime/core/value_conversions.h"
+
+namespace pitvane::engine {
+
+SystemSettings readSystemSettings(const ScriptValue& systemScript) {
+  SystemSettings settings;
+  ScriptValue title = scriptMember(systemScript, "TITLE");
+  if (!title.is_undefined()) settings.title = textOf(title);
+  ScriptValue width = scriptMember(systemScript, "SCREEN_WIDTH");
+  ScriptValue height = scriptMember(systemScript, "SCREEN_HEIGHT");
+  if (!width.is_undefined() && !height.is_undefined()) {
+    settings.width = value_to_i(width);
+    settings.height = value_to_i(height);
+  }
+  return settings;
+}
+
+// Any failure of the library (no file, broken XML) keeps the defaults: the
+// settings file is optional and the game must start without it.
+DisplaySettings readDisplaySettings(const std::string& path) {
+  DisplaySettings settings;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return settings;
+    boost::property_tree::ptree tree;
+    boost::property_tree::read_xml(in, tree);
+    if (auto on = tree.get_optional<bool>("CSettings.fullscreen")) settings.fullScreen = *on;
+    if (auto on = tree.get_optional<bool>("CSettings.cinema")) settings.cinema = *on;
+  } catch (const std::exception&) {
+    return DisplaySettings{};
+  }
+  return settings;
+}
+
+ScreenGeometry screenGeometry(const SystemSettings& system, const DisplaySettings& display) {
+  if (display.fullScreen) {
+    if (display.cinema) return {800, 600, false, 0, -75, 800, 525, 800, 450};
+    return {800, 600, false, 0, 0, 800, 450, 800, 450};
+  }
+  return {system.width, system.height, true, 0, 0, 0, 0, system.width, system.height};
+}
+
+}  // namespace pitvane::engine

@@ -1,0 +1,53 @@
+// The platform calls the map and sound code make, behind one interface. The
+// engine runs on platformKit(), which forwards each call to the platform
+// layer unchanged; tests substitute a kit that records the calls and hands
+// out graph and sound handles in creation order.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pitvane::engine {
+
+class KitPort {
+ public:
+  virtual ~KitPort() = default;
+
+  // Files: whole files for maps, lines for the define tables.
+  virtual int64_t fileSize(const std::string& path);
+  virtual std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path);
+  virtual int fileOpen(const std::string& path);
+  virtual int fileReadLine(char* buffer, int bufferSize, int handle);
+  virtual int fileAtEnd(int handle);
+  virtual int fileClose(int handle);
+
+  // Graphs and drawing.
+  virtual int loadGraph(const std::string& path);
+  virtual int deriveGraph(int x, int y, int width, int height, int source);
+  virtual int getGraphSize(int graph, int* width, int* height);
+  virtual int deleteGraph(int graph);
+  virtual int deleteSharingGraph(int graph);
+  virtual int setDrawBlendMode(int mode, int param);
+  virtual int setDrawSampling(int mode);
+  virtual int drawQuadGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int graph,
+                            bool transparent);
+
+  // Sounds.
+  virtual int setSoundDataMode(int mode);
+  virtual int loadSound(const std::string& path, int playBuffers, int unionHandle);
+  virtual int setSoundLoopTarget(int frames, int sound);
+  virtual int setSoundLoopEnd(int frames, int sound);
+  virtual int64_t getSoundTotalFrames(int sound);
+  virtual int playSound(int sound, int playType, bool fromStart);
+  virtual int stopSound(int sound);
+  virtual int setSoundVolume(int volume, int sound);
+};
+
+// The kit the running engine uses: the platform layer itself.
+KitPort& platformKit();
+
+// The working directory as text, the root every game data path starts from.
+std::string workingDirectoryText();
+
+}  // namespace pitvane::engine

@@ -7,6 +7,10 @@
 #include <string>
 #include <variant>
 
+#include "engine/actor/actor.h"
+#include "engine/actor/actor_library.h"
+#include "engine/actor/actor_manager.h"
+#include "engine/actor/hit_result.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
 #include "engine/process_exit.h"
@@ -62,8 +66,14 @@ constexpr FunctionEntry function(const char* name) {
 // The order of `lib`'s members. The actor, map, music, network and input
 // parts insert their classes and getters here.
 const Entry kLibMembers[] = {
+    ClassEntry{&CActor::scriptClass},
+    ClassEntry{&HitResult::scriptClass},
     ClassEntry{&CCamera::scriptClass},
     function<&getSingleton<CCamera>>("getCamera"),
+    ClassEntry{&CActorLibrary::scriptClass},
+    function<&getSingleton<CActorLibrary>>("getActorLibrary"),
+    ClassEntry{&CActorManager::scriptClass},
+    function<&getSingleton<CActorManager>>("getActorManager"),
     ClassEntry{&CSceneManager::scriptClass},
     function<&getSingleton<CSceneManager>>("getSceneManager"),
     ClassEntry{&CInput::scriptClass},

@@ -5,7 +5,7 @@
 #include <boost/filesystem.hpp>
 
 #include "engine/archive/archive_io.h"
-#include "engine/input/command.h"
+#include "engine/input/command_archive.h"
 #include "engine/process_exit.h"
 #include "engine/scene_slots.h"
 #include "engine/script_host.h"
@@ -107,7 +107,8 @@ void CActorLibrary::loadFolder(const std::string& name) {
     addPreset(name, preset);
     if (auto commandText = readKitFile(code + "command.dat")) {
         pitvane::engine::CCommand table;
-        pitvane::engine::archive::readArchiveOrEnd(code + "command.dat", *commandText, "Command", table);
+        std::string commandProblem = pitvane::engine::readCommandArchiveText(*commandText, table);
+        if (!commandProblem.empty()) pitvane::engine::endWithDataError(code + "command.dat", commandProblem);
         setCommand(name, table);
     }
     loadXylo(name);

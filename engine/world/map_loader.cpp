@@ -2,8 +2,8 @@
 // keys the engine uses are read; everything else the editor writes is
 // ignored. Optional keys that are missing or do not convert read as their
 // default; a missing required key, a tile id that is not an int, malformed
-// JSON or a map too large to hold end the program with one line naming the
-// file. Out-of-range data that can be drawn sensibly is: unknown tile ids
+// JSON, JSON nested too deeply to parse safely or a map too large to hold
+// end the program with one line naming the file. Out-of-range data that can be drawn sensibly is: unknown tile ids
 // draw nothing, short layer data leaves the rest of the layer empty.
 // The JSON reader still pulls in the old global bind placeholders.
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "engine/process_exit.h"
+#include "engine/text_nesting.h"
 #include "engine/world/kit_port.h"
 #include "engine/world/map.h"
 
@@ -187,7 +188,10 @@ CMap::CMap(const std::string& name, const MapSource& source) : kit_(source.kit),
   auto bytes = kit_->readWholeFile(path);
   if (!bytes) endWithDataError(path, "cannot be read");
   try {
-    std::istringstream text(std::string(bytes->begin(), bytes->end()));
+    std::string content(bytes->begin(), bytes->end());
+    if (jsonNestingDepth(content) > kMaxTextNesting)
+      throw MapDataError("nested more than " + std::to_string(kMaxTextNesting) + " levels deep");
+    std::istringstream text(std::move(content));
     Tree root;
     boost::property_tree::read_json(text, root);
     MapLoader(*this, source).load(root);

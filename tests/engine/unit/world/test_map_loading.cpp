@@ -180,5 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMap{R"({"properties": {}, "tilesets": [], "layers": [)", "line 1: .*"},
         BrokenMap{"{\"properties\": {\"name\": \"\xff\"}, \"tilesets\": [], \"layers\": []}", "line 1: .*"}));
 
+// The JSON parser descends once per level: a deep file is refused before it
+// can exhaust the stack, while the nesting real maps have loads.
+TEST(MapLoading, DeeplyNestedJsonIsRefusedBeforeParsing) {
+  TempGame game("deep");
+  game.writeMap("deep", R"({"properties": {"a": )" + std::string(200000, '[') + "}");
+  MapHarness h;
+  h.root = game.root();
+  EXPECT_EXIT(h.load("deep"), ::testing::ExitedWithCode(1),
+              "data/map/deep/map.json: nested more than 256 levels deep\n$");
+}
+
 }  // namespace
 }  // namespace pitvane::engine::testing

@@ -28,8 +28,9 @@ using Tree = boost::property_tree::ptree;
 // the game data's Shift_JIS).
 const char* const kInitialMotion = "\x8f\x89\x8a\xfa\x89\xbb";
 
-// Tile layers and tilesets beyond this many cells are refused rather than
-// allocated: a corrupt size must not exhaust memory or stall the loader.
+// Tile layers and tilesets beyond this many cells, alone or together, are
+// refused rather than allocated: a corrupt size must not exhaust memory or
+// stall the loader.
 constexpr int64_t kMaxCells = int64_t(1) << 24;
 
 // A fault in the map's content, reported with the file's name.
@@ -107,6 +108,7 @@ class MapLoader {
     int tw = optional(tileset, "tilewidth", 0), th = optional(tileset, "tileheight", 0);
     int columns = tw > 0 ? iw / tw : 0, rows = th > 0 ? ih / th : 0;
     checkCellCount(columns, rows, "a tileset");
+    if (columns > 0 && rows > 0) countCells(int64_t(columns) * rows);
     if (auto image = tileset.get_optional<std::string>("image"))
       map_.tilesetImages_.push_back(source_.kit->loadGraph(imagePath(*image)));
     for (int r = 0; r < rows; ++r)
@@ -144,6 +146,7 @@ class MapLoader {
       return drawn;
     }
     std::vector<int> ids = readIds(required(layer, "data"), name);
+    countCells(int64_t(map_.width_) * map_.height_);
     drawn.cells.assign(size_t(map_.width_) * size_t(map_.height_), 0);
     size_t count = std::min(ids.size(), drawn.cells.size());
     for (size_t i = 0; i < count; ++i)
@@ -174,8 +177,19 @@ class MapLoader {
                   optional(object, "y", 0.0));
   }
 
+  // Each tileset and tile layer is held whole in memory, so their cells
+  // are limited together as well as one by one: a short file listing a
+  // large layer or tileset many times must not exhaust memory either.
+  void countCells(int64_t cells) {
+    cellsInAll_ += cells;
+    if (cellsInAll_ > kMaxCells)
+      throw MapDataError("the tilesets and tile layers hold more than " + std::to_string(kMaxCells) +
+                         " cells in all");
+  }
+
   CMap& map_;
   const MapSource& source_;
+  int64_t cellsInAll_ = 0;
 };
 
 CMap::CMap(const std::string& name) : CMap(name, gameMapSource()) {}

@@ -48,10 +48,17 @@ ROWS = [
 def load(paths):
     results = []
     for path in paths:
-        with open(path) as f:
-            for b in json.load(f)["benchmarks"]:
-                if b.get("run_type", "iteration") == "iteration" and "error_occurred" not in b:
-                    results.append(b)
+        try:
+            with open(path) as f:
+                benchmarks = json.load(f)["benchmarks"]
+        except (OSError, ValueError, KeyError):
+            # A program that stopped early leaves no whole report: its rows
+            # show as not built.
+            print(f"(no results in {path})", file=sys.stderr)
+            continue
+        for b in benchmarks:
+            if b.get("run_type", "iteration") == "iteration" and "error_occurred" not in b:
+                results.append(b)
     return results
 
 

@@ -15,9 +15,20 @@ void endProcess(int code) {
   std::exit(code);
 }
 
+namespace {
+DataErrorHandler dataErrorHandler = nullptr;
+}  // namespace
+
+DataErrorHandler setDataErrorHandler(DataErrorHandler handler) {
+  DataErrorHandler previous = dataErrorHandler;
+  dataErrorHandler = handler;
+  return previous;
+}
+
 // Data errors are not script errors: they go to standard error, never to the
 // output a game's scripts produce, and they end the run with a fixed code.
 void endWithDataError(const std::string& file, const std::string& problem) {
+  if (dataErrorHandler) dataErrorHandler(file, problem);
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", file.c_str(), problem.c_str());
   endProcess(1);

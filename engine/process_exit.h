@@ -14,4 +14,13 @@ namespace pitvane::engine {
 // exit code 1.
 [[noreturn]] void endWithDataError(const std::string& file, const std::string& problem);
 
+// Called by endWithDataError, when installed, before anything is printed.
+// Fuzz targets and tests install one that throws, so that the fatal path can
+// be followed in-process; a handler that returns lets the process end as
+// usual. The running program installs none and pays one test of a pointer.
+using DataErrorHandler = void (*)(const std::string& file, const std::string& problem);
+
+// Installs `handler` (nullptr removes it) and returns the one it replaces.
+DataErrorHandler setDataErrorHandler(DataErrorHandler handler);
+
 }  // namespace pitvane::engine

@@ -3,11 +3,14 @@
 
 #include <exception>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "engine/script_calls.h"
+#include "engine/text_nesting.h"
 #include "runtime/core/value_conversions.h"
 
 namespace pitvane::engine {
@@ -26,12 +29,16 @@ SystemSettings readSystemSettings(const ScriptValue& systemScript) {
 }
 
 // Any failure of the library (no file, broken XML) keeps the defaults: the
-// settings file is optional and the game must start without it.
+// settings file is optional and the game must start without it. A file
+// nested too deeply for the parser counts as broken.
 DisplaySettings readDisplaySettings(const std::string& path) {
   DisplaySettings settings;
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return settings;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return settings;
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (xmlNestingDepth(text) > kMaxTextNesting) return settings;
+    std::istringstream in(std::move(text));
     boost::property_tree::ptree tree;
     boost::property_tree::read_xml(in, tree);
     if (auto on = tree.get_optional<bool>("CSettings.fullscreen")) settings.fullScreen = *on;

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include <boost/archive/archive_exception.hpp>
 
@@ -48,11 +50,58 @@ std::string screenRoot(const std::string& text, const char* root) {
     return {};
 }
 
+// Every end tag must close the element opened last, under the same name.
+// The library's own end-tag check compares the name read from the file
+// with the expected one for the file name's length, reading past the end
+// of a shorter expected name; that check is turned off (GuardedXmlIArchive)
+// and this one, which only reads the text, takes its place.
+std::string screenTagPairs(const std::string& text) {
+    std::vector<std::string_view> open;
+    const std::string_view all(text);
+    auto nameEnd = [&](std::size_t from) {
+        while (from < all.size() && !std::isspace(static_cast<unsigned char>(all[from])) && all[from] != '>' &&
+               all[from] != '/')
+            ++from;
+        return from;
+    };
+    for (std::size_t at = all.find('<'); at != std::string_view::npos; at = all.find('<', at)) {
+        if (all.compare(at, 2, "<?") == 0 || all.compare(at, 2, "<!") == 0) {
+            at = all.find('>', at);
+            if (at == std::string_view::npos) break;
+            continue;
+        }
+        if (all.compare(at, 2, "</") == 0) {
+            std::size_t end = nameEnd(at + 2);
+            std::string_view name = all.substr(at + 2, end - at - 2);
+            if (open.empty() || open.back() != name) return "an end tag that does not close the element opened last";
+            open.pop_back();
+            at = end;
+            continue;
+        }
+        std::size_t end = nameEnd(at + 1);
+        std::string_view name = all.substr(at + 1, end - at - 1);
+        // The rest of the start tag, quoted values skipped: "/>" closes it at once.
+        std::size_t i = end;
+        while (i < all.size() && all[i] != '>') {
+            if (all[i] == '"' || all[i] == '\'') {
+                i = all.find(all[i], i + 1);
+                if (i == std::string_view::npos) return {};  // the library reports the broken tag
+            }
+            ++i;
+        }
+        if (i >= all.size()) break;
+        if (all[i - 1] != '/') open.push_back(name);
+        at = i;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string screenArchiveText(const std::string& text, const char* root) {
     std::string problem = screenCounts(text);
     if (problem.empty()) problem = screenRoot(text, root);
+    if (problem.empty()) problem = screenTagPairs(text);
     return problem.empty() ? problem : "malformed archive (" + problem + ")";
 }
 

@@ -23,8 +23,10 @@ using boost::archive::archive_exception;
 
 // The header is read here rather than by the library's constructor so that
 // the library's destructor never parses (and never throws on) the closing tag.
+// End tags are checked against their start tags by the text screen before
+// reading; the library's own check reads past short expected names.
 GuardedXmlIArchive::GuardedXmlIArchive(std::istream& in)
-    : boost::archive::xml_iarchive(in, boost::archive::no_header) {
+    : boost::archive::xml_iarchive(in, boost::archive::no_header | boost::archive::no_xml_tag_checking) {
     init();
 }
 

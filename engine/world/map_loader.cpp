@@ -2,8 +2,8 @@
 // keys the engine uses are read; everything else the editor writes is
 // ignored. Optional keys that are missing or do not convert read as their
 // default; a missing required key, a tile id that is not an int, malformed
-// JSON or a map too large to hold end the program with one line naming the
-// file. Out-of-range data that can be drawn sensibly is: unknown tile ids
+// JSON, JSON nested too deeply to parse safely or a map too large to hold
+// end the program with one line naming the file. Out-of-range data that can be drawn sensibly is: unknown tile ids
 // draw nothing, short layer data leaves the rest of the layer empty.
 // The JSON reader still pulls in the old global bind placeholders.
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "engine/process_exit.h"
+#include "engine/text_nesting.h"
 #include "engine/world/kit_port.h"
 #include "engine/world/map.h"
 
@@ -27,8 +28,9 @@ using Tree = boost::property_tree::ptree;
 // the game data's Shift_JIS).
 const char* const kInitialMotion = "\x8f\x89\x8a\xfa\x89\xbb";
 
-// Tile layers and tilesets beyond this many cells are refused rather than
-// allocated: a corrupt size must not exhaust memory or stall the loader.
+// Tile layers and tilesets beyond this many cells, alone or together, are
+// refused rather than allocated: a corrupt size must not exhaust memory or
+// stall the loader.
 constexpr int64_t kMaxCells = int64_t(1) << 24;
 
 // A fault in the map's content, reported with the file's name.
@@ -106,6 +108,7 @@ class MapLoader {
     int tw = optional(tileset, "tilewidth", 0), th = optional(tileset, "tileheight", 0);
     int columns = tw > 0 ? iw / tw : 0, rows = th > 0 ? ih / th : 0;
     checkCellCount(columns, rows, "a tileset");
+    if (columns > 0 && rows > 0) countCells(int64_t(columns) * rows);
     if (auto image = tileset.get_optional<std::string>("image"))
       map_.tilesetImages_.push_back(source_.kit->loadGraph(imagePath(*image)));
     for (int r = 0; r < rows; ++r)
@@ -143,6 +146,7 @@ class MapLoader {
       return drawn;
     }
     std::vector<int> ids = readIds(required(layer, "data"), name);
+    countCells(int64_t(map_.width_) * map_.height_);
     drawn.cells.assign(size_t(map_.width_) * size_t(map_.height_), 0);
     size_t count = std::min(ids.size(), drawn.cells.size());
     for (size_t i = 0; i < count; ++i)
@@ -173,8 +177,19 @@ class MapLoader {
                   optional(object, "y", 0.0));
   }
 
+  // Each tileset and tile layer is held whole in memory, so their cells
+  // are limited together as well as one by one: a short file listing a
+  // large layer or tileset many times must not exhaust memory either.
+  void countCells(int64_t cells) {
+    cellsInAll_ += cells;
+    if (cellsInAll_ > kMaxCells)
+      throw MapDataError("the tilesets and tile layers hold more than " + std::to_string(kMaxCells) +
+                         " cells in all");
+  }
+
   CMap& map_;
   const MapSource& source_;
+  int64_t cellsInAll_ = 0;
 };
 
 CMap::CMap(const std::string& name) : CMap(name, gameMapSource()) {}
@@ -187,7 +202,10 @@ CMap::CMap(const std::string& name, const MapSource& source) : kit_(source.kit),
   auto bytes = kit_->readWholeFile(path);
   if (!bytes) endWithDataError(path, "cannot be read");
   try {
-    std::istringstream text(std::string(bytes->begin(), bytes->end()));
+    std::string content(bytes->begin(), bytes->end());
+    if (jsonNestingDepth(content) > kMaxTextNesting)
+      throw MapDataError("nested more than " + std::to_string(kMaxTextNesting) + " levels deep");
+    std::istringstream text(std::move(content));
     Tree root;
     boost::property_tree::read_json(text, root);
     MapLoader(*this, source).load(root);

@@ -42,6 +42,13 @@ TEST(DisplaySettings, ReadsBooleansAndKeepsDefaultsOnAnyFault) {
     EXPECT_EQ(s.fullScreen, c.fullScreen) << c.text;
     EXPECT_EQ(s.cinema, c.cinema) << c.text;
   }
+  // Nested past what the XML parser can descend safely: refused as broken.
+  std::string deep = "<CSettings><fullscreen>true</fullscreen>";
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  for (int i = 0; i < 200000; ++i) deep += "</a>";
+  deep += "</CSettings>";
+  DisplaySettings deepSettings = readText(deep);
+  EXPECT_FALSE(deepSettings.fullScreen || deepSettings.cinema);
   DisplaySettings missing = readDisplaySettings("/nonexistent/config.dat");
   EXPECT_FALSE(missing.fullScreen || missing.cinema);
 }

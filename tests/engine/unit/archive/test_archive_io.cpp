@@ -191,6 +191,9 @@ TEST(ArchiveIo, DamagedBookkeepingIsRefused) {
         {"text after the end", good + "<x/>"},
         {"wrong signature", replaced(good, "serialization::archive", "serialization::archivf")},
         {"tag mismatch", replaced(good, "</scale>", "</scal>")},
+        // Longer than the name the reader expects there: must not be compared past its end.
+        {"long end tag", replaced(good, "</scale>", "</scale_and_then_a_good_deal_more>")},
+        {"end tag of an outer element", replaced(good, "</scale>", "</Drawing>")},
     };
     for (const auto& c : cases) {
         Drawing read;

@@ -177,8 +177,27 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMap{R"({"properties": {}, "tilesets": [{"image": "t.png", "imagewidth": 100000,
                       "imageheight": 100000, "tilewidth": 1, "tileheight": 1}], "layers": []})",
                   "a tileset of 100000 x 100000 cells is too large \\(at most 16777216\\)"},
+        // Each within the limit, too many together.
+        BrokenMap{R"({"width": 4096, "height": 4096, "properties": {}, "tilesets": [],
+                      "layers": [{"type": "tilelayer", "data": []}, {"type": "tilelayer", "data": []}]})",
+                  "the tilesets and tile layers hold more than 16777216 cells in all"},
+        BrokenMap{R"({"width": 4096, "height": 4096, "properties": {}, "tilesets": [
+                      {"image": "t.png", "imagewidth": 1, "imageheight": 1, "tilewidth": 1, "tileheight": 1}],
+                      "layers": [{"type": "tilelayer", "data": []}]})",
+                  "the tilesets and tile layers hold more than 16777216 cells in all"},
         BrokenMap{R"({"properties": {}, "tilesets": [], "layers": [)", "line 1: .*"},
         BrokenMap{"{\"properties\": {\"name\": \"\xff\"}, \"tilesets\": [], \"layers\": []}", "line 1: .*"}));
+
+// The JSON parser descends once per level: a deep file is refused before it
+// can exhaust the stack, while the nesting real maps have loads.
+TEST(MapLoading, DeeplyNestedJsonIsRefusedBeforeParsing) {
+  TempGame game("deep");
+  game.writeMap("deep", R"({"properties": {"a": )" + std::string(200000, '[') + "}");
+  MapHarness h;
+  h.root = game.root();
+  EXPECT_EXIT(h.load("deep"), ::testing::ExitedWithCode(1),
+              "data/map/deep/map.json: nested more than 256 levels deep\n$");
+}
 
 }  // namespace
 }  // namespace pitvane::engine::testing

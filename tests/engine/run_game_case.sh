@@ -10,6 +10,7 @@
 #   expected.platform.log the recording platform's log, byte for byte
 #   input.txt             scripted pads and keys per frame (pitvane-test)
 #   env                   VAR=value lines added to the environment
+#   timeout               seconds the run may take (default 30)
 #   fix/                  copied over the game once the program has written
 #                         to standard error (a script fixed while it waits)
 # A case with expected.platform.log or input.txt runs pitvane-test, any other
@@ -36,7 +37,9 @@ if [[ -f $case_dir/env ]]; then
   while IFS= read -r line; do [[ -n $line ]] && env_args+=("$line"); done < "$case_dir/env"
 fi
 
-(cd "$game" && exec env "${env_args[@]}" timeout 30 ./pitvane > "$out" 2> "$err") &
+limit=30
+[[ -f $case_dir/timeout ]] && limit=$(tr -d '[:space:]' < "$case_dir/timeout")
+(cd "$game" && exec env "${env_args[@]}" timeout "$limit" ./pitvane > "$out" 2> "$err") &
 runner=$!
 if [[ -d $case_dir/fix ]]; then
   for _ in $(seq 200); do

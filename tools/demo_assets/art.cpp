@@ -165,11 +165,11 @@ Canvas hero(HeroPose pose) {
   // Body and belt.
   c.rect(7, 13 + lift, 11, 10, tunic);
   c.rect(7, 19 + lift, 11, 2, rgb(90, 60, 30));
-  // Arms: forward when attacking, raised for the special move.
+  // Arms: forward when attacking, raised to cast the fireball.
   if (pose == kAttack) {
     c.rect(16, 14 + lift, 7, 3, skin);
     c.rect(20, 12 + lift, 4, 7, rgb(255, 230, 120));
-  } else if (pose == kSpecial) {
+  } else if (pose == kCast) {
     c.rect(16, 9 + lift, 3, 6, skin);
     c.rect(5, 9 + lift, 3, 6, skin);
     c.ellipse(12, 6 + lift, 5, 5, rgb(255, 160, 40, 200));

@@ -18,7 +18,7 @@ Canvas sky(int width, int height);
 Canvas hills(int width, int height);
 
 // Hero poses, facing right.
-enum HeroPose { kStand, kWalk1, kWalk2, kJump, kAttack, kSpecial };
+enum HeroPose { kStand, kWalk1, kWalk2, kJump, kAttack, kCast };
 Canvas hero(HeroPose pose);
 Canvas slime(int frame, bool hit);
 Canvas fireball(int frame);

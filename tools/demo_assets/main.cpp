@@ -42,8 +42,8 @@ void makeImages() {
   save(tileSheet(), "data/map/stage/tiles.png");
   save(sky(800, 450), "data/map/stage/sky.png");
   save(hills(1600, 450), "data/map/stage/hills.png");
-  const char* poses[] = {"stand", "walk1", "walk2", "jump", "attack", "special"};
-  for (int p = kStand; p <= kSpecial; ++p) save(hero(static_cast<HeroPose>(p)), std::string("data/actor/hero/tex/") + poses[p] + ".png");
+  const char* poses[] = {"stand", "walk1", "walk2", "jump", "attack", "cast"};
+  for (int p = kStand; p <= kCast; ++p) save(hero(static_cast<HeroPose>(p)), std::string("data/actor/hero/tex/") + poses[p] + ".png");
   save(slime(0, false), "data/actor/slime/tex/slime1.png");
   save(slime(1, false), "data/actor/slime/tex/slime2.png");
   save(slime(0, true), "data/actor/slime/tex/slime_hit.png");

@@ -122,7 +122,7 @@ actorPreset preset(std::initializer_list<std::string> textures, bool passive) {
 }
 
 actorPreset heroPreset() {
-  actorPreset p = preset({"stand.png", "walk1.png", "walk2.png", "jump.png", "attack.png", "special.png"}, true);
+  actorPreset p = preset({"stand.png", "walk1.png", "walk2.png", "jump.png", "attack.png", "cast.png"}, true);
   const Motion body = {box(0, -12, -60, 12, 0, 0), box(4, -14, -58, 14, 0, 0)};
   p.motion_map["init"] = with(body, {gravity(0.6, 12), jump("stand")});
   p.motion_map["stand"] = with(body, {image("stand.png", 30, hero(kStand)), jump("stand")});
@@ -130,8 +130,8 @@ actorPreset heroPreset() {
   p.motion_map["jump"] = with(body, {image("jump.png", 1, hero(kJump)), jump("jump")});
   p.motion_map["attack"] = with(body, {image("attack.png", 4, hero(kAttack)), box(1, 10, -44, 46, -20, 2),
                                        image("attack.png", 10, hero(kAttack)), boxOff(1), jump("stand")});
-  p.motion_map["special"] = with(body, {image("special.png", 8, hero(kSpecial)), sound("shot"), call("fire"),
-                                        image("special.png", 14, hero(kSpecial)), jump("stand")});
+  p.motion_map["cast"] = with(body, {image("cast.png", 8, hero(kCast)), sound("shot"), call("fire"),
+                                        image("cast.png", 14, hero(kCast)), jump("stand")});
   return p;
 }
 

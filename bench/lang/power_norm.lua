@@ -1,4 +1,4 @@
--- Spectral-norm style kernel: nested loops calling a small function per
+-- Power-iteration kernel over an implicit matrix: nested loops calling a small function per
 -- element and summing floats into arrays.
 local function a(i, j) local ij = i + j; return 1.0 / (ij * (ij + 1) // 2 + i + 1) end
 

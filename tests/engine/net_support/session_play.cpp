@@ -1,6 +1,7 @@
 // Linked sessions for tests and measurements.
 #include "tests/engine/net_support/session_play.h"
 
+#include <boost/system/system_error.hpp>
 #include <random>
 #include <thread>
 
@@ -23,6 +24,22 @@ bool drainUntil(PeerSession& session, RecordingSink& sink, std::size_t count) {
 
 bool LinkedSessions::link(int acceptPort, int connectPort) {
   accepting.service().startAccept(acceptPort, 1);
+  return join(connectPort);
+}
+
+int LinkedSessions::listenOnFreePort() {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int port = freeLoopbackPort();
+    try {
+      accepting.service().startAccept(port, 1);
+      return port;
+    } catch (const boost::system::system_error&) {
+    }
+  }
+  return 0;
+}
+
+bool LinkedSessions::join(int connectPort) {
   connecting.service().connect("127.0.0.1", connectPort, 1);
   return drainUntil(accepting, acceptingSink, 1) && drainUntil(connecting, connectingSink, 1) &&
          acceptingSink.seen.back() == "result 1 ok" && connectingSink.seen.back() == "result 1 ok";

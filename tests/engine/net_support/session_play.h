@@ -32,6 +32,12 @@ struct LinkedSessions {
   // Listens on `acceptPort` and connects to `connectPort` (the same port, or
   // a relay's that leads there). False when either side failed.
   bool link(int acceptPort, int connectPort);
+  // Listens on a port free at the time; another test may take a probed port
+  // before the bind, so a few fresh ports are tried. The port, or 0.
+  int listenOnFreePort();
+  // Connects to `connectPort` (the listening port or a relay leading there)
+  // once listening; false when either side failed.
+  bool join(int connectPort);
   // Each side asks for a session the given number of times; true once both
   // are synchronised.
   bool synchronise(int acceptingRequests, int connectingRequests);

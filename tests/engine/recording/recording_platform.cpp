@@ -25,7 +25,7 @@
 
 #include <SDL.h>
 
-#include "platform/program_path.h"
+#include "platform/files/program_path.h"
 
 namespace {
 

@@ -26,10 +26,11 @@ const std::chrono::milliseconds kDelays[] = {std::chrono::milliseconds(0), std::
 // One run; an empty text when both sides played the same, expected words.
 std::string playThroughRelay(int run) {
   std::chrono::milliseconds delay = kDelays[run % 4];
-  int port = freeLoopbackPort();
-  LoopbackRelay relay(port, delay, uint32_t(run));
   LinkedSessions sessions;
-  if (!sessions.link(port, relay.port())) return "no link";
+  int port = sessions.listenOnFreePort();
+  if (port == 0) return "no port";
+  LoopbackRelay relay(port, delay, uint32_t(run));
+  if (!sessions.join(relay.port())) return "no link";
   // Every third run both sides ask at once.
   if (!sessions.synchronise(run % 3 == 0 ? 1 : 0, 1)) return "no session";
   std::vector<int32_t> locals[2] = {randomWords(uint32_t(run), kFrames), randomWords(uint32_t(run) + 1000, kFrames)};

@@ -187,8 +187,9 @@ TEST(PeerSession, LinkedSessionsPlayTheSameWordsThreeFramesLateWhoeverStarts) {
   for (Case c : {Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{2, 0}, Case{2, 1}}) {
     SCOPED_TRACE(std::to_string(c.acceptingRequests) + " and " + std::to_string(c.connectingRequests) + " requests");
     LinkedSessions pair;
-    int port = freeLoopbackPort();
-    ASSERT_TRUE(pair.link(port, port));
+    int port = pair.listenOnFreePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(pair.join(port));
     ASSERT_TRUE(pair.synchronise(c.acceptingRequests, c.connectingRequests));
     std::vector<int32_t> locals[2] = {randomWords(7, 150), randomWords(8, 150)};
     std::vector<PlayedWords> played[2];

@@ -7,7 +7,7 @@
 
 #include "engine/script_calls.h"
 #include "platform/message_box.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 #include "platform/timing.h"
 
 namespace pitvane::engine {

@@ -21,7 +21,7 @@
 #include "engine/script_class.h"
 #include "engine/sound/bgm.h"
 #include "engine/world/map_manager.h"
-#include "platform/graph.h"
+#include "platform/draw/graph.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/library/array.h"
 #include "runtime/text/identifiers.h"

@@ -1,6 +1,6 @@
 // Inside the layer: the window icons built into it, by resource number.
 #pragma once
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 namespace pitvane::platform::detail {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sjis.h"
+#include "platform/files/sjis.h"
 
 namespace pitvane::platform {
 

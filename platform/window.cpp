@@ -7,14 +7,14 @@
 #include <string>
 #include <thread>
 
-#include "platform/archive.h"
+#include "platform/files/archive.h"
 #include "platform/error.h"
-#include "platform/file.h"
-#include "platform/graph.h"
+#include "platform/files/file.h"
+#include "platform/draw/graph.h"
 #include "platform/icon.h"
 #include "platform/lifecycle.h"
-#include "platform/screen.h"
-#include "platform/sjis.h"
+#include "platform/draw/screen.h"
+#include "platform/files/sjis.h"
 
 namespace pitvane::platform {
 

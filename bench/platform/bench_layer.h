@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/graph.h"
-#include "platform/graph_store.h"
+#include "platform/draw/graph.h"
+#include "platform/draw/graph_store.h"
 #include "platform/window.h"
 
 namespace pvbench {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench_layer.h"
-#include "platform/draw.h"
+#include "platform/draw/draw.h"
 
 namespace pv = pitvane::platform;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench_layer.h"
-#include "platform/draw.h"
-#include "platform/mixer.h"
+#include "platform/draw/draw.h"
+#include "platform/sound/mixer.h"
 
 namespace pv = pitvane::platform;
 

@@ -8,7 +8,7 @@
 #include "engine/script_class.h"
 #include "engine/world/map.h"
 #include "engine/world/map_manager.h"
-#include "platform/graph.h"
+#include "platform/draw/graph.h"
 #include "runtime/library/map.h"
 
 using pitvane::engine::callScript;

@@ -9,7 +9,7 @@
 #include "engine/actor/pixel.h"
 #include "engine/camera.h"
 #include "engine/geometry.h"
-#include "platform/draw.h"
+#include "platform/draw/draw.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/scene_slots.h"
 #include "engine/script_host.h"
 #include "engine/sound/sound_effects.h"
-#include "platform/file.h"
-#include "platform/graph.h"
+#include "platform/files/file.h"
+#include "platform/draw/graph.h"
 
 
 CActorLibrary& CActorLibrary::instance() {

@@ -7,8 +7,8 @@
 #include "engine/actor/actor.h"
 #include "engine/actor/actor_library.h"
 #include "engine/script_calls.h"
-#include "platform/graph.h"
-#include "platform/sound.h"
+#include "platform/draw/graph.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

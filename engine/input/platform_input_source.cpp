@@ -2,7 +2,7 @@
 // are reported there and change nothing here.
 #include "engine/input/platform_input_source.h"
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace pitvane::engine {
 

@@ -2,10 +2,10 @@
 // turning the engine's std::string paths into the layer's C strings.
 #include "engine/world/kit_port.h"
 
-#include "platform/draw.h"
-#include "platform/file.h"
-#include "platform/graph.h"
-#include "platform/sound.h"
+#include "platform/draw/draw.h"
+#include "platform/files/file.h"
+#include "platform/draw/graph.h"
+#include "platform/sound/sound.h"
 
 namespace pitvane::engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/draw.h"
+#include "platform/draw/draw.h"
 
 namespace pitvane::platform::detail {
 

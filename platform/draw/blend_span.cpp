@@ -3,7 +3,7 @@
 // the same per-channel formulas as Blend::apply. Invariant relied on: every
 // back-screen pixel has alpha 255, so a pixel whose strength is 0 may be
 // rewritten with its own value.
-#include "platform/blend_span.h"
+#include "platform/draw/blend_span.h"
 
 #include <algorithm>
 

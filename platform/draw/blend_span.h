@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/draw_state.h"
+#include "platform/draw/draw_state.h"
 
 namespace pitvane::platform::detail {
 

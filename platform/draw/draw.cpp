@@ -6,18 +6,18 @@
 //   - any other quad is walked triangle by triangle exactly as the reference
 //     path walks it, the row's texels gathered first and blended in one go.
 // Both give the reference path's pixels bit for bit; see draw_reference.h.
-#include "platform/draw.h"
+#include "platform/draw/draw.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "platform/blend_span.h"
-#include "platform/draw_reference.h"
-#include "platform/draw_state.h"
+#include "platform/draw/blend_span.h"
+#include "platform/draw/draw_reference.h"
+#include "platform/draw/draw_state.h"
 #include "platform/error.h"
-#include "platform/sample.h"
-#include "platform/screen.h"
+#include "platform/sound/sample.h"
+#include "platform/draw/screen.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

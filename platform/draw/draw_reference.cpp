@@ -1,11 +1,11 @@
 // The general draw paths: every pixel sampled and blended on its own.
-#include "platform/draw_reference.h"
+#include "platform/draw/draw_reference.h"
 
 #include <algorithm>
 
-#include "platform/draw_state.h"
-#include "platform/sample.h"
-#include "platform/screen.h"
+#include "platform/draw/draw_state.h"
+#include "platform/sound/sample.h"
+#include "platform/draw/screen.h"
 
 namespace pitvane::platform::detail {
 

@@ -3,8 +3,8 @@
 // draw must produce; the fast paths of the public draw calls are checked
 // against them pixel for pixel.
 #pragma once
-#include "platform/graph_store.h"
-#include "platform/triangle.h"
+#include "platform/draw/graph_store.h"
+#include "platform/draw/triangle.h"
 
 namespace pitvane::platform::detail {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/blend.h"
+#include "platform/draw/blend.h"
 
 namespace pitvane::platform::detail {
 

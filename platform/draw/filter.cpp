@@ -1,4 +1,4 @@
-#include "platform/filter.h"
+#include "platform/draw/filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/graph_store.h"
+#include "platform/draw/graph_store.h"
 
 namespace pitvane::platform {
 

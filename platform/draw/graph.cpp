@@ -1,11 +1,11 @@
-#include "platform/graph.h"
+#include "platform/draw/graph.h"
 
 #include <unordered_map>
 
 #include "platform/error.h"
-#include "platform/file.h"
-#include "platform/graph_store.h"
-#include "platform/path.h"
+#include "platform/files/file.h"
+#include "platform/draw/graph_store.h"
+#include "platform/files/path.h"
 
 namespace pitvane::platform {
 

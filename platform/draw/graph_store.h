@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 namespace pitvane::platform::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/image.h"
+#include "platform/draw/image.h"
 
 #include <SDL.h>
 #include <jerror.h>

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/screen.h"
+#include "platform/draw/screen.h"
 
 namespace pitvane::platform::detail {
 

@@ -1,4 +1,4 @@
-#include "platform/archive.h"
+#include "platform/files/archive.h"
 
 #include <zip.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/error.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace pitvane::platform {
 

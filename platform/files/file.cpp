@@ -1,4 +1,4 @@
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/archive.h"
+#include "platform/files/archive.h"
 #include "platform/error.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace pitvane::platform {
 

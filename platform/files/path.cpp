@@ -1,10 +1,10 @@
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "platform/sjis.h"
+#include "platform/files/sjis.h"
 
 namespace pitvane::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/program_path.h"
+#include "platform/files/program_path.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/path.h"
+#include "platform/files/path.h"
 
 namespace pitvane::platform {
 

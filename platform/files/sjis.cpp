@@ -1,4 +1,4 @@
-#include "platform/sjis.h"
+#include "platform/files/sjis.h"
 
 #include <iconv.h>
 

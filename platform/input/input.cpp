@@ -1,4 +1,4 @@
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/keytable.h"
+#include "platform/input/keytable.h"
 #include "platform/lifecycle.h"
 
 namespace pitvane::platform {

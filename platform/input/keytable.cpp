@@ -1,4 +1,4 @@
-#include "platform/keytable.h"
+#include "platform/input/keytable.h"
 
 #include <SDL_scancode.h>
 

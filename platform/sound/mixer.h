@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/sound_data.h"
+#include "platform/sound/sound_data.h"
 
 namespace pitvane::platform::detail {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/graph_store.h"
+#include "platform/draw/graph_store.h"
 
 namespace pitvane::platform::detail {
 

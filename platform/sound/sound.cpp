@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <SDL.h>
 
@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "platform/error.h"
-#include "platform/file.h"
+#include "platform/files/file.h"
 #include "platform/lifecycle.h"
-#include "platform/mixer.h"
-#include "platform/path.h"
+#include "platform/sound/mixer.h"
+#include "platform/files/path.h"
 
 namespace pitvane::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/sound_data.h"
+#include "platform/sound/sound_data.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "layer_fixture.h"
-#include "platform/blend_span.h"
-#include "platform/draw_reference.h"
-#include "platform/draw_state.h"
-#include "platform/sample.h"
-#include "platform/screen.h"
+#include "platform/draw/blend_span.h"
+#include "platform/draw/draw_reference.h"
+#include "platform/draw/draw_state.h"
+#include "platform/sound/sample.h"
+#include "platform/draw/screen.h"
 
 namespace pv = pitvane::platform;
 namespace pd = pitvane::platform::detail;

@@ -8,7 +8,7 @@
 
 #include "fixtures.h"
 #include "layer_fixture.h"
-#include "platform/filter.h"
+#include "platform/draw/filter.h"
 
 namespace pv = pitvane::platform;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "platform/archive.h"
+#include "platform/files/archive.h"
 #include "platform/error.h"
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;

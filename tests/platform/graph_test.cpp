@@ -9,8 +9,8 @@
 #include "fixtures.h"
 #include "layer_fixture.h"
 #include "platform/error.h"
-#include "platform/filter.h"
-#include "platform/graph.h"
+#include "platform/draw/filter.h"
+#include "platform/draw/graph.h"
 
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "layer_fixture.h"
-#include "platform/input.h"
-#include "platform/keytable.h"
+#include "platform/input/input.h"
+#include "platform/input/keytable.h"
 
 namespace pv = pitvane::platform;
 

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "platform/draw.h"
+#include "platform/draw/draw.h"
 #include "platform/error.h"
-#include "platform/graph.h"
+#include "platform/draw/graph.h"
 #include "platform/window.h"
 
 namespace pvtest {

@@ -7,7 +7,7 @@
 
 #include "fixtures.h"
 #include "platform/error.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;

@@ -10,7 +10,7 @@
 #include "fixtures.h"
 #include "layer_fixture.h"
 #include "platform/message_box.h"
-#include "platform/program_path.h"
+#include "platform/files/program_path.h"
 #include "platform/timing.h"
 
 namespace pv = pitvane::platform;

@@ -149,7 +149,7 @@ actorPreset slimePreset() {
 
 actorPreset fireballPreset() {
   actorPreset p = preset({"fire1.png", "fire2.png"}, true);
-  p.motion_map["fly"] = {velocity(9, 0), box(1, -14, -26, 14, -6, 2), image("fire1.png", 4, fireball(0)),
+  p.motion_map["fly"] = {velocity(9, 0), box(1, -14, -26, 14, 0, 2), image("fire1.png", 4, fireball(0)),
                          image("fire2.png", 4, fireball(1)), jump("fly", 1)};
   p.motion_map["gone"] = {leave()};
   return p;
@@ -184,7 +184,7 @@ actorPreset textPreset() {
 pitvane::engine::CCommand heroCommands() {
   using pitvane::engine::CCommand;
   CCommand table;
-  constexpr uint32_t kDown = 0x1, kForward = 0x4, kButtonA = 0x10, kButtonB = 0x20;
+  constexpr uint32_t kDown = 0x1, kBack = 0x2, kForward = 0x4, kButtonA = 0x10, kButtonB = 0x20;
   // Down, down-forward, forward, then A: the fireball.
   CCommand::commandPreset fireball;
   fireball.command = {kDown, kDown | kForward, kForward};
@@ -200,6 +200,27 @@ pitvane::engine::CCommand heroCommands() {
   jump.button = {kButtonB};
   jump.button_frame = 1;
   table.command_map["jump"] = jump;
+  // Held directions, read from the (mirrored when turned) history so that
+  // both copies of a two-player game walk on the same words.
+  CCommand::commandPreset forward;
+  forward.command = {CCommand::kLooseElement | kForward};
+  forward.command_frame = 1;
+  table.command_map["forward"] = forward;
+  CCommand::commandPreset back;
+  back.command = {CCommand::kLooseElement | kBack};
+  back.command_frame = 1;
+  table.command_map["back"] = back;
+  return table;
+}
+
+// The title's start: a fresh press of A by the player asked about.
+pitvane::engine::CCommand titleCommands() {
+  using pitvane::engine::CCommand;
+  CCommand table;
+  CCommand::commandPreset start;
+  start.button = {0x10};
+  start.button_frame = 1;
+  table.command_map["start"] = start;
   return table;
 }
 
@@ -217,6 +238,7 @@ std::vector<ArchiveFile> demoArchives() {
   add("digit", digitPreset());
   add("text", textPreset());
   files.push_back({"data/actor/hero/code/command.dat", pitvane::engine::writeCommandArchiveText(heroCommands())});
+  files.push_back({"data/actor/text/code/command.dat", pitvane::engine::writeCommandArchiveText(titleCommands())});
   return files;
 }
 

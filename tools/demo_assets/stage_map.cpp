@@ -73,15 +73,18 @@ Grid decorationLayer() {
 
 // Wall runs still open at the grid's last row or column are not walls, so
 // the grid's last column stays empty: the ground's top edge then ends inside
-// the map and becomes a floor.
+// the map and becomes a floor. The ground's top row is open: the walkable
+// surface there is the polylines of the "collision" objects (a floor wall
+// would win over a slope in the same box, so the hills could not be climbed
+// from the ground); the solid rows below only catch what sinks through.
 Grid collisionLayer() {
   Grid g(kStageColumns * kStageRows, 0);
   for (int c = 0; c < kStageColumns - 1; ++c)
-    for (int r = kGroundRow; r < kStageRows; ++r) put(g, c, r, 1);
+    for (int r = kGroundRow + 1; r < kStageRows; ++r) put(g, c, r, 1);
   for (const auto& p : kPlatforms) {
     for (int i = 0; i < p.length; ++i) put(g, p.column + i, p.row, 1);
   }
-  for (int r = 0; r < kGroundRow; ++r) {
+  for (int r = 0; r <= kGroundRow; ++r) {
     put(g, 0, r, 1);
     put(g, kStageColumns - 2, r, 1);
   }
@@ -113,21 +116,36 @@ std::string imageLayer(const std::string& name, const std::string& image, const 
   return out.str();
 }
 
-std::string slopeObjects() {
+// One polyline object of the "collision" group; points relative to (x, y).
+std::string polyline(int id, const std::string& name, double x, double y, const std::vector<std::pair<double, double>>& points) {
   std::ostringstream out;
-  int id = 1;
-  bool first = true;
-  for (const Hill& h : kHills) {
-    double x0 = h.foot * T, ground = kGroundRow * T, rise = h.height * T;
-    double plateau = (h.height + h.top) * T, end = (2 * h.height + h.top) * T;
-    out << (first ? "" : ",\n") << "    {\n     \"height\":0,\n     \"id\":" << id++ << ",\n     \"name\":\"hill\",\n"
-        << "     \"polyline\":[{\"x\":0, \"y\":0}, {\"x\":" << rise << ", \"y\":" << -rise << "}, {\"x\":" << plateau
-        << ", \"y\":" << -rise << "}, {\"x\":" << end << ", \"y\":0}],\n"
-        << "     \"rotation\":0,\n     \"type\":\"\",\n     \"visible\":true,\n     \"width\":0,\n     \"x\":" << x0
-        << ",\n     \"y\":" << ground << "\n    }";
-    first = false;
-  }
+  out << "    {\n     \"height\":0,\n     \"id\":" << id << ",\n     \"name\":\"" << name << "\",\n     \"polyline\":[";
+  for (size_t i = 0; i < points.size(); ++i)
+    out << (i ? ", " : "") << "{\"x\":" << points[i].first << ", \"y\":" << points[i].second << "}";
+  out << "],\n     \"rotation\":0,\n     \"type\":\"\",\n     \"visible\":true,\n     \"width\":0,\n     \"x\":" << x
+      << ",\n     \"y\":" << y << "\n    }";
   return out.str();
+}
+
+// The flat stretches of ground come first: slopes are tried in file order
+// and a sloped segment answers with its line's height at the actor's x even
+// past its end, so at a hill's foot the flat ground must be asked first.
+std::string slopeObjects() {
+  std::vector<std::string> objects;
+  int id = 1;
+  double ground = kGroundRow * T, from = T;
+  for (const Hill& h : kHills) {
+    objects.push_back(polyline(id++, "ground", from, ground, {{0, 0}, {h.foot * T - from, 0}}));
+    from = (h.foot + 2 * h.height + h.top) * T;
+  }
+  objects.push_back(polyline(id++, "ground", from, ground, {{0, 0}, {(kStageColumns - 2) * T - from, 0}}));
+  for (const Hill& h : kHills) {
+    double rise = h.height * T, plateau = (h.height + h.top) * T, end = (2 * h.height + h.top) * T;
+    objects.push_back(polyline(id++, "hill", h.foot * T, ground, {{0, 0}, {rise, -rise}, {plateau, -rise}, {end, 0}}));
+  }
+  std::string out;
+  for (size_t i = 0; i < objects.size(); ++i) out += (i ? ",\n" : "") + objects[i];
+  return out;
 }
 
 std::string slimeObjects() {

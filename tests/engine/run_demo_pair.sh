@@ -1,0 +1,126 @@
+#!/bin/bash
+# Plays the demo game as two copies linked over loopback: one hosts, the
+# other joins, each with its own scripted input. Both must print the same
+# events over the stage's first 600 frames (two heroes walking, jumping and
+# striking, slimes hit and defeated). Then both are stopped.
+#   run_demo_pair.sh TEST_PROGRAM GAME_DIR WORK_ROOT
+set -u
+test_program=$1 game=$2 work_root=$3
+limit=240  # seconds
+frames=600
+
+# A port free now; the host binds it within a second, and a clash with
+# another test shows as the host's own error.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+# Frames run unpaced until the link is in lockstep, so the host idles an
+# unknown number of title frames while the joiner starts: the presses go on
+# long enough for any start. Both hold right; Z every 40 frames is the
+# ready press at the title and an attack on the stage; the joiner also
+# jumps (X) between.
+inputs() {
+  echo "1 0 0"
+  if [[ $1 == host ]]; then echo "20 0x20 0"; else echo "20 0x40 0"; fi
+  echo "21 0 0"
+  for ((f = 80; f < 12000; f += 40)); do
+    echo "$f 0x14 0"
+    echo "$((f + 1)) 0x4 0"
+    if [[ $1 == join ]]; then
+      echo "$((f + 20)) 0x24 0"
+      echo "$((f + 21)) 0x4 0"
+    fi
+  done
+}
+
+prepare() {
+  local copy=$work_root/pair_$1
+  rm -rf "$copy"
+  mkdir -p "$work_root"
+  cp -r "$game" "$copy"
+  cp "$test_program" "$copy/pitvane"
+  inputs "$1" > "$copy/input.txt"
+  sed -i "s/^NET_PORT: [0-9]*;/NET_PORT: $port;/" "$copy/data/system/global.xylo"
+  grep -q "^NET_PORT: $port;" "$copy/data/system/global.xylo" || { echo "no NET_PORT line to set"; exit 1; }
+}
+# Starts one copy in the background, line-buffered so that its events are
+# there to watch while it runs; stdbuf execs the program, so $! is its pid.
+run() {
+  env -C "$work_root/pair_$1" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy stdbuf -oL ./pitvane \
+    > "$work_root/pair_$1.out" 2> "$work_root/pair_$1.err" &
+}
+
+prepare host
+prepare join
+join_pid=
+run host
+host_pid=$!
+# No copy outlives the test, whichever way it ends.
+trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
+# The joiner connects once, at its frame 20: wait until the host listens
+# (seen in the kernel's socket table; a probing connection would be taken
+# for the second player).
+listens() {
+  python3 - "$port" <<'PY'
+import sys
+port = "%04X" % int(sys.argv[1])
+for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+    try:
+        rows = open(table).read().splitlines()[1:]
+    except OSError:
+        continue
+    for row in rows:
+        fields = row.split()
+        if fields[1].endswith(":" + port) and fields[3] == "0A":
+            sys.exit(0)
+sys.exit(1)
+PY
+}
+listening=0
+for _ in $(seq 600); do
+  if listens; then
+    listening=1
+    break
+  fi
+  kill -0 $host_pid 2>/dev/null || break
+  sleep 0.05
+done
+if [[ $listening != 1 ]]; then
+  echo "the host never listened on port $port"
+  kill $host_pid 2>/dev/null
+  wait $host_pid
+  cat "$work_root/pair_host.err"
+  exit 1
+fi
+run join
+join_pid=$!
+
+# The stage's events before frame $frames.
+stage() { awk -v last=$frames '/stage start/ { on = 1 } on && $1 >= last { exit } on' "$work_root/pair_$1.out"; }
+finished() { awk -v last=$frames '/stage start/ { on = 1 } on && $1 >= last { found = 1; exit } END { exit !found }' \
+               "$work_root/pair_$1.out"; }
+for _ in $(seq $((limit * 10))); do
+  finished host && finished join && break
+  kill -0 $host_pid 2>/dev/null || break
+  kill -0 $join_pid 2>/dev/null || break
+  sleep 0.1
+done
+kill -KILL $host_pid $join_pid 2>/dev/null
+{ wait $host_pid $join_pid; } 2>/dev/null
+
+failed=0
+if ! diff <(stage host) <(stage join) > "$work_root/pair.diff"; then
+  echo "the copies printed different events:"
+  head -40 "$work_root/pair.diff"
+  failed=1
+fi
+for line in "stage start, 2 player(s)" "hero 0 hits" "hero 1 hits" "jumps" "defeated"; do
+  grep -qF -- "$line" <(stage host) || { echo "the host's stage lacks: $line"; failed=1; }
+done
+if [[ $failed != 0 ]]; then
+  for side in host join; do
+    echo "--- $side output:"; head -60 "$work_root/pair_$side.out"
+    echo "--- $side errors:"; head -20 "$work_root/pair_$side.err"
+  done
+  exit 1
+fi
+echo "both copies printed $(stage host | wc -l) identical stage lines"

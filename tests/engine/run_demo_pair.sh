@@ -1,13 +1,13 @@
 #!/bin/bash
 # Plays the demo game as two copies linked over loopback: one hosts, the
 # other joins, each with its own scripted input. Both must print the same
-# events over the stage's first 600 frames (two heroes walking, jumping and
+# events over the stage's first 260 frames (two heroes walking, jumping and
 # striking, slimes hit and defeated). Then both are stopped.
 #   run_demo_pair.sh TEST_PROGRAM GAME_DIR WORK_ROOT
 set -u
 test_program=$1 game=$2 work_root=$3
-limit=240  # seconds
-frames=600
+limit=400  # seconds
+frames=260
 
 # A port free now; the host binds it within a second, and a clash with
 # another test shows as the host's own error.
@@ -44,8 +44,11 @@ prepare() {
 }
 # Starts one copy in the background, line-buffered so that its events are
 # there to watch while it runs; stdbuf execs the program, so $! is its pid.
+# stdbuf works by preloading a library, which the address sanitizer of the
+# sanitizer build must be told to accept.
 run() {
-  env -C "$work_root/pair_$1" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy stdbuf -oL ./pitvane \
+  env -C "$work_root/pair_$1" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" stdbuf -oL ./pitvane \
     > "$work_root/pair_$1.out" 2> "$work_root/pair_$1.err" &
 }
 

@@ -39,9 +39,18 @@ class CountingKit : public KitPort {
   }
 };
 
+// The one kit every map is loaded and drawn through. The maps are kept until
+// the program ends and call their kit when destroyed, so it must outlive
+// them: it is created first and destroyed last.
+CountingKit& countingKit() {
+  static CountingKit kit;
+  return kit;
+}
+
 // A square map of `size` x `size` 32-pixel cells in three tile layers, built
 // once per size through the real loader.
-const CMap& squareMap(int size, CountingKit& kit) {
+const CMap& squareMap(int size) {
+  CountingKit& kit = countingKit();
   static std::map<int, std::unique_ptr<CMap>> maps;
   auto& map = maps[size];
   if (map) return *map;
@@ -79,8 +88,8 @@ MapView cameraAt(double x, double y, double zoom) {
 
 // Arguments: map size in cells, camera x and y in cells, zoom in percent.
 void BM_RenderThreeLayers(benchmark::State& state) {
-  CountingKit kit;
-  const CMap& map = squareMap(int(state.range(0)), kit);
+  const CMap& map = squareMap(int(state.range(0)));
+  CountingKit& kit = countingKit();
   MapView view = cameraAt(state.range(1) * 32.0, state.range(2) * 32.0, state.range(3) / 100.0);
   kit.quads = 0;
   for (auto _ : state) map.render(0, 1000, view);

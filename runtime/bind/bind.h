@@ -81,6 +81,14 @@ struct Function<F> {
     static constexpr NativeMethodDescriptor varargs{thunk, classes, 1, uint8_t(arity ? arity - 1 : 0), 1, 0};
 };
 
+// A Function whose calls `Direct` may take without a frame.
+template <auto F, NativeDirect Direct>
+struct DirectFunction {
+    using Plain = Function<F>;
+    static constexpr NativeMethodDescriptor descriptor{Plain::thunk, Plain::classes, 1, uint8_t(Plain::arity), 0, 0,
+                                                       Direct};
+};
+
 // void f(NativeCallArgs*): reads its own arguments and delivers its results.
 template <void (*F)(NativeCallArgs*)>
 struct Raw {
@@ -105,6 +113,14 @@ template <auto F>
 void bind(Class* klass, const char* name, std::initializer_list<binding::Default> defaults = {}) {
     bind_method(klass, ScriptIdentifier(name), &binding::Function<F>::descriptor);
     binding::apply_defaults(klass, defaults);
+}
+
+// The same for an F that can neither raise nor run script code, with the
+// frameless way `Direct` for the calls it accepts (no defaults: a frameless
+// call has exactly the parameters).
+template <auto F, NativeDirect Direct>
+void bind_direct(Class* klass, const char* name) {
+    bind_method(klass, ScriptIdentifier(name), &binding::DirectFunction<F, Direct>::descriptor);
 }
 
 // The same, keyed by a secondary class (operators on their argument's class).

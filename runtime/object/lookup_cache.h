@@ -52,6 +52,15 @@ inline const MemberEntryCache* cached_member_hit(const ObjectHeader* klass, cons
         return &e;
     return nullptr;
 }
+// The same for the plain cache's entry keyed by a class value as
+// `cached_lookup` keys it (a `::` read, a name through a unit's bases).
+inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, const ScriptValue& key) {
+    const MemberEntryCache& e = member_cache[member_slot(class_value.payload, class_value.type(), key.payload, 0)];
+    if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
+        ScriptValue::raw_equal(e.primary, key))
+        return &e;
+    return nullptr;
+}
 const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,
                                   const ScriptValue& secondary, int32_t* accessibility);
 bool cached_inherits(Class* a, Class* b);

@@ -497,6 +497,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_ADD] = &&add;
         hot[OP_SUBTRACT] = &&subtract;
         hot[OP_MULTIPLY] = &&multiply;
+        hot[OP_DIVIDE] = &&divide;
+        hot[OP_MODULO] = &&modulo;
         hot[OP_BIT_AND] = &&bit_and;
         hot[OP_BIT_OR] = &&bit_or;
         hot[OP_SHIFT_LEFT] = &&shift_left;
@@ -525,6 +527,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_CALL_VALUE] = &&call_value;
         hot[OP_RETURN_VALUES] = &&return_values;
         hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
+        hot[OP_GET_MEMBER] = &&get_member;
+        hot[OP_GET_FILE_VAR_BY_NAME] = &&get_file_var_by_name;
     }
 #define PITVANE_NEXT()             \
     do {                           \
@@ -615,6 +619,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_BINARY(add, OP_ADD)
         PITVANE_BINARY(subtract, OP_SUBTRACT)
         PITVANE_BINARY(multiply, OP_MULTIPLY)
+        PITVANE_BINARY(divide, OP_DIVIDE)
+        PITVANE_BINARY(modulo, OP_MODULO)
         PITVANE_BINARY(bit_and, OP_BIT_AND)
         PITVANE_BINARY(bit_or, OP_BIT_OR)
         PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
@@ -732,6 +738,31 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue& callee = R[op_sbyte(pc, 3)];
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
         PITVANE_ENTER_OR_GENERAL(callee, frame->self, call);
+    }
+    get_member: {
+        // A public member the cache holds for the target itself (`a::b`),
+        // copied; a miss or anything to check is the switch's.
+        const MemberEntryCache* hit = cached_value_hit(R[op_sbyte(pc, 2)], (*frame->identifiers)[op_word(pc, 2)]);
+        if (!hit || hit->accessibility != 0) goto general;
+        {
+            ScriptValue member = hit->result;
+            R[op_sbyte(pc, 1)].take(member);
+        }
+        pc += 3;
+        PITVANE_NEXT();
+    }
+    get_file_var_by_name: {
+        // A name through the unit's bases (`math` in math::sqrt) the member
+        // cache holds; evaluated code and misses are the switch's.
+        if (level > 0) goto general;
+        const MemberEntryCache* hit = cached_value_hit(frame->code->value(), (*frame->identifiers)[op_word(pc, 1)]);
+        if (!hit) goto general;
+        {
+            ScriptValue value = hit->result;
+            R[op_sbyte(pc, 1)].take(value);
+        }
+        pc += 2;
+        PITVANE_NEXT();
     }
     return_values:
         // What a finally part left on the value stack and armed hooks are
@@ -1088,6 +1119,15 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             if (const Method* m = fast_callee(this, callee, call)) {
                 pc = enter_fast(this, m, callee, frame->self, call);
                 break;
+            }
+            // A native that runs without a frame (math::sqrt...), unless a
+            // hook or a budget wants to see the call.
+            if (callee.type() == TYPE_NATIVE_DESCRIPTOR && !*hook_mask && instruction_budget < 0) {
+                const auto* d = callee.as_pointer<const NativeMethodDescriptor>();
+                if (const uint16_t* next = call_direct(this, d, frame->self, call)) {
+                    pc = next;
+                    break;
+                }
             }
             CallRequest r;
             r.callee = reg(op_sbyte(pc, 3));

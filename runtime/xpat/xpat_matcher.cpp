@@ -384,7 +384,18 @@ bool literal_characters(const Element& x, std::vector<const Element*>& out) {
 // machinery. A plain text has no captures, pushes no tree values and calls
 // nothing, so the outcome, the spans and the input state are the same.
 bool match_literal(Executor& ex, MatchState& ms, const std::vector<const Element*>& text) {
+    const ScriptValue& lead = text.front()->param1;
     for (;;) {
+        // Most positions differ at their first value: stepping over it is
+        // what a failed attempt and its restore would have ended with.
+        const ScriptValue& next = ex.peek(0);
+        if (exception_pending()) return false;
+        if (!next.is_undefined() && !same_value(next, lead)) {
+            ex.read();
+            if (exception_pending()) return false;
+            ms.match_begin = ex.position();
+            continue;
+        }
         ExecutorState start = ex.save_state();
         bool matched = true;
         for (const Element* c : text) {

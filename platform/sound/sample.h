@@ -75,7 +75,7 @@ inline uint64_t channelPair(uint32_t c, int shift) {
   uint64_t alpha = 0, blueRed = 0, green = 0;
   // Spelled out rather than looped so that a weight known to be 0 where
   // this is inlined takes its texel out of the sums entirely.
-  auto add = [&](int i) {
+  auto add = [&](int i) __attribute__((always_inline)) {
     uint64_t weight = static_cast<uint64_t>(w[i]) * (t[i] >> 24);
     alpha += weight;
     blueRed += channelPair(t[i], 0) * weight;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -238,10 +239,14 @@ int setDrawArea(int x1, int y1, int x2, int y2) {
 int clearDrawScreen() {
   detail::BackScreen& s = detail::backScreen();
   if (s.pixels.empty()) return detail::fail(-1, "clear: the layer is not initialised");
-  for (int y = s.clipY1; y < s.clipY2; ++y) {
-    std::fill_n(s.pixels.begin() + static_cast<ptrdiff_t>(y) * s.width + s.clipX1, s.clipX2 - s.clipX1,
-                s.background);
-  }
+  if (s.clipX1 >= s.clipX2 || s.clipY1 >= s.clipY2) return 0;
+  // One row filled, the others copied from it: the copy runs in wide
+  // stores, a fill loop of 32-bit values in single ones.
+  size_t count = static_cast<size_t>(s.clipX2 - s.clipX1);
+  uint32_t* first = s.pixels.data() + static_cast<size_t>(s.clipY1) * s.width + s.clipX1;
+  std::fill_n(first, count, s.background);
+  for (int y = s.clipY1 + 1; y < s.clipY2; ++y)
+    std::memcpy(s.pixels.data() + static_cast<size_t>(y) * s.width + s.clipX1, first, count * sizeof(uint32_t));
   return 0;
 }
 

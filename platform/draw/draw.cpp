@@ -1,8 +1,9 @@
 // The draw calls. Each draw classifies its quad once, clips once, then hands
 // whole rows to a span blender chosen for the blend mode:
 //   - an axis-aligned quad at 1:1 or a whole-number scale with nearest
-//     sampling (tiles, most sprites) maps screen columns to texel columns by
-//     integer arithmetic and reads texel rows directly;
+//     sampling (tiles, most sprites), or at 1:1 with bilinear sampling
+//     (image layers), maps screen columns to texel columns by integer
+//     arithmetic and reads texel rows directly;
 //   - any other quad is walked triangle by triangle exactly as the reference
 //     path walks it, the row's texels gathered first and blended in one go.
 // Both give the reference path's pixels bit for bit; see draw_reference.h.
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "platform/draw/blend_span.h"
 #include "platform/draw/draw_reference.h"
@@ -62,11 +64,14 @@ constexpr int kExactCoordinate = 1 << 20;
 
 // Draws a quad whose texture left edge is vertical and top edge horizontal
 // (upright, mirrored or flipped) at a whole-number scale per axis, with
-// nearest sampling. Pixel centres never fall on a texel boundary at such
-// scales, so the texel of pixel column px is plainly (px - left) / scale,
-// and the two triangles together cover exactly the rectangle's pixels.
-// False when the quad is not of that kind.
-bool drawAlignedQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
+// nearest sampling, or at 1:1 with bilinear sampling. Pixel centres never
+// fall on a texel boundary at such scales, so the texel of pixel column px is
+// plainly (px - left) / scale, and the two triangles together cover exactly
+// the rectangle's pixels. At 1:1 every pixel centre is a texel centre, where
+// the triangle walk's positions are exact, so a bilinear sample is its texel
+// alone, or 0 for a fully transparent one. False when the quad is not of
+// that kind.
+bool drawAlignedQuad(const int (&c)[8], const GraphView& g, bool bilinear, bool transparent, SpanBlender blend) {
   if (c[0] != c[6] || c[2] != c[4] || c[1] != c[3] || c[5] != c[7]) return false;
   for (int k : c)
     if (k < -kExactCoordinate || k > kExactCoordinate) return false;
@@ -75,6 +80,7 @@ bool drawAlignedQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
   int spanX = std::abs(quadWidth), spanY = std::abs(quadHeight);
   if (spanX % g.width != 0 || spanY % g.height != 0) return false;
   int scaleX = spanX / g.width, scaleY = spanY / g.height;
+  if (bilinear && (scaleX != 1 || scaleY != 1)) return false;
 
   BackScreen& screen = detail::backScreen();
   const DrawState& st = detail::drawState();
@@ -87,7 +93,10 @@ bool drawAlignedQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
   auto texelY = [&](int py) { return (quadHeight > 0 ? py - c[1] : c[1] - 1 - py) / scaleY; };
 
   const Texels texels(g);
-  bool direct = quadWidth > 0 && scaleX == 1;  // texel rows used in place
+  // A clear texel blends as nothing in a transparent draw, so bilinear's 0
+  // for it matters only in an opaque one.
+  bool clearToZero = bilinear && !transparent;
+  bool direct = quadWidth > 0 && scaleX == 1 && !clearToZero;  // texel rows used in place
   uint32_t* gathered = spanBuffer();
   int* columns = columnBuffer();
   if (!direct)
@@ -103,6 +112,8 @@ bool drawAlignedQuad(const int (&c)[8], const GraphView& g, SpanBlender blend) {
     }
     if (ty != gatheredRow) {  // rows of a vertically scaled texel share one gather
       for (int i = 0; i < count; ++i) gathered[i] = src[columns[i]];
+      if (clearToZero)
+        for (int i = 0; i < count; ++i) gathered[i] = gathered[i] >> 24 ? gathered[i] : 0;
       gatheredRow = ty;
     }
     blend(dst, gathered, count, st);
@@ -127,32 +138,74 @@ void gatherNearest(const Texels& texels, const detail::TriangleRow& r, int count
 #endif
 }
 
-// Texels of one triangle row with bilinear sampling. A row stepping exactly
-// one texel per pixel along a texel row, starting at most 1/512 past a texel
-// centre, has every sample's fraction below 1/256, so each sample is its
-// first texel alone: the texel itself, or 0 when it is fully transparent.
-// Rounding of the repeated steps is bounded (|u| < 2^20, at most 2^13 steps)
-// far below that margin. Such a row of a transparent draw is read in place
-// (a clear texel blends as nothing either way); other rows are sampled one by
-// one into `out`. Returns where the row's texels are.
-const uint32_t* gatherBilinear(const Texels& texels, const detail::TriangleRow& r, int count, bool transparent,
-                               uint32_t* out) {
+// The texels of a bilinear triangle row whose samples all sit on texel
+// centres, or null when they may not. A row stepping a whole texel or none
+// per pixel along each texture axis (1:1, mirrored, flipped, quarter turns),
+// starting at most 1/512 past a texel centre on both axes, has every
+// sample's fractions below 1/256, so each sample is its first texel alone:
+// the texel itself, or 0 when it is fully transparent. The repeated steps
+// never round below a centre (centres are representable) and drift upwards
+// by at most 2^-33 a step (|position| < 2^20, at most 2^13 steps), far below
+// that margin. A forward row of a transparent draw is read in place (a clear
+// texel blends as nothing either way); other rows are gathered into `out`.
+const uint32_t* gatherCentred(const Texels& texels, const detail::TriangleRow& r, int count, bool transparent,
+                              uint32_t* out) {
+  auto wholeStep = [](double d) { return d == 0.0 || d == 1.0 || d == -1.0; };
+  if (!wholeStep(r.du) || !wholeStep(r.dv)) return nullptr;
+  double fu = r.u - 0.5, fv = r.v - 0.5;
+  constexpr double kLimit = 1 << 20;
+  if (!(std::abs(fu) + count < kLimit && std::abs(fv) + count < kLimit)) return nullptr;
+  int x0 = detail::floorToInt(fu), y0 = detail::floorToInt(fv);
+  if (!(fu - x0 < 1.0 / 512 && fv - y0 < 1.0 / 512)) return nullptr;
+  int stepX = static_cast<int>(r.du), stepY = static_cast<int>(r.dv);
+  if (transparent && stepX == 1 && stepY == 0 && x0 >= 0 && x0 + count <= texels.width)
+    return texels.row(std::clamp(y0, 0, texels.height - 1)) + x0;
+  for (int k = 0; k < count; ++k) {
+    int x = std::clamp(x0 + k * stepX, 0, texels.width - 1), y = std::clamp(y0 + k * stepY, 0, texels.height - 1);
+    uint32_t t = texels.row(y)[x];
+    out[k] = t >> 24 ? t : 0;
+  }
+  return out;
+}
+
+// Bilinear samples of a row that runs along a texel row (v stays put, as in
+// any axis-aligned quad), as sampleBilinear gives them: the vertical texel
+// pair and weight are found once for the row. A row on texel centres
+// vertically gives the lower texels no weight, so they are not read and the
+// upper ones stand in for them: a weightless texel adds nothing to either
+// mean, and with only opaque texels weighted both means agree.
+void gatherBilinearAlongRow(const Texels& texels, const detail::TriangleRow& r, int count, uint32_t* out) {
   int y0;
   uint32_t ty;
   detail::bilinearAxis(r.v, texels.height, y0, ty);
-  double fu = r.u - 0.5;
-  constexpr double kLimit = 1 << 20;
-  if (r.du == 1.0 && r.dv == 0.0 && ty == 0 && fu > -kLimit && fu + count < kLimit) {
-    int x0 = detail::floorToInt(fu);
-    if (fu - x0 < 1.0 / 512) {
-      const uint32_t* row = texels.row(std::clamp(y0, 0, texels.height - 1));
-      if (transparent && x0 >= 0 && x0 + count <= texels.width) return row + x0;
-      for (int k = 0; k < count; ++k) {
-        uint32_t t = row[std::clamp(x0 + k, 0, texels.width - 1)];
-        out[k] = t >> 24 ? t : 0;
-      }
-      return out;
+  const uint32_t* upper = texels.row(std::clamp(y0, 0, texels.height - 1));
+  // Compiled twice: with the vertical weight known to be 0 and the upper row
+  // standing in for the lower, half the loads and arithmetic fold away.
+  auto sampleRow = [&](const uint32_t* lower, auto verticalWeight) {
+    double u = r.u;
+    for (int k = 0; k < count; ++k, u += r.du) {
+      int x0;
+      uint32_t tx;
+      detail::bilinearAxis(u, texels.width, x0, tx);
+      int xa = std::clamp(x0, 0, texels.width - 1), xb = std::clamp(x0 + 1, 0, texels.width - 1);
+      const uint32_t t[4] = {upper[xa], upper[xb], lower[xa], lower[xb]};
+      out[k] = detail::bilinearMean(t, tx, verticalWeight);
     }
+  };
+  if (ty == 0)
+    sampleRow(upper, std::integral_constant<uint32_t, 0>{});
+  else
+    sampleRow(texels.row(std::clamp(y0 + 1, 0, texels.height - 1)), ty);
+}
+
+// Texels of one triangle row with bilinear sampling: on texel centres read
+// directly, else sampled one by one into `out`. Returns where they are.
+const uint32_t* gatherBilinear(const Texels& texels, const detail::TriangleRow& r, int count, bool transparent,
+                               uint32_t* out) {
+  if (const uint32_t* centred = gatherCentred(texels, r, count, transparent, out)) return centred;
+  if (r.dv == 0.0) {
+    gatherBilinearAlongRow(texels, r, count, out);
+    return out;
   }
   double u = r.u, v = r.v;
   for (int k = 0; k < count; ++k, u += r.du, v += r.dv) out[k] = detail::sampleBilinear(texels, u, v);
@@ -244,7 +297,7 @@ int drawQuadGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   const int corners[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
   const DrawState& st = detail::drawState();
   SpanBlender blend = detail::selectSpanBlender(st.blend.mode, transparent);
-  if (st.sampling == 0 && drawAlignedQuad(corners, g, blend)) return 0;
+  if (drawAlignedQuad(corners, g, st.sampling == 1, transparent, blend)) return 0;
   drawGeneralQuad(corners, g, transparent, blend);
   return 0;
 }

@@ -81,9 +81,12 @@ void forEachTriangleRow(Vertex a, Vertex b, Vertex c, const BackScreen& screen, 
       }
     }
     if (first > last) continue;
-    double la = w[0] / area, lb = w[1] / area, lc = w[2] / area;
-    double u = la * a.u + lb * b.u + lc * c.u + du * first;
-    double v = la * a.v + lb * b.v + lc * c.v + dv * first;
+    // One quotient of the weighted sum, not a sum of quotients: with
+    // whole-pixel corners the sum is exact, so a position that falls on a
+    // texel centre is computed exactly there (bilinear sampling then reads
+    // that texel alone) on every row of both triangles.
+    double u = (w[0] * a.u + w[1] * b.u + w[2] * c.u) / area + du * first;
+    double v = (w[0] * a.v + w[1] * b.v + w[2] * c.v) / area + dv * first;
     onRow(TriangleRow{py, minX, first, last, u, v, du, dv});
   }
 }

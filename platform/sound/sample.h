@@ -71,19 +71,30 @@ inline uint64_t channelPair(uint32_t c, int shift) {
 // quotients are taken in double precision, exact here: numerator below 2^33,
 // divisor below 2^24, so a quotient short of a whole number stays at least
 // 2^-24 short, far more than its rounding error.
-inline uint32_t translucentMean(const uint32_t (&t)[4], const uint32_t (&w)[4]) {
+[[gnu::always_inline]] inline uint32_t translucentMean(const uint32_t (&t)[4], const uint32_t (&w)[4]) {
   uint64_t alpha = 0, blueRed = 0, green = 0;
-  for (int i = 0; i < 4; ++i) {
+  // Spelled out rather than looped so that a weight known to be 0 where
+  // this is inlined takes its texel out of the sums entirely.
+  auto add = [&](int i) __attribute__((always_inline)) {
     uint64_t weight = static_cast<uint64_t>(w[i]) * (t[i] >> 24);
     alpha += weight;
     blueRed += channelPair(t[i], 0) * weight;
     green += (t[i] >> 8 & 0xFF) * weight;
-  }
+  };
+  add(0), add(1), add(2), add(3);
   if (alpha == 0) return 0;
   double divisor = static_cast<double>(alpha), half = static_cast<double>(alpha / 2);
   auto mean = [&](uint64_t sum) { return static_cast<uint32_t>((static_cast<double>(sum) + half) / divisor); };
   return static_cast<uint32_t>((alpha + 32768) >> 16) << 24 | mean(blueRed >> 32) << 16 | mean(green) << 8 |
          mean(blueRed & 0xFFFFFFFF);
+}
+
+// The bilinear mean of the upper-left, upper-right, lower-left and
+// lower-right texels given the right and lower texels' weights in 1/256.
+[[gnu::always_inline]] inline uint32_t bilinearMean(const uint32_t (&t)[4], uint32_t tx, uint32_t ty) {
+  const uint32_t w[4] = {(256 - tx) * (256 - ty), tx * (256 - ty), (256 - tx) * ty, tx * ty};  // sum 65536
+  if ((t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF) return opaqueMean(t, w);
+  return translucentMean(t, w);
 }
 
 // Inlined into the row loops: a call per pixel would cost more than the sample.
@@ -95,9 +106,7 @@ inline uint32_t translucentMean(const uint32_t (&t)[4], const uint32_t (&w)[4]) 
   int xa = std::clamp(x0, 0, g.width - 1), xb = std::clamp(x0 + 1, 0, g.width - 1);
   int ya = std::clamp(y0, 0, g.height - 1), yb = std::clamp(y0 + 1, 0, g.height - 1);
   const uint32_t t[4] = {g.row(ya)[xa], g.row(ya)[xb], g.row(yb)[xa], g.row(yb)[xb]};
-  const uint32_t w[4] = {(256 - tx) * (256 - ty), tx * (256 - ty), (256 - tx) * ty, tx * ty};  // sum 65536
-  if ((t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF) return opaqueMean(t, w);
-  return translucentMean(t, w);
+  return bilinearMean(t, tx, ty);
 }
 
 }  // namespace pitvane::platform::detail

@@ -134,6 +134,66 @@ TEST_F(DrawIdentity, RandomDrawsMatchTheGeneralPath) {
   }
 }
 
+// Axis-aligned bilinear quads on whole pixels: at 1:1 every sample sits on
+// a texel centre; a pixel narrower or wider (a corner truncated the other way)
+// or taller samples between texels along rows that keep their texel row.
+// Upright, mirrored and quarter-turned, inside the screen and cut by each
+// screen edge and corner and by a smaller draw area, in every blend mode with
+// and without transparency, against the general path.
+TEST_F(DrawIdentity, AlignedBilinearQuadsMatchTheGeneralPath) {
+  std::mt19937 rng(5150);
+  pd::BackScreen& screen = pd::backScreen();
+  const int graphs[] = {randomGraph(rng, 20, 13, false), randomGraph(rng, 7, 30, true), randomGraph(rng, 1, 1, false)};
+  const int stretches[][2] = {{0, 0}, {-1, 0}, {3, 0}, {0, 2}};  // pixels added across and down
+  pv::setDrawSampling(1);
+  int n = 0;
+  for (int graph : graphs) {
+    pd::GraphView g;
+    ASSERT_TRUE(pd::findGraph(graph, g));
+    for (int turns = 0; turns < 4; ++turns) {
+      for (bool mirrored : {false, true}) {
+        for (const auto& stretch : stretches) {
+          int across = (turns % 2 ? g.height : g.width) + stretch[0];
+          int down = (turns % 2 ? g.width : g.height) + stretch[1];
+          if (across <= 0) continue;
+          for (int x : {5, -across / 2, kWidth - across / 2, -across, kWidth}) {
+            for (int y : {4, -down / 2, kHeight - down / 2}) {
+              // Graph corner i lands on rectangle corner (turns +- i) mod 4, clockwise from top-left.
+              const int rect[4][2] = {{x, y}, {x + across, y}, {x + across, y + down}, {x, y + down}};
+              int c[8];
+              for (int i = 0; i < 4; ++i) {
+                const int* p = rect[(turns + (mirrored ? 4 - i : i)) % 4];
+                c[2 * i] = p[0], c[2 * i + 1] = p[1];
+              }
+              for (int repeat = 0; repeat < 2; ++repeat, ++n) {
+                // Cycling through modes and transparency meets every pairing many times.
+                int mode = kModes[n % std::size(kModes)];
+                bool transparent = n / std::size(kModes) % 2 == 0;
+                pv::setDrawBlendMode(mode, 40 + static_cast<int>(rng() % 216));
+                if (rng() % 4 == 0)
+                  pv::setDrawArea(static_cast<int>(rng() % 10), static_cast<int>(rng() % 10), kWidth - 12, kHeight - 9);
+                else
+                  pv::setDrawArea(0, 0, kWidth, kHeight);
+                for (uint32_t& p : screen.pixels) p = randomScreenPixel(rng);
+                const std::vector<uint32_t> before = screen.pixels;
+                ASSERT_EQ(pv::drawQuadGraph(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], graph, transparent), 0);
+                const std::vector<uint32_t> fast = screen.pixels;
+                screen.pixels = before;
+                pd::referenceDrawQuad(c, g, transparent);
+                for (size_t i = 0; i < fast.size(); ++i)
+                  ASSERT_EQ(fast[i], screen.pixels[i])
+                      << "graph " << g.width << "x" << g.height << " turns " << turns << " mirrored " << mirrored
+                      << " stretched " << stretch[0] << "," << stretch[1] << " at " << x << "," << y << " mode "
+                      << mode << " transparent " << transparent << " pixel " << i % kWidth << "," << i / kWidth;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Every blender against Blend::apply on random pixels, over span lengths
 // that exercise both the four-pixel loop and its tail.
 TEST_F(DrawIdentity, SpanBlendersMatchThePixelBlend) {

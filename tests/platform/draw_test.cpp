@@ -173,6 +173,33 @@ TEST_F(Drawing, BilinearSamplingBlendsNeighbours) {
   EXPECT_EQ(pv::setDrawSampling(2), -1);
 }
 
+// An image larger than the screen drawn 1:1 with bilinear sampling at
+// whole-pixel positions, upright and turned a quarter, shows every texel
+// unchanged: each pixel centre is a texel centre on every row.
+TEST_F(Drawing, BilinearAtOneToOneShowsTexelsUnchanged) {
+  const int w = 97, h = 101;  // covering the screen from every position below, either way round
+  auto colour = [](int x, int y) {
+    return 0xFF000000u | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x * y % 256);
+  };
+  int g = makeFilled(w, h, colour);
+  ASSERT_EQ(pv::setDrawSampling(1), 0);
+  for (int x : {0, -13, -30}) {
+    for (int y : {0, -7, -12}) {
+      clearTo(0, 0, 255);
+      ASSERT_EQ(pv::drawQuadGraph(x, y, x + w, y, x + w, y + h, x, y + h, g, true), 0);
+      for (int sy = 0; sy < kHeight; ++sy)
+        for (int sx = 0; sx < kWidth; ++sx)
+          ASSERT_EQ(pv::backScreenPixel(sx, sy), colour(sx - x, sy - y)) << "upright at " << x << "," << y;
+      // Turned clockwise: texel (tx, ty) lands on (x + h - 1 - ty, y + tx).
+      clearTo(0, 0, 255);
+      ASSERT_EQ(pv::drawQuadGraph(x + h, y, x + h, y + w, x, y + w, x, y, g, true), 0);
+      for (int sy = 0; sy < kHeight; ++sy)
+        for (int sx = 0; sx < kWidth; ++sx)
+          ASSERT_EQ(pv::backScreenPixel(sx, sy), colour(sy - y, x + h - 1 - sx)) << "turned at " << x << "," << y;
+    }
+  }
+}
+
 TEST_F(Drawing, DrawAreaClipsDrawsAndClear) {
   int g = makeFilled(4, 4, [](int, int) { return 0xFFFF0000u; });
   clearTo(0, 0, 0);

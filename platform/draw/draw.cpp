@@ -18,7 +18,7 @@
 #include "platform/draw/draw_reference.h"
 #include "platform/draw/draw_state.h"
 #include "platform/error.h"
-#include "platform/sound/sample.h"
+#include "platform/draw/sample.h"
 #include "platform/draw/screen.h"
 
 #if defined(__SSE2__)

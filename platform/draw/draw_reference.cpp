@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/draw/draw_state.h"
-#include "platform/sound/sample.h"
+#include "platform/draw/sample.h"
 #include "platform/draw/screen.h"
 
 namespace pitvane::platform::detail {

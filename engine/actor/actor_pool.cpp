@@ -8,6 +8,19 @@
 
 #include "engine/actor/actor.h"
 
+namespace {
+
+// Every block any pool ever allocated, in a list that is never destroyed: an
+// actor dropped from the manager's list without being destroyed stays owned
+// (so a leak checker at exit sees it, and what it holds, as reachable), even
+// after the static manager and its pool are gone.
+std::vector<void*>& everyBlock() {
+    static auto* blocks = new std::vector<void*>;
+    return *blocks;
+}
+
+}  // namespace
+
 void* ActorPool::take() {
     if (!freeList) grow();
     FreeBlock* block = freeList;
@@ -25,6 +38,12 @@ void ActorPool::give(void* block) {
 
 void ActorPool::grow() {
     constexpr std::size_t size = std::max(sizeof(CActor), sizeof(FreeBlock));
-    for (std::size_t i = 0; i < kChainBlocks; ++i) give(::operator new(size, std::align_val_t(alignof(CActor))));
+    std::vector<void*>& blocks = everyBlock();
+    blocks.reserve(blocks.size() + kChainBlocks);
+    for (std::size_t i = 0; i < kChainBlocks; ++i) {
+        void* block = ::operator new(size, std::align_val_t(alignof(CActor)));
+        blocks.push_back(block);
+        give(block);
+    }
     allocated += kChainBlocks;
 }

@@ -109,16 +109,58 @@ std::string GameRun::file(const char* name) const {
   return text.str();
 }
 
-// A connect retried against a free port in the ephemeral range can meet
-// itself, so an instance connects only once the other listens.
-bool listensOn(int port) {
+namespace {
+
+// The inodes of sockets listening on the port, from the kernel's table.
+std::vector<std::string> listeningInodes(int port) {
   std::ifstream table("/proc/net/tcp");
   std::string line;
-  char wanted[32];
-  std::snprintf(wanted, sizeof wanted, ":%04X 00000000:0000 0A", port);
-  while (std::getline(table, line))
-    if (line.find(wanted) != std::string::npos) return true;
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  std::vector<std::string> inodes;
+  std::getline(table, line);  // the header
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    bool onPort = local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0;
+    if (onPort && state == "0A") inodes.push_back(inode);
+  }
+  return inodes;
+}
+
+}  // namespace
+
+// A connect retried against a free port in the ephemeral range can meet
+// itself, so an instance connects only once the other listens; and only to
+// a listener that is that instance's own socket.
+bool GameRun::listensOn(int port) const {
+  if (pid_ <= 0) return false;
+  std::vector<std::string> inodes = listeningInodes(port);
+  if (inodes.empty()) return false;
+  // The program may end while its descriptors are listed.
+  try {
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd")) {
+      std::error_code unreadable;
+      std::string target = fs::read_symlink(entry.path(), unreadable).string();
+      for (const std::string& inode : inodes)
+        if (target == "socket:[" + inode + "]") return true;
+    }
+  } catch (const fs::filesystem_error&) {
+  }
   return false;
+}
+
+bool waitUntilListening(GameRun& run, int port, std::chrono::steady_clock::time_point deadline) {
+  while (!run.listensOn(port)) {
+    if (run.hasEnded() || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool lostItsPort(GameRun& run) {
+  return run.wait(std::chrono::seconds(20)) == 1 && run.errors().find("cannot accept") != std::string::npos;
 }
 
 }  // namespace pitvane::test

@@ -35,6 +35,8 @@ public:
   std::string file(const char* name) const;
   std::string output() const { return file("out.txt"); }
   std::string errors() const { return file("err.txt"); }
+  // True while the program runs and holds a socket listening on `port`.
+  bool listensOn(int port) const;
 
 private:
   std::filesystem::path folder_;
@@ -42,7 +44,13 @@ private:
   int status_ = -1;
 };
 
-// True once something listens on the loopback port (the kernel's table).
-bool listensOn(int port);
+// Waits until `run` itself listens on `port` (another process may hold a
+// port probed free a moment ago, and a peer must not be sent to it): true
+// then; false when the run ended first or the deadline passed.
+bool waitUntilListening(GameRun& run, int port, std::chrono::steady_clock::time_point deadline);
+
+// True when `run` ended because its port could not be bound: a port probed
+// free was taken by another test before the program bound it.
+bool lostItsPort(GameRun& run);
 
 }  // namespace pitvane::test

@@ -324,16 +324,6 @@ void checkPair(Faults& faults, const PairPlan& plan, const std::string (&output)
   for (int role = 0; role < kRoles; ++role) checkLockstepLog(faults, role, plan.escSide, played[role], words, side[role].frames);
 }
 
-// Once the accepting side listens; false when it ended first (its port was
-// taken after it was probed) or the deadline passed.
-bool waitUntilListening(GameRun& accepting, int port, std::chrono::steady_clock::time_point deadline) {
-  while (!listensOn(port)) {
-    if (accepting.hasEnded() || std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string playPair(const PairPlan& plan) {
@@ -350,7 +340,7 @@ std::string playPair(const PairPlan& plan) {
     int port = freeLoopbackPort();
     GameRun accepting(gameFiles(0, port, input[0]));
     if (!waitUntilListening(accepting, port, deadline)) {
-      if (accepting.wait(deadline) == 1 && accepting.errors().find("cannot accept") != std::string::npos) continue;
+      if (lostItsPort(accepting)) continue;
       return "the accepting side never listened: " + accepting.errors();
     }
     std::unique_ptr<LoopbackRelay> relay;
@@ -358,7 +348,7 @@ std::string playPair(const PairPlan& plan) {
       relay = std::make_unique<LoopbackRelay>(port, std::chrono::milliseconds(plan.relayDelayMs), plan.seed);
     GameRun connecting(gameFiles(1, relay ? relay->port() : port, input[1]));
     int status[kRoles] = {accepting.wait(deadline), connecting.wait(deadline)};
-    if (status[0] == 1 && accepting.errors().find("cannot accept") != std::string::npos) continue;
+    if (status[0] == 1 && lostItsPort(accepting)) continue;
 
     Faults faults;
     GameRun* runs[kRoles] = {&accepting, &connecting};

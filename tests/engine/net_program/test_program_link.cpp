@@ -105,13 +105,23 @@ TEST(ProgramLink, ConnectingInstanceAgainstAScriptedPeer) {
   EXPECT_EQ(game.output(), "connected -1\ntext [hello,world]\nsync 1\nsync -1\nlink dropped\n");
 }
 
+// A port probed free may be taken by another test before the program binds
+// it; the program then ends with a set-up error and tries a fresh one.
 TEST(ProgramLink, AcceptingInstanceAgainstAScriptedPeer) {
-  int port = freeLoopbackPort();
-  GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0\n"));
-  ScriptedPeer peer;
-  ASSERT_TRUE(peer.connectWithin(port, 10s));
-  playAgainstScriptedPeer(peer, game, false);
-  EXPECT_EQ(game.output(), "accepted -1\ntext [hello,world]\nsync 0\nsync -1\nlink dropped\n");
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int port = freeLoopbackPort();
+    GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0\n"));
+    if (!pitvane::test::waitUntilListening(game, port, std::chrono::steady_clock::now() + 20s)) {
+      ASSERT_TRUE(pitvane::test::lostItsPort(game)) << game.errors();
+      continue;
+    }
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.connectWithin(port, 10s));
+    playAgainstScriptedPeer(peer, game, false);
+    EXPECT_EQ(game.output(), "accepted -1\ntext [hello,world]\nsync 0\nsync -1\nlink dropped\n");
+    return;
+  }
+  FAIL() << "no free port could be bound";
 }
 
 }  // namespace

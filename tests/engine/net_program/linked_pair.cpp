@@ -195,7 +195,10 @@ std::string inputText(const std::vector<uint32_t>& words, int escAfter) {
 GameFiles gameFiles(int role, int port, const std::string& input) {
   std::string scene = (role == 0 ? kAcceptingHead : kConnectingHead) + std::string(kSceneBody);
   scene = replaced(replaced(scene, "PORT", std::to_string(port)), "LOCAL_FRAMES", std::to_string(kLocalFramesAfterDrop));
-  return {{"data/scene/start.xylo", scene},
+  // A small screen: frames run unpaced headless, and a side that waits for
+  // its peer's start-up clears and presents its screen every frame.
+  return {{"data/system/system.xylo", "SCREEN_WIDTH: 64;\nSCREEN_HEIGHT: 48;\n"},
+          {"data/scene/start.xylo", scene},
           {"data/actor/pilot/code/preset.act", kPreset},
           {"data/actor/pilot/code/command.dat", commandTable()},
           {"input.txt", input}};
@@ -335,30 +338,35 @@ std::string playPair(const PairPlan& plan) {
 
   // A probed port that another test takes before the accepting side binds
   // it makes that side end with a set-up error: the pair starts again on a
-  // fresh port.
+  // fresh port. Through a relay both sides start at once (the relay holds
+  // the connecting side until the accepting one listens), so neither spins
+  // its unpaced frames through the other's whole start-up.
   for (int attempt = 0; attempt < 8; ++attempt) {
     int port = freeLoopbackPort();
+    std::unique_ptr<LoopbackRelay> relay;
+    if (plan.relayDelayMs >= 0)
+      relay = std::make_unique<LoopbackRelay>(port, std::chrono::milliseconds(plan.relayDelayMs), plan.seed, true);
     GameRun accepting(gameFiles(0, port, input[0]));
+    std::optional<GameRun> connecting;
+    if (relay) connecting.emplace(gameFiles(1, relay->port(), input[1]));
     if (!waitUntilListening(accepting, port, deadline)) {
       if (lostItsPort(accepting)) continue;
       return "the accepting side never listened: " + accepting.errors();
     }
-    std::unique_ptr<LoopbackRelay> relay;
-    if (plan.relayDelayMs >= 0)
-      relay = std::make_unique<LoopbackRelay>(port, std::chrono::milliseconds(plan.relayDelayMs), plan.seed);
-    GameRun connecting(gameFiles(1, relay ? relay->port() : port, input[1]));
-    int status[kRoles] = {accepting.wait(deadline), connecting.wait(deadline)};
+    if (relay) relay->release();
+    else connecting.emplace(gameFiles(1, port, input[1]));
+    int status[kRoles] = {accepting.wait(deadline), connecting->wait(deadline)};
     if (status[0] == 1 && lostItsPort(accepting)) continue;
 
     Faults faults;
-    GameRun* runs[kRoles] = {&accepting, &connecting};
+    GameRun* runs[kRoles] = {&accepting, &*connecting};
     for (int role = 0; role < kRoles; ++role)
       if (status[role] == -1)
         faults.add(kSideName[role], ": still running at the limit; its errors: ", runs[role]->errors());
       else if (status[role] != 0)
         faults.add(kSideName[role], ": ended with ", status[role], "; its errors: ", runs[role]->errors());
-    std::string output[kRoles] = {accepting.output(), connecting.output()};
-    std::string log[kRoles] = {accepting.file("lockstep.log"), connecting.file("lockstep.log")};
+    std::string output[kRoles] = {accepting.output(), connecting->output()};
+    std::string log[kRoles] = {accepting.file("lockstep.log"), connecting->file("lockstep.log")};
     checkPair(faults, plan, output, log, words);
     return faults.text();
   }

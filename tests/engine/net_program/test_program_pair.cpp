@@ -40,7 +40,7 @@ TEST(ProgramPair, FiftyRunsThroughADelayingRelayStayInStep) {
     workers.emplace_back([&] {
       for (int run; (run = next++) < kRuns;) {
         PairPlan plan;
-        plan.escAfter = 16;
+        plan.escAfter = 12;
         plan.escSide = run % 2;
         plan.seed = 1000 + uint32_t(run);
         plan.relayDelayMs = delays[run % 4];

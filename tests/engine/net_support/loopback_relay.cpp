@@ -68,6 +68,7 @@ struct Direction {
 
 struct LoopbackRelay::State {
   std::atomic<bool> stopping{false};
+  std::atomic<bool> held{false};
   int listener = -1;
   Direction directions[2];
   std::vector<std::thread> threads;
@@ -129,8 +130,9 @@ struct LoopbackRelay::State {
 
 // Accepting runs on a thread of its own so that the constructor returns with
 // the port known and the peers can then connect in any order.
-LoopbackRelay::LoopbackRelay(int targetPort, std::chrono::milliseconds delay, uint32_t seed)
+LoopbackRelay::LoopbackRelay(int targetPort, std::chrono::milliseconds delay, uint32_t seed, bool held)
     : state_(std::make_shared<State>()) {
+  state_->held = held;
   state_->delay = delay;
   state_->seed = seed;
   state_->listener = listenOnFreePort(&port_);
@@ -140,7 +142,11 @@ LoopbackRelay::LoopbackRelay(int targetPort, std::chrono::milliseconds delay, ui
       pollfd watched{state->listener, POLLIN, 0};
       if (::poll(&watched, 1, 20) > 0) client = ::accept(state->listener, nullptr, nullptr);
     }
-    if (client < 0) return;
+    while (!state->stopping && state->held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (client < 0 || state->stopping) {
+      if (client >= 0) ::close(client);
+      return;
+    }
     int server = connectTo(targetPort);
     if (server < 0) {
       ::close(client);
@@ -159,6 +165,8 @@ LoopbackRelay::LoopbackRelay(int targetPort, std::chrono::milliseconds delay, ui
     }
   });
 }
+
+void LoopbackRelay::release() { state_->held = false; }
 
 LoopbackRelay::~LoopbackRelay() {
   state_->stopping = true;

@@ -15,13 +15,17 @@ namespace pitvane::test {
 class LoopbackRelay {
 public:
   // Listens on a free loopback port; the first peer that connects is
-  // relayed to 127.0.0.1 at `targetPort`.
-  LoopbackRelay(int targetPort, std::chrono::milliseconds delay, uint32_t seed);
+  // relayed to 127.0.0.1 at `targetPort`. A held relay accepts that peer
+  // at once but connects to the target only once released, so the target
+  // may still be starting when the peer arrives.
+  LoopbackRelay(int targetPort, std::chrono::milliseconds delay, uint32_t seed, bool held = false);
   ~LoopbackRelay();
   LoopbackRelay(const LoopbackRelay&) = delete;
   LoopbackRelay& operator=(const LoopbackRelay&) = delete;
 
   int port() const { return port_; }
+  // The target listens now: a held relay may go on to it.
+  void release();
 
 private:
   struct State;

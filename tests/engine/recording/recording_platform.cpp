@@ -11,7 +11,11 @@
 // that frame on: "<frame> <pad 1 word> <pad 2 word> [<scan code>...]", words
 // in C notation (0x10), keys down by scan code; "#" starts a comment. The
 // line "<frame> quit" closes the window before that frame (an SDL quit
-// event, as when the user closes it).
+// event, as when the user closes it). A line "lockstep <n> <pad 1 word>
+// <pad 2 word> [<scan code>...]" gives the state once n frames have been
+// played in lockstep (see recorded_link.cpp) and, once reached, outranks
+// the frame lines: a linked game's input can then follow its session, whose
+// first frame has no fixed number.
 //
 // The real program links none of this.
 #include <cstdarg>
@@ -26,6 +30,7 @@
 #include <SDL.h>
 
 #include "platform/files/program_path.h"
+#include "tests/engine/recording/lockstep_frames.h"
 
 namespace {
 
@@ -70,7 +75,8 @@ struct InputState {
 
 struct ScriptedInput {
   bool present = false;
-  std::map<int, InputState> fromFrame;  // state from that frame on
+  std::map<int, InputState> fromFrame;     // state from that frame on
+  std::map<int, InputState> fromLockstep;  // state from that many lockstep frames on
   int quitFrame = -1;
 
   ScriptedInput() {
@@ -83,6 +89,12 @@ struct ScriptedInput {
       std::istringstream fields(text);
       int frame;
       std::string pad1, pad2;
+      bool lockstep = (fields >> std::ws).peek() == 'l';
+      if (lockstep) {
+        std::string word;
+        fields >> word;
+        if (word != "lockstep") continue;
+      }
       if (!(fields >> frame >> pad1)) continue;
       if (pad1 == "quit") {
         quitFrame = frame;
@@ -93,14 +105,19 @@ struct ScriptedInput {
       state.pads[0] = static_cast<uint32_t>(std::stoul(pad1, nullptr, 0));
       state.pads[1] = static_cast<uint32_t>(std::stoul(pad2, nullptr, 0));
       for (int key; fields >> key;) state.keys.push_back(key);
-      fromFrame[frame] = state;
+      (lockstep ? fromLockstep : fromFrame)[frame] = state;
     }
   }
 
   // Frames count from 1: the input of frame n is read before its present.
   const InputState* now() const {
-    auto after = fromFrame.upper_bound(recorder().frame + 1);
-    if (after == fromFrame.begin()) return nullptr;
+    if (const InputState* state = latestFrom(fromLockstep, pitvane::test::lockstepFramesPlayed())) return state;
+    return latestFrom(fromFrame, recorder().frame + 1);
+  }
+
+  static const InputState* latestFrom(const std::map<int, InputState>& states, int reached) {
+    auto after = states.upper_bound(reached);
+    if (after == states.begin()) return nullptr;
     return &std::prev(after)->second;
   }
 };

@@ -1,0 +1,166 @@
+// Spawning, waiting for and cleaning up after one program instance.
+#include "tests/engine/net_program/game_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace pitvane::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folders are unique per process and instance, also across threads.
+fs::path newFolder() {
+  static std::atomic<int> counter{0};
+  return fs::temp_directory_path() /
+         ("pitvane-net-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
+// The program finds its game folder beside itself; a hard link costs
+// nothing where a copy of a sanitizer build costs tens of megabytes.
+void placeProgram(const fs::path& target) {
+  std::error_code linkError;
+  fs::create_hard_link(PITVANE_TEST_PROGRAM, target, linkError);
+  if (linkError) fs::copy_file(PITVANE_TEST_PROGRAM, target);
+}
+
+// The parent's environment with the headless drivers set.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    if (text.rfind("SDL_VIDEODRIVER=", 0) != 0 && text.rfind("SDL_AUDIODRIVER=", 0) != 0) entries.push_back(text);
+  }
+  entries.push_back("SDL_VIDEODRIVER=dummy");
+  entries.push_back("SDL_AUDIODRIVER=dummy");
+  return entries;
+}
+
+}  // namespace
+
+GameRun::GameRun(const GameFiles& files) : folder_(newFolder()) {
+  fs::remove_all(folder_);
+  for (const auto& [path, text] : files) {
+    fs::create_directories((folder_ / path).parent_path());
+    std::ofstream(folder_ / path, std::ios::binary) << text;
+  }
+  fs::path program = folder_ / "pitvane";
+  placeProgram(program);
+
+  std::string out = (folder_ / "out.txt").string(), err = (folder_ / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> environment = childEnvironment();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char name[] = "pitvane";
+  char* argv[] = {name, nullptr};
+  if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+GameRun::~GameRun() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+bool GameRun::hasEnded() {
+  if (pid_ <= 0) return true;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  pid_ = -1;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+int GameRun::wait(std::chrono::steady_clock::time_point deadline) {
+  while (!hasEnded()) {
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status_;
+}
+
+std::string GameRun::file(const char* name) const {
+  std::ifstream in(folder_ / name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+// The inodes of sockets listening on the port, from the kernel's table.
+std::vector<std::string> listeningInodes(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  std::vector<std::string> inodes;
+  std::getline(table, line);  // the header
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    bool onPort = local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0;
+    if (onPort && state == "0A") inodes.push_back(inode);
+  }
+  return inodes;
+}
+
+}  // namespace
+
+// A connect retried against a free port in the ephemeral range can meet
+// itself, so an instance connects only once the other listens; and only to
+// a listener that is that instance's own socket.
+bool GameRun::listensOn(int port) const {
+  if (pid_ <= 0) return false;
+  std::vector<std::string> inodes = listeningInodes(port);
+  if (inodes.empty()) return false;
+  // The program may end while its descriptors are listed.
+  try {
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd")) {
+      std::error_code unreadable;
+      std::string target = fs::read_symlink(entry.path(), unreadable).string();
+      for (const std::string& inode : inodes)
+        if (target == "socket:[" + inode + "]") return true;
+    }
+  } catch (const fs::filesystem_error&) {
+  }
+  return false;
+}
+
+bool waitUntilListening(GameRun& run, int port, std::chrono::steady_clock::time_point deadline) {
+  while (!run.listensOn(port)) {
+    if (run.hasEnded() || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool lostItsPort(GameRun& run) {
+  return run.wait(std::chrono::seconds(20)) == 1 && run.errors().find("cannot accept") != std::string::npos;
+}
+
+}  // namespace pitvane::test

@@ -1,0 +1,12 @@
+// How far the test program's lockstep play has got, shared by the recorded
+// link (which counts the frames) and the scripted input (which can be keyed
+// to them, since a linked game's first lockstep frame comes at a frame
+// number that depends on when the peer arrived).
+#pragma once
+
+namespace pitvane::test {
+
+// Frames whose two words came from the lockstep exchange so far.
+int lockstepFramesPlayed();
+
+}  // namespace pitvane::test

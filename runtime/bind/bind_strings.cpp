@@ -46,6 +46,7 @@ void bind_string_members(Class* k) {
     on_string<s::is_interned>(k, {"is_interned"});
     on_string<s::is_ch>(k, {"is_ch"});
     on_string<s::ascii>(k, {"ascii"});
+    on_string<s::split_plain, ANY>(k, {"split_plain"});
     on_string<s::cat, STRING>(k, {"cat", "op_cat", "op_cat_assign"});
     // Comparisons are keyed like every other operator member, so an explicit
     // keyed call finds them and other right operands fall through to Any.

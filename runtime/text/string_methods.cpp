@@ -4,11 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/core/runtime.h"
 #include "runtime/iteration/ch_range_steps.h"
+#include "runtime/library/array.h"
 #include "runtime/text/char_codes.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/text/string_value.h"
 #include "runtime/text/text_bytes.h"
+#include "runtime/text/text_split.h"
 
 namespace string_members {
 
@@ -113,6 +116,20 @@ ScriptValue op_lt(const ScriptValue& self, const ScriptValue& other) {
 
 ScriptValue op_in(const ScriptValue& self, const ScriptValue& start, const ScriptValue& end) {
     return ScriptValue::from_bool(ch_range_contains(start, end, self));
+}
+
+// Splitting is done whole before the first piece is asked for: the text
+// cannot change, so the pieces are the ones a lazy search would find.
+ScriptValue split_plain(const ScriptValue& self, const ScriptValue& separator) {
+    if (!separator.is_string() || string_data_size(separator) == 0) return null_value;
+    StringBytes text(self);
+    StringBytes sep(separator);
+    ScriptValue pieces = new_array(0);
+    Array* out = array_of(pieces);
+    split_at_separator(text.view(), sep.view(), *runtime().ch_code, [out](std::string_view piece) {
+        out->push_back(ScriptString::make(piece.data(), static_cast<uint32_t>(piece.size())));
+    });
+    return pieces;
 }
 
 }  // namespace string_members

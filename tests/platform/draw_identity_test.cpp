@@ -12,7 +12,7 @@
 #include "platform/draw/blend_span.h"
 #include "platform/draw/draw_reference.h"
 #include "platform/draw/draw_state.h"
-#include "platform/sound/sample.h"
+#include "platform/draw/sample.h"
 #include "platform/draw/screen.h"
 
 namespace pv = pitvane::platform;

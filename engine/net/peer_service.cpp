@@ -130,28 +130,27 @@ void PeerService::connect(const std::string& host, int32_t port, uint64_t operat
 // One connection only: a successful accept closes the acceptor. An accept
 // that a newer operation superseded reports failure to its own callback.
 void PeerService::onAccepted(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error) {
-  if (error || !isCurrent(*link)) {
-    events_.push(LinkResultEvent{operation, false});
-    return;
-  }
-  boost::system::error_code ignored;
-  link->socket().set_option(tcp::no_delay(true), ignored);
-  role_ = kAcceptedRole;
-  events_.push(LinkResultEvent{operation, true});
-  link->startReading();
-  closeAcceptor();
+  if (adoptLink(link, operation, error, kAcceptedRole)) closeAcceptor();
 }
 
 void PeerService::onConnected(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error) {
+  adoptLink(link, operation, error, kConnectedRole);
+}
+
+// Accept and connect end alike: a failed or superseded link reports failure
+// to its own operation; a current one takes the role and starts reading.
+bool PeerService::adoptLink(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error,
+                            int32_t role) {
   if (error || !isCurrent(*link)) {
     events_.push(LinkResultEvent{operation, false});
-    return;
+    return false;
   }
   boost::system::error_code ignored;
   link->socket().set_option(tcp::no_delay(true), ignored);
-  role_ = kConnectedRole;
+  role_ = role;
   events_.push(LinkResultEvent{operation, true});
   link->startReading();
+  return true;
 }
 
 void PeerService::disconnect() {

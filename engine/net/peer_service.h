@@ -77,6 +77,8 @@ private:
   bool isCurrent(const PeerLink& link) const { return link_ && link_.get() == &link && !link.isClosed(); }
   void onAccepted(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error);
   void onConnected(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error);
+  bool adoptLink(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error,
+                 int32_t role);
 
   boost::asio::io_context io_;
   Strand strand_;

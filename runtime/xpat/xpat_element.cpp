@@ -82,8 +82,10 @@ struct TextPatternCache {
 };
 TextPatternCache text_patterns;
 
+// Equal bytes and equal lengths: a text held inside the value keeps its
+// length in the tag, so "" and a lone NUL have the same payload.
 bool same_text(const ScriptValue& a, const ScriptValue& b) {
-    if (ScriptValue::raw_equal(a, b)) return true;
+    if (a.tag == b.tag && a.payload == b.payload) return true;
     if (!a.is_string()) return false;
     uint32_t size = string_data_size(a);
     return size == string_data_size(b) && std::memcmp(string_chars(a), string_chars(b), size) == 0;

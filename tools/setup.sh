@@ -10,7 +10,7 @@ packages=(
   libboost-all-dev
   libsdl2-dev libpng-dev zlib1g-dev libjpeg-dev libogg-dev libvorbis-dev libzip-dev
   xvfb xauth
-  lua5.4
+  lua5.4 valgrind
 )
 
 missing=()

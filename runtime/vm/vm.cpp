@@ -551,6 +551,20 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = enter_fast(this, m, callee, self, call);               \
         PITVANE_ENTERED();                                          \
     } while (0)
+// A member found in the cache: a native that runs without a frame does so
+// here (its results may have moved the registers, hence the reload), a
+// script function is entered; anything else is the switch's.
+#define PITVANE_MEMBER_CALL(callee, self, call)                                                    \
+    do {                                                                                           \
+        if ((callee).type() == TYPE_NATIVE_DESCRIPTOR) {                                           \
+            const uint16_t* next =                                                                 \
+                call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, call); \
+            if (!next) goto general;                                                               \
+            pc = next;                                                                             \
+            PITVANE_ENTERED();                                                                     \
+        }                                                                                          \
+        PITVANE_ENTER_OR_GENERAL(callee, self, call);                                              \
+    } while (0)
 #define PITVANE_BINARY(label, OP)                      \
     label:                                             \
     if (!binary_fast<OP>(R, pc)) goto general;         \
@@ -712,7 +726,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
-        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, call);
     }
     set_property: {
         const ScriptValue& target = R[op_sbyte(pc, 4)];
@@ -724,14 +738,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1};
-        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, call);
     }
     call_method: {
         const ScriptValue& target = R[op_sbyte(pc, 3)];
         const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 2)]);
         if (!found) goto general;
         FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
-        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, call);
     }
     call_value: {
         // The callee stays in its register for the whole call: no copy.
@@ -1454,6 +1468,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
 #undef PITVANE_NEXT
 #undef PITVANE_ENTERED
 #undef PITVANE_ENTER_OR_GENERAL
+#undef PITVANE_MEMBER_CALL
 #undef PITVANE_BINARY
 #undef PITVANE_UNARY
 #undef PITVANE_TEST

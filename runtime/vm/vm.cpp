@@ -660,20 +660,23 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = exception_pending() ? throw_pending(pc) : pc + 3;
         continue;  // the switch's way on: a lookup may raise
     }
+    // The container needs no counted copy: its register keeps it alive
+    // while the element it drops is released, and neither store moves the
+    // registers.
     index_set: {
-        ScriptValue container = R[op_sbyte(pc, 1)];
+        const ScriptValue& container = R[op_sbyte(pc, 1)];
         const ScriptValue& index = R[op_sbyte(pc, 2)];
         if (Array* a = array_of(container)) {
             if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
             a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
             pc += 3;
-            continue;
+            PITVANE_NEXT();
         }
         Map* m = exact_map(container);
         if (!m) goto general;
         m->insert(index, R[op_sbyte(pc, 3)]);
         pc = exception_pending() ? throw_pending(pc) : pc + 3;
-        continue;  // not PITVANE_NEXT: an indirect jump may not leave container's scope
+        continue;  // the switch's way on: an insertion may raise
     }
     jump:
         if (instruction_budget >= 0) goto general;

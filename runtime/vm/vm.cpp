@@ -551,19 +551,22 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = enter_fast(this, m, callee, self, call);               \
         PITVANE_ENTERED();                                          \
     } while (0)
-// A member found in the cache: a native that runs without a frame does so
-// here (its results may have moved the registers, hence the reload), a
-// script function is entered; anything else is the switch's.
+// A member found in the cache: a script function is entered, a native that
+// runs without a frame does so here (its results may have moved the
+// registers, hence the reload); anything else is the switch's. Script
+// functions are tried first so that their calls pay nothing more.
 #define PITVANE_MEMBER_CALL(callee, self, call)                                                    \
     do {                                                                                           \
-        if ((callee).type() == TYPE_NATIVE_DESCRIPTOR) {                                           \
-            const uint16_t* next =                                                                 \
-                call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, call); \
-            if (!next) goto general;                                                               \
-            pc = next;                                                                             \
+        if (const Method* m = fast_callee(this, callee, call)) {                                   \
+            pc = enter_fast(this, m, callee, self, call);                                          \
             PITVANE_ENTERED();                                                                     \
         }                                                                                          \
-        PITVANE_ENTER_OR_GENERAL(callee, self, call);                                              \
+        if ((callee).type() != TYPE_NATIVE_DESCRIPTOR) goto general;                               \
+        const uint16_t* next =                                                                     \
+            call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, call);    \
+        if (!next) goto general;                                                                   \
+        pc = next;                                                                                 \
+        PITVANE_ENTERED();                                                                         \
     } while (0)
 #define PITVANE_BINARY(label, OP)                      \
     label:                                             \

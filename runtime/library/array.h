@@ -4,6 +4,7 @@
 // nothing.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "runtime/core/host_class.h"
 #include "runtime/core/value_array.h"
@@ -35,7 +36,16 @@ struct Array : ObjectHeader {
     }
     // Before position i; a negative i counts from length + 1.
     bool insert(int32_t i, const ScriptValue& value);
-    bool push_back(const ScriptValue& value) { return insert(length(), value); }
+    // Appending into spare room is the common case and moves nothing, so it
+    // copies the value straight into place; the rest goes through insert.
+    bool push_back(const ScriptValue& value) {
+        if (elements.count < elements.capacity && elements.count < MAX_LENGTH) {
+            new (&elements.data[elements.count]) ScriptValue(value);
+            ++elements.count;
+            return true;
+        }
+        return insert(length(), value);
+    }
     bool push_front(const ScriptValue& value) { return insert(0, value); }
     bool pop_back() { return erase(length() - 1, 1); }
     bool pop_front() { return erase(0, 1); }

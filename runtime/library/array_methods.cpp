@@ -60,7 +60,7 @@ ScriptValue push_back(const ScriptValue& self, const ScriptValue& value) {
 int push_back_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue*) {
     Array* a = array_part_of(self);
     if (!a || a->length() >= Array::MAX_LENGTH) return -1;
-    push_back(self, args[0]);
+    a->push_back(args[0]);
     return 0;
 }
 

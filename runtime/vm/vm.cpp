@@ -551,6 +551,23 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = enter_fast(this, m, callee, self, call);               \
         PITVANE_ENTERED();                                          \
     } while (0)
+// A member found in the cache: a script function is entered, a native that
+// runs without a frame does so here (its results may have moved the
+// registers, hence the reload); anything else is the switch's. Script
+// functions are tried first so that their calls pay nothing more.
+#define PITVANE_MEMBER_CALL(callee, self, call)                                                    \
+    do {                                                                                           \
+        if (const Method* m = fast_callee(this, callee, call)) {                                   \
+            pc = enter_fast(this, m, callee, self, call);                                          \
+            PITVANE_ENTERED();                                                                     \
+        }                                                                                          \
+        if ((callee).type() != TYPE_NATIVE_DESCRIPTOR) goto general;                               \
+        const uint16_t* next =                                                                     \
+            call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, call);    \
+        if (!next) goto general;                                                                   \
+        pc = next;                                                                                 \
+        PITVANE_ENTERED();                                                                         \
+    } while (0)
 #define PITVANE_BINARY(label, OP)                      \
     label:                                             \
     if (!binary_fast<OP>(R, pc)) goto general;         \
@@ -646,20 +663,23 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = exception_pending() ? throw_pending(pc) : pc + 3;
         continue;  // the switch's way on: a lookup may raise
     }
+    // The container needs no counted copy: its register keeps it alive
+    // while the element it drops is released, and neither store moves the
+    // registers.
     index_set: {
-        ScriptValue container = R[op_sbyte(pc, 1)];
+        const ScriptValue& container = R[op_sbyte(pc, 1)];
         const ScriptValue& index = R[op_sbyte(pc, 2)];
         if (Array* a = array_of(container)) {
             if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
             a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
             pc += 3;
-            continue;
+            PITVANE_NEXT();
         }
         Map* m = exact_map(container);
         if (!m) goto general;
         m->insert(index, R[op_sbyte(pc, 3)]);
         pc = exception_pending() ? throw_pending(pc) : pc + 3;
-        continue;  // not PITVANE_NEXT: an indirect jump may not leave container's scope
+        continue;  // the switch's way on: an insertion may raise
     }
     jump:
         if (instruction_budget >= 0) goto general;
@@ -712,7 +732,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
-        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, call);
     }
     set_property: {
         const ScriptValue& target = R[op_sbyte(pc, 4)];
@@ -724,14 +744,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             PITVANE_NEXT();
         }
         FastCall call{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1};
-        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, call);
     }
     call_method: {
         const ScriptValue& target = R[op_sbyte(pc, 3)];
         const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 2)]);
         if (!found) goto general;
         FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
-        PITVANE_ENTER_OR_GENERAL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, call);
     }
     call_value: {
         // The callee stays in its register for the whole call: no copy.
@@ -1454,6 +1474,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
 #undef PITVANE_NEXT
 #undef PITVANE_ENTERED
 #undef PITVANE_ENTER_OR_GENERAL
+#undef PITVANE_MEMBER_CALL
 #undef PITVANE_BINARY
 #undef PITVANE_UNARY
 #undef PITVANE_TEST

@@ -619,11 +619,21 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     if (!unary_fast<OP>(R, pc)) goto general;          \
     pc += 2;                                           \
     PITVANE_NEXT();
+// An Int pair, the commonest, branches on its own comparison rather than
+// on a decision merged from every kind of operand. No operand reference
+// outlives its statement: a small operand is a temporary value.
 #define PITVANE_TEST_OF(label, OP, LHS, RHS)                                                  \
     label: {                                                                                  \
         if (instruction_budget >= 0) goto general;                                            \
-        int decided = compare_fast(OP, LHS, RHS);                                             \
-        if (decided < 0) goto general;                                                        \
+        bool decided;                                                                         \
+        if (both_tagged(TYPE_INT, LHS, RHS)) {                                                \
+            int32_t test_lhs = (LHS).int_bits(), test_rhs = (RHS).int_bits();                 \
+            decided = OP == OP_TEST_EQUAL ? test_lhs == test_rhs : test_lhs < test_rhs;       \
+        } else {                                                                              \
+            int general_decision = compare_fast(OP, LHS, RHS);                                \
+            if (general_decision < 0) goto general;                                           \
+            decided = general_decision;                                                       \
+        }                                                                                     \
         pc += 2 + (decided ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));                      \
         PITVANE_NEXT();                                                                       \
     }

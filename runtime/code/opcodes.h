@@ -69,7 +69,4 @@ inline constexpr uint8_t opcode_words[OPCODE_COUNT] = {
 inline uint8_t op_byte(const uint16_t* pc, int n) { return reinterpret_cast<const uint8_t*>(pc)[n]; }
 inline int32_t op_sbyte(const uint16_t* pc, int n) { return int8_t(op_byte(pc, n)); }
 inline uint16_t op_word(const uint16_t* pc, int n) { return pc[n]; }
-inline int32_t op_sword(const uint16_t* pc, int n) {
-    uint32_t w = pc[n];
-    return int32_t(w ^ 0x8000u) - 0x8000;
-}
+inline int32_t op_sword(const uint16_t* pc, int n) { return int16_t(pc[n]); }  // modular since C++20

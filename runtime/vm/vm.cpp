@@ -41,31 +41,64 @@ bool is_number(const ScriptValue& v) { return v.is_int() || v.is_float(); }
 double number_of(const ScriptValue& v) { return v.is_int() ? double(v.int_bits()) : double(v.float_bits()); }
 ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
 
+// Int arithmetic with 32-bit wrap-around; false for a zero divisor (with
+// `zero_division` set) or an operation Ints do not have.
+[[gnu::always_inline]] inline bool int_arithmetic(uint8_t op, int32_t x, int32_t y, ScriptValue* out,
+                                                 bool* zero_division) {
+    uint32_t ux = uint32_t(x), uy = uint32_t(y);
+    switch (op) {
+    case OP_ADD: out->copy_bits(ScriptValue::from_int(int32_t(ux + uy))); return true;
+    case OP_SUBTRACT: out->copy_bits(ScriptValue::from_int(int32_t(ux - uy))); return true;
+    case OP_MULTIPLY: out->copy_bits(ScriptValue::from_int(int32_t(ux * uy))); return true;
+    case OP_DIVIDE:
+        if (y == 0) break;
+        out->copy_bits(ScriptValue::from_int(y == -1 ? int32_t(0u - ux) : x / y));
+        return true;
+    case OP_MODULO:
+        if (y == 0) break;
+        out->copy_bits(ScriptValue::from_int(y == -1 ? 0 : x % y));
+        return true;
+    case OP_BIT_AND: out->copy_bits(ScriptValue::from_int(x & y)); return true;
+    case OP_BIT_OR: out->copy_bits(ScriptValue::from_int(x | y)); return true;
+    case OP_BIT_XOR: out->copy_bits(ScriptValue::from_int(x ^ y)); return true;
+    case OP_SHIFT_LEFT: out->copy_bits(ScriptValue::from_int(int32_t(ux << (uy & 31)))); return true;
+    case OP_SHIFT_RIGHT: out->copy_bits(ScriptValue::from_int(x >> (uy & 31))); return true;
+    case OP_SHIFT_RIGHT_UNSIGNED: out->copy_bits(ScriptValue::from_int(int32_t(ux >> (uy & 31)))); return true;
+    default: return false;
+    }
+    *zero_division = true;
+    return false;
+}
+
+// Both tags exactly `tag`, tested in one go: the common case of each kind
+// of number.
+[[gnu::always_inline]] inline bool both_tagged(uint32_t tag, const ScriptValue& a, const ScriptValue& b) {
+    return ((a.tag ^ tag) | (b.tag ^ tag)) == 0;
+}
+
 // The fast path of a binary operator; false when the operands are not both
 // numbers of the right kind (the fallback then calls the operator member).
+// `out` is a fresh value with no count to drop, so the number result is
+// written over it bit for bit, here and in the helpers beside it.
 [[gnu::always_inline]] inline bool arithmetic(uint8_t op, const ScriptValue& a, const ScriptValue& b, ScriptValue* out,
                                              bool* zero_division) {
-    if (a.is_int() && b.is_int()) {
-        int32_t x = a.int_bits(), y = b.int_bits();
-        uint32_t ux = uint32_t(x), uy = uint32_t(y);
+    // The masked test keeps any Int tagged otherwise exact.
+    if (both_tagged(TYPE_INT, a, b) || (a.is_int() && b.is_int()))
+        return int_arithmetic(op, a.int_bits(), b.int_bits(), out, zero_division);
+    // Two Floats in single precision: a double holds more than twice a
+    // float's digits, so rounding the double result of + - * / to float
+    // gives the same bits as the single-precision operation. An Int operand
+    // may not fit a float exactly, so mixed operands keep the double path.
+    if (both_tagged(TYPE_FLOAT, a, b) && op != OP_MODULO) {
+        float x = a.float_bits(), y = b.float_bits();
         switch (op) {
-        case OP_ADD: *out = ScriptValue::from_int(int32_t(ux + uy)); return true;
-        case OP_SUBTRACT: *out = ScriptValue::from_int(int32_t(ux - uy)); return true;
-        case OP_MULTIPLY: *out = ScriptValue::from_int(int32_t(ux * uy)); return true;
+        case OP_ADD: out->copy_bits(ScriptValue::from_float(x + y)); return true;
+        case OP_SUBTRACT: out->copy_bits(ScriptValue::from_float(x - y)); return true;
+        case OP_MULTIPLY: out->copy_bits(ScriptValue::from_float(x * y)); return true;
         case OP_DIVIDE:
-            if (y == 0) break;
-            *out = ScriptValue::from_int(y == -1 ? int32_t(0u - ux) : x / y);
+            if (y == 0.0f) break;
+            out->copy_bits(ScriptValue::from_float(x / y));
             return true;
-        case OP_MODULO:
-            if (y == 0) break;
-            *out = ScriptValue::from_int(y == -1 ? 0 : x % y);
-            return true;
-        case OP_BIT_AND: *out = ScriptValue::from_int(x & y); return true;
-        case OP_BIT_OR: *out = ScriptValue::from_int(x | y); return true;
-        case OP_BIT_XOR: *out = ScriptValue::from_int(x ^ y); return true;
-        case OP_SHIFT_LEFT: *out = ScriptValue::from_int(int32_t(ux << (uy & 31))); return true;
-        case OP_SHIFT_RIGHT: *out = ScriptValue::from_int(x >> (uy & 31)); return true;
-        case OP_SHIFT_RIGHT_UNSIGNED: *out = ScriptValue::from_int(int32_t(ux >> (uy & 31))); return true;
         default: return false;
         }
         *zero_division = true;
@@ -74,16 +107,16 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
     if (!is_number(a) || !is_number(b)) return false;
     double x = number_of(a), y = number_of(b);
     switch (op) {
-    case OP_ADD: *out = float_result(x + y); return true;
-    case OP_SUBTRACT: *out = float_result(x - y); return true;
-    case OP_MULTIPLY: *out = float_result(x * y); return true;
+    case OP_ADD: out->copy_bits(float_result(x + y)); return true;
+    case OP_SUBTRACT: out->copy_bits(float_result(x - y)); return true;
+    case OP_MULTIPLY: out->copy_bits(float_result(x * y)); return true;
     case OP_DIVIDE:
         if (y == 0.0) break;
-        *out = float_result(x / y);
+        out->copy_bits(float_result(x / y));
         return true;
     case OP_MODULO:
         if (y == 0.0) break;
-        *out = float_result(std::fmod(x, y));
+        out->copy_bits(float_result(std::fmod(x, y)));
         return true;
     default: return false;
     }
@@ -95,21 +128,22 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
     if (a.is_int()) {
         uint32_t x = uint32_t(a.int_bits());
         switch (op) {
-        case OP_INCREMENT: *out = ScriptValue::from_int(int32_t(x + 1)); return true;
-        case OP_DECREMENT: *out = ScriptValue::from_int(int32_t(x - 1)); return true;
-        case OP_PLUS: *out = a; return true;
-        case OP_NEGATE: *out = ScriptValue::from_int(int32_t(0u - x)); return true;
-        case OP_COMPLEMENT: *out = ScriptValue::from_int(int32_t(~x)); return true;
+        case OP_INCREMENT: out->copy_bits(ScriptValue::from_int(int32_t(x + 1))); return true;
+        case OP_DECREMENT: out->copy_bits(ScriptValue::from_int(int32_t(x - 1))); return true;
+        case OP_PLUS: out->copy_bits(a); return true;
+        case OP_NEGATE: out->copy_bits(ScriptValue::from_int(int32_t(0u - x))); return true;
+        case OP_COMPLEMENT: out->copy_bits(ScriptValue::from_int(int32_t(~x))); return true;
         default: return false;
         }
     }
     if (a.is_float()) {
-        double x = a.float_bits();
         switch (op) {
-        case OP_INCREMENT: *out = float_result(x + 1); return true;
-        case OP_DECREMENT: *out = float_result(x - 1); return true;
-        case OP_PLUS: *out = a; return true;
-        case OP_NEGATE: *out = ScriptValue::from_float(-a.float_bits()); return true;
+        // 1 is a float, so the single-precision step equals the rounded
+        // double one (see arithmetic).
+        case OP_INCREMENT: out->copy_bits(ScriptValue::from_float(a.float_bits() + 1.0f)); return true;
+        case OP_DECREMENT: out->copy_bits(ScriptValue::from_float(a.float_bits() - 1.0f)); return true;
+        case OP_PLUS: out->copy_bits(a); return true;
+        case OP_NEGATE: out->copy_bits(ScriptValue::from_float(-a.float_bits())); return true;
         default: return false;
         }
     }
@@ -255,7 +289,7 @@ template <uint8_t OP>
     ScriptValue result;
     bool zero = false;
     if (!arithmetic(OP, R[op_sbyte(pc, 2)], ScriptValue::from_int(op_sbyte(pc, 3)), &result, &zero)) return false;
-    R[op_sbyte(pc, 1)].take(result);
+    store_number(R[op_sbyte(pc, 1)], result);
     return true;
 }
 
@@ -272,19 +306,32 @@ template <uint8_t OP>
     int32_t index = op_word(pc, 1);
     if (index >= vars.count) return false;
     ScriptValue& variable = vars[index];
-    const ScriptValue& lhs = (op_byte(pc, 7) & UPDATE_READS_VARIABLE) ? variable : R[op_sbyte(pc, 1)];
+    bool reads = op_byte(pc, 7) & UPDATE_READS_VARIABLE;
+    const ScriptValue& lhs = reads ? variable : R[op_sbyte(pc, 1)];
     uint8_t op = op_byte(pc, 5);
-    ScriptValue result;
-    // The commonest update, s += v with both of one kind, without the
-    // dispatch on the operation and the kinds.
     const ScriptValue& rhs = R[op_sbyte(pc, 4)];
-    if (op == OP_ADD && lhs.tag == rhs.tag && (lhs.tag == TYPE_INT || lhs.tag == TYPE_FLOAT)) {
-        result = lhs.tag == TYPE_INT ? ScriptValue::from_int(int32_t(uint32_t(lhs.int_bits()) + uint32_t(rhs.int_bits())))
-                                     : float_result(number_of(lhs) + number_of(rhs));
-    } else {
-        bool zero = false;
-        if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, rhs, &result, &zero)) return false;
+    // The commonest update, s += v with both of one kind, without the
+    // dispatch on the operation and the kinds. A variable read here holds
+    // the number added to, so it has no count to drop.
+    if (op == OP_ADD && lhs.tag == rhs.tag) {
+        if (lhs.tag == TYPE_INT) {
+            uint32_t sum = uint32_t(lhs.int_bits()) + uint32_t(rhs.int_bits());
+            if (!reads && variable.is_counted()) variable.reset();
+            variable.tag = TYPE_INT;
+            variable.payload = sum;
+            return true;
+        }
+        if (lhs.tag == TYPE_FLOAT) {
+            float sum = lhs.float_bits() + rhs.float_bits();  // as arithmetic() rounds it
+            if (!reads && variable.is_counted()) variable.reset();
+            variable.tag = TYPE_FLOAT;
+            variable.payload = std::bit_cast<uint32_t>(sum);
+            return true;
+        }
     }
+    ScriptValue result;
+    bool zero = false;
+    if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, rhs, &result, &zero)) return false;
     store_number(variable, result);
     return true;
 }
@@ -292,7 +339,12 @@ template <uint8_t OP>
 // A number comparison decided without a call: 1 or 0, or -1 for the
 // operator member.
 [[gnu::always_inline]] inline int compare_fast(uint8_t op, const ScriptValue& a, const ScriptValue& b) {
-    if (a.is_int() && b.is_int()) return op == OP_TEST_EQUAL ? a.int_bits() == b.int_bits() : a.int_bits() < b.int_bits();
+    // A Float pair compares the same in single precision; an Int pair
+    // tagged otherwise compares exactly in double below.
+    if (both_tagged(TYPE_INT, a, b))
+        return op == OP_TEST_EQUAL ? a.int_bits() == b.int_bits() : a.int_bits() < b.int_bits();
+    if (both_tagged(TYPE_FLOAT, a, b))
+        return op == OP_TEST_EQUAL ? a.float_bits() == b.float_bits() : a.float_bits() < b.float_bits();
     if (!is_number(a) || !is_number(b)) return -1;
     return op == OP_TEST_EQUAL ? number_of(a) == number_of(b) : number_of(a) < number_of(b);
 }
@@ -530,10 +582,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         hot[OP_GET_MEMBER] = &&get_member;
         hot[OP_GET_FILE_VAR_BY_NAME] = &&get_file_var_by_name;
     }
-#define PITVANE_NEXT()             \
-    do {                           \
-        op = uint8_t(pc[0] & 0xFF); \
-        goto* hot[op];             \
+// The opcode is the low byte of the word; `op` is only set again where the
+// switch needs it, after `general`.
+#define PITVANE_NEXT()              \
+    do {                            \
+        goto* hot[op_byte(pc, 0)];  \
     } while (0)
 // Into a function just entered: its registers, and on from this handler's
 // own jump, which learns where this call site's callee starts.
@@ -583,11 +636,21 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     if (!unary_fast<OP>(R, pc)) goto general;          \
     pc += 2;                                           \
     PITVANE_NEXT();
+// An Int pair, the commonest, branches on its own comparison rather than
+// on a decision merged from every kind of operand. No operand reference
+// outlives its statement: a small operand is a temporary value.
 #define PITVANE_TEST_OF(label, OP, LHS, RHS)                                                  \
     label: {                                                                                  \
         if (instruction_budget >= 0) goto general;                                            \
-        int decided = compare_fast(OP, LHS, RHS);                                             \
-        if (decided < 0) goto general;                                                        \
+        bool decided;                                                                         \
+        if (both_tagged(TYPE_INT, LHS, RHS)) {                                                \
+            int32_t test_lhs = (LHS).int_bits(), test_rhs = (RHS).int_bits();                 \
+            decided = OP == OP_TEST_EQUAL ? test_lhs == test_rhs : test_lhs < test_rhs;       \
+        } else {                                                                              \
+            int general_decision = compare_fast(OP, LHS, RHS);                                \
+            if (general_decision < 0) goto general;                                           \
+            decided = general_decision;                                                       \
+        }                                                                                     \
         pc += 2 + (decided ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));                      \
         PITVANE_NEXT();                                                                       \
     }
@@ -791,6 +854,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
         PITVANE_ENTERED();
     general:
+        op = op_byte(pc, 0);
 #endif
         switch (op) {
         case OP_LINE_HOOK:

@@ -2,6 +2,7 @@
 
 #include "runtime/object/class.h"
 #include "runtime/object/member_table.h"
+#include "runtime/object/site_cache.h"
 
 uint64_t g_member_generation = 1;
 uint64_t g_is_generation = 1;
@@ -52,6 +53,7 @@ void clear_lookup_caches() {
     for (auto& e : member_cache) e = MemberEntryCache{};
     for (auto& e : secondary_cache) e = MemberEntryCache{};
     for (auto& e : inheritance_cache) e = InheritanceEntry{};
+    clear_site_caches();
     bump_all_generations();
 }
 

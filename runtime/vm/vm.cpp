@@ -27,6 +27,7 @@
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"
+#include "runtime/object/site_cache.h"
 #include "runtime/library/map.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/object/send_lookup.h"
@@ -264,13 +265,14 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
                                                                          accessor.as_pointer<ClassRecord>());
 }
 
-// The public member the lookup cache holds for `name` in the target's own
-// class, or null; it looks nothing up, so no script code runs and the
-// registers stay where they are. Anything else is the switch's.
-[[gnu::always_inline]] inline const ScriptValue* cached_public_member(const ScriptValue& target,
-                                                                     const ScriptValue& name) {
-    const MemberEntryCache* hit = cached_member_hit(class_of(target), name);
-    return hit && hit->accessibility == 0 ? &hit->result : nullptr;
+// The public member of the target's own class this instruction found last,
+// or the one the lookup cache holds for it, or null; it looks nothing up, so
+// no script code runs and the registers stay where they are. Anything else
+// is the switch's.
+[[gnu::always_inline]] inline const ScriptValue* cached_public_member(const CallFrame* f, const uint16_t* pc,
+                                                                     const ScriptValue& target,
+                                                                     uint32_t name_index) {
+    return site_member(pc, class_of(target), (*f->identifiers)[name_index], true, f->code);
 }
 
 // The fast paths of the hot handlers, one instance per opcode so that the
@@ -781,7 +783,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         // An instance variable read in place or a script function entered
         // directly.
         const ScriptValue& target = R[op_sbyte(pc, 4)];
-        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
         if (!found) goto general;
         if (found->type() == TYPE_FIELD_GETTER) {
             {
@@ -799,7 +801,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     }
     set_property: {
         const ScriptValue& target = R[op_sbyte(pc, 4)];
-        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 1)]);
+        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
         if (!found) goto general;
         if (found->type() == TYPE_FIELD_SETTER) {
             if (ScriptValue* slot = accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
@@ -811,7 +813,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     }
     call_method: {
         const ScriptValue& target = R[op_sbyte(pc, 3)];
-        const ScriptValue* found = cached_public_member(target, (*frame->identifiers)[op_word(pc, 2)]);
+        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
         if (!found) goto general;
         FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
         PITVANE_MEMBER_CALL(*found, target, call);
@@ -825,10 +827,13 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     get_member: {
         // A public member the cache holds for the target itself (`a::b`),
         // copied; a miss or anything to check is the switch's.
-        const MemberEntryCache* hit = cached_value_hit(R[op_sbyte(pc, 2)], (*frame->identifiers)[op_word(pc, 2)]);
-        if (!hit || hit->accessibility != 0) goto general;
+        const ScriptValue& target = R[op_sbyte(pc, 2)];
+        if (!target.is_object()) goto general;
+        const ScriptValue* found =
+            site_member(pc, target.object(), (*frame->identifiers)[op_word(pc, 2)], true, frame->code);
+        if (!found) goto general;
         {
-            ScriptValue member = hit->result;
+            ScriptValue member = *found;
             R[op_sbyte(pc, 1)].take(member);
         }
         pc += 3;
@@ -838,10 +843,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         // A name through the unit's bases (`math` in math::sqrt) the member
         // cache holds; evaluated code and misses are the switch's.
         if (level > 0) goto general;
-        const MemberEntryCache* hit = cached_value_hit(frame->code->value(), (*frame->identifiers)[op_word(pc, 1)]);
-        if (!hit) goto general;
+        const ScriptValue* found =
+            site_member(pc, frame->code, (*frame->identifiers)[op_word(pc, 1)], false, frame->code);
+        if (!found) goto general;
         {
-            ScriptValue value = hit->result;
+            ScriptValue value = *found;
             R[op_sbyte(pc, 1)].take(value);
         }
         pc += 2;

@@ -47,6 +47,12 @@ struct InstanceVariableStore {
         }
         return nullptr;
     }
+    // The same for an index already checked against the record's variables
+    // (the member caches check accessors once, when they store them).
+    ScriptValue* find_checked(uint32_t i, const ClassRecord* wanted) {
+        if (record) return record == wanted && i < count ? values() + i : nullptr;
+        return find(i, wanted);
+    }
     // A new block with the scope's variables (null) added; frees the old one.
     static InstanceVariableStore* add_scope(InstanceVariableStore* store, const ClassRecord* record);
     static void release(InstanceVariableStore* store);

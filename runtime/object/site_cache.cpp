@@ -16,16 +16,24 @@ struct SiteKeepSet {
     SiteKeep way[2];
 };
 SiteKeepSet site_keep[SITE_CACHE_SETS];
+
+// An accessor whose variable index lies within its class record's
+// variables (an index from a compiled file may not), or any other member.
+bool accessor_in_range(const ScriptValue& member) {
+    if (member.type() != TYPE_FIELD_GETTER && member.type() != TYPE_FIELD_SETTER) return true;
+    return (member.tag >> 8) < member.as_pointer<ClassRecord>()->instance_variable_count;
+}
 }  // namespace
 
 // Copies only what the hashed cache holds, under its generation: a site
-// entry then goes stale exactly when the hashed entry would, and a member
-// needing an accessibility check stays with the general handlers.
+// entry then goes stale exactly when the hashed entry would. A member
+// needing an accessibility check, or an accessor whose index needs checking
+// on every access, stays with the general handlers.
 const ScriptValue* fill_site(SiteSet& set, const uint16_t* pc, ObjectHeader* key, const ScriptValue& name,
                              bool public_only, Code* unit) {
     ScriptValue key_value = ScriptValue::from_object(key);
     const MemberEntryCache* hit = cached_value_hit(key_value, name);
-    if (!hit || (public_only && hit->accessibility != 0)) return nullptr;
+    if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
     // The older entry gives way; moving the newer one along counts nothing.
     SiteKeepSet& keeps = site_keep[&set - site_cache];
     std::swap(set.way[0], set.way[1]);

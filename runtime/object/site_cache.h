@@ -41,21 +41,20 @@ inline SiteSet& site_set(const uint16_t* pc) {
 }
 
 // On a miss: the hashed cache's entry for `name` in `key` is stored in the
-// set's first way (the first moved to the second) for this instruction and its member returned; null when the hashed cache has
-// none, or (with `public_only`) when its member is not public. Never looks
-// up, so no script code runs and nothing moves.
+// set's first way (the first moving to the second) for this instruction, and
+// its member returned; null when the hashed cache has none, when (with
+// `public_only`) its member is not public, or when it is an accessor whose
+// index lies past its record's variables. Never looks up, so no script code
+// runs and nothing moves.
 const ScriptValue* fill_site(SiteSet& set, const uint16_t* pc, ObjectHeader* key, const ScriptValue& name,
                              bool public_only, Code* unit);
 
-// The member this instruction found last in `key`, else the hashed cache's
-// (then remembered), else null: the general handlers' case.
-[[gnu::always_inline]] inline const ScriptValue* site_member(const uint16_t* pc, ObjectHeader* key,
-                                                            const ScriptValue& name, bool public_only,
-                                                            Code* unit) {
-    SiteSet& set = site_set(pc);
+// The member either way of the set holds for this instruction and key, or
+// null.
+[[gnu::always_inline]] inline const ScriptValue* site_find(const SiteSet& set, const uint16_t* pc,
+                                                          const void* key) {
     if (const ScriptValue* found = site_hit(set.way[0], pc, key)) return found;
-    if (const ScriptValue* found = site_hit(set.way[1], pc, key)) return found;
-    return fill_site(set, pc, key, name, public_only, unit);
+    return site_hit(set.way[1], pc, key);
 }
 
 // Empties every entry, releasing what they hold.

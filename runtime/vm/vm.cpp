@@ -265,14 +265,39 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
                                                                          accessor.as_pointer<ClassRecord>());
 }
 
-// The public member of the target's own class this instruction found last,
-// or the one the lookup cache holds for it, or null; it looks nothing up, so
-// no script code runs and the registers stay where they are. Anything else
-// is the switch's.
+// The variable an accessor from a site cache entry names in `target`, or
+// null: the entry's accessors were checked against their records when
+// stored.
+[[gnu::always_inline]] inline ScriptValue* site_accessor_slot(const ScriptValue& target, const ScriptValue& accessor) {
+    if (target.type() != TYPE_OBJECT) return nullptr;
+    return static_cast<ScriptObject*>(target.object())->variables->find_checked(accessor.tag >> 8,
+                                                                                accessor.as_pointer<ClassRecord>());
+}
+
+// A site cache miss: the instruction's name is read only here, so the hit
+// path loads nothing from the frame.
+[[gnu::noinline]] const ScriptValue* fill_site_of(SiteSet& set, const uint16_t* pc, ObjectHeader* key,
+                                                  const CallFrame* f, uint32_t name_index, bool public_only) {
+    return fill_site(set, pc, key, (*f->identifiers)[name_index], public_only, f->code);
+}
+
+// The member named by word `name_index` that this instruction found last in
+// `key`, or the one the lookup cache holds (then remembered), or null; it
+// looks nothing up, so no script code runs and the registers stay where
+// they are. Anything else is the switch's.
+[[gnu::always_inline]] inline const ScriptValue* site_member(const CallFrame* f, const uint16_t* pc,
+                                                            ObjectHeader* key, uint32_t name_index,
+                                                            bool public_only) {
+    SiteSet& set = site_set(pc);
+    if (const ScriptValue* found = site_find(set, pc, key)) return found;
+    return fill_site_of(set, pc, key, f, name_index, public_only);
+}
+
+// The same for a public member of the target's own class.
 [[gnu::always_inline]] inline const ScriptValue* cached_public_member(const CallFrame* f, const uint16_t* pc,
                                                                      const ScriptValue& target,
                                                                      uint32_t name_index) {
-    return site_member(pc, class_of(target), (*f->identifiers)[name_index], true, f->code);
+    return site_member(f, pc, class_of(target), name_index, true);
 }
 
 // The fast paths of the hot handlers, one instance per opcode so that the
@@ -789,7 +814,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             {
                 // Copied first: the register written may hold the target's
                 // last reference, and its release would empty the slot.
-                const ScriptValue* slot = accessor_slot(target, *found);
+                const ScriptValue* slot = site_accessor_slot(target, *found);
                 ScriptValue value = slot ? *slot : undefined_value;
                 R[op_sbyte(pc, 1)].take(value);
             }
@@ -804,7 +829,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
         if (!found) goto general;
         if (found->type() == TYPE_FIELD_SETTER) {
-            if (ScriptValue* slot = accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
+            if (ScriptValue* slot = site_accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
             pc += 3;
             PITVANE_NEXT();
         }
@@ -830,7 +855,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue& target = R[op_sbyte(pc, 2)];
         if (!target.is_object()) goto general;
         const ScriptValue* found =
-            site_member(pc, target.object(), (*frame->identifiers)[op_word(pc, 2)], true, frame->code);
+            site_member(frame, pc, target.object(), op_word(pc, 2), true);
         if (!found) goto general;
         {
             ScriptValue member = *found;
@@ -844,7 +869,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         // cache holds; evaluated code and misses are the switch's.
         if (level > 0) goto general;
         const ScriptValue* found =
-            site_member(pc, frame->code, (*frame->identifiers)[op_word(pc, 1)], false, frame->code);
+            site_member(frame, pc, frame->code, op_word(pc, 1), false);
         if (!found) goto general;
         {
             ScriptValue value = *found;

@@ -622,19 +622,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         R = registers.data + register_base;    \
         PITVANE_NEXT();                        \
     } while (0)
-// Enters the script function `callee` directly when the call's shape
-// allows it; anything else is the switch's.
-#define PITVANE_ENTER_OR_GENERAL(callee, self, call)                \
-    do {                                                            \
-        const Method* m = fast_callee(this, callee, call);          \
-        if (!m) goto general;                                       \
-        pc = enter_fast(this, m, callee, self, call);               \
-        PITVANE_ENTERED();                                          \
-    } while (0)
-// A member found in the cache: a script function is entered, a native that
-// runs without a frame does so here (its results may have moved the
-// registers, hence the reload); anything else is the switch's. Script
-// functions are tried first so that their calls pay nothing more.
+// A member found in the cache, or a value called: a script function is
+// entered, a native that runs without a frame does so here (its results may
+// have moved the registers, hence the reload); anything else is the
+// switch's. Script functions are tried first so that their calls pay
+// nothing more.
 #define PITVANE_MEMBER_CALL(callee, self, call)                                                    \
     do {                                                                                           \
         if (const Method* m = fast_callee(this, callee, call)) {                                   \
@@ -844,10 +836,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_MEMBER_CALL(*found, target, call);
     }
     call_value: {
-        // The callee stays in its register for the whole call: no copy.
+        // The callee stays in its register for the whole call: no copy. A
+        // native that runs without a frame (math::sqrt read by `::` in a
+        // loop) is called here too, unless a hook or a budget wants to see
+        // the call.
         const ScriptValue& callee = R[op_sbyte(pc, 3)];
         FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
-        PITVANE_ENTER_OR_GENERAL(callee, frame->self, call);
+        if (callee.type() == TYPE_NATIVE_DESCRIPTOR && (*hook_mask || instruction_budget >= 0)) goto general;
+        PITVANE_MEMBER_CALL(callee, frame->self, call);
     }
     get_member: {
         // A public member the cache holds for the target itself (`a::b`),
@@ -1568,7 +1564,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
 }
 #undef PITVANE_NEXT
 #undef PITVANE_ENTERED
-#undef PITVANE_ENTER_OR_GENERAL
 #undef PITVANE_MEMBER_CALL
 #undef PITVANE_BINARY
 #undef PITVANE_UNARY

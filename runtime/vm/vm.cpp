@@ -623,19 +623,22 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         PITVANE_NEXT();                        \
     } while (0)
 // A member found in the cache, or a value called: a script function is
-// entered, a native that runs without a frame does so here (its results may
-// have moved the registers, hence the reload); anything else is the
-// switch's. Script functions are tried first so that their calls pay
-// nothing more.
-#define PITVANE_MEMBER_CALL(callee, self, call)                                                    \
+// entered, a native that runs without a frame does so here when
+// `natives_here` allows (its results may have moved the registers, hence
+// the reload); anything else is the switch's. Script functions are tried
+// first so that their calls pay nothing more.
+#define PITVANE_MEMBER_CALL(callee, self, make_call, natives_here)                                 \
     do {                                                                                           \
+        const FastCall call = make_call;                                                           \
         if (const Method* m = fast_callee(this, callee, call)) {                                   \
             pc = enter_fast(this, m, callee, self, call);                                          \
             PITVANE_ENTERED();                                                                     \
         }                                                                                          \
-        if ((callee).type() != TYPE_NATIVE_DESCRIPTOR) goto general;                               \
-        const uint16_t* next =                                                                     \
-            call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, call);    \
+        if ((callee).type() != TYPE_NATIVE_DESCRIPTOR || !(natives_here)) goto general;            \
+        /* Made again: the script path then keeps its call in registers. */                        \
+        const FastCall native_call = make_call;                                                    \
+        const uint16_t* next = call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), \
+                                           self, native_call);                                     \
         if (!next) goto general;                                                                   \
         pc = next;                                                                                 \
         PITVANE_ENTERED();                                                                         \
@@ -813,8 +816,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 3;
             PITVANE_NEXT();
         }
-        FastCall call{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0};
-        PITVANE_MEMBER_CALL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0}), true);
     }
     set_property: {
         const ScriptValue& target = R[op_sbyte(pc, 4)];
@@ -825,15 +827,15 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             pc += 3;
             PITVANE_NEXT();
         }
-        FastCall call{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1};
-        PITVANE_MEMBER_CALL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1}), true);
     }
     call_method: {
         const ScriptValue& target = R[op_sbyte(pc, 3)];
         const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
         if (!found) goto general;
-        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
-        PITVANE_MEMBER_CALL(*found, target, call);
+        PITVANE_MEMBER_CALL(*found, target,
+                            (FastCall{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)}),
+                            true);
     }
     call_value: {
         // The callee stays in its register for the whole call: no copy. A
@@ -841,9 +843,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         // loop) is called here too, unless a hook or a budget wants to see
         // the call.
         const ScriptValue& callee = R[op_sbyte(pc, 3)];
-        FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
-        if (callee.type() == TYPE_NATIVE_DESCRIPTOR && (*hook_mask || instruction_budget >= 0)) goto general;
-        PITVANE_MEMBER_CALL(callee, frame->self, call);
+        PITVANE_MEMBER_CALL(callee, frame->self,
+                            (FastCall{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)}),
+                            !*hook_mask && instruction_budget < 0);
     }
     get_member: {
         // A public member the cache holds for the target itself (`a::b`),

@@ -3,6 +3,7 @@
 // The base class is one byte per character.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace xylo {
 
@@ -25,6 +26,20 @@ public:
     // are left: at least 1 while text remains (so a walker always moves, even
     // over a NUL), never more than `remaining`, 0 at the end.
     std::size_t char_length_in(const char* bytes, std::size_t remaining);
+
+    // lead_byte_length read from a table: text walkers ask it for every byte,
+    // and a lead byte's length depends on that byte alone, so the library is
+    // asked once per byte value and never again.
+    int lead_length(unsigned char byte) {
+        if (!lead_table_ready_) fill_lead_table();
+        return lead_table_[byte];
+    }
+
+private:
+    void fill_lead_table();
+
+    int8_t lead_table_[256] = {};
+    bool lead_table_ready_ = false;
 };
 
 // Shift_JIS (code page 932): lead bytes 0x81-0x9F and 0xE0-0xFC start

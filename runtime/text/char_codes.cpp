@@ -13,7 +13,7 @@ xylo::ChCodeLib& char_code_lib() {
     return one_byte_per_character;
 }
 
-int char_byte_length(unsigned char lead_byte) { return char_code_lib().lead_byte_length(lead_byte); }
+int char_byte_length(unsigned char lead_byte) { return char_code_lib().lead_length(lead_byte); }
 
 int char_length_at(const char* bytes) { return char_code_lib().char_length_at(bytes); }
 
@@ -31,7 +31,7 @@ int compare_char_codes(const char* a, int a_length, const char* b, int b_length)
 uint32_t char_length_within(const char* bytes, uint32_t remaining) {
     if (remaining == 0) return 0;
     xylo::ChCodeLib& lib = char_code_lib();
-    int lead = lib.lead_byte_length(static_cast<unsigned char>(bytes[0]));
+    int lead = lib.lead_length(static_cast<unsigned char>(bytes[0]));
     int n = lead;
     if (lead < 0) {
         // The library needs -lead bytes to decide; give it them only when
@@ -49,18 +49,20 @@ uint32_t char_length_within(const char* bytes, uint32_t remaining) {
     return length;
 }
 
-// Single-byte characters are the common case and take one question to the
-// library; everything else goes through char_length_within.
+// Single-byte characters are the common case and take one look at the lead
+// table; everything else goes through char_length_within.
 uint32_t text_character_count(const char* bytes, uint32_t length) {
     xylo::ChCodeLib& lib = char_code_lib();
     uint32_t count = 0;
     for (uint32_t i = 0; i < length && bytes[i] != '\0'; ++count) {
-        int lead = lib.lead_byte_length(static_cast<unsigned char>(bytes[i]));
+        int lead = lib.lead_length(static_cast<unsigned char>(bytes[i]));
         i += lead == 0 || lead == 1 ? 1 : char_length_within(bytes + i, length - i);
     }
     return count;
 }
 
+// No character is longer than longest_character bytes, so a longer text
+// needs no look at all.
 bool is_single_character(const char* bytes, uint32_t length) {
-    return length > 0 && char_length_within(bytes, length) == length;
+    return length > 0 && length <= longest_character && char_length_within(bytes, length) == length;
 }

@@ -2,7 +2,6 @@
 // current-interpreter slot and the pool.
 #include "runtime/vm/interpreter.h"
 
-#include <cstring>
 #include <vector>
 
 #include "runtime/object/class.h"
@@ -19,19 +18,18 @@ void free_interpreter(ObjectHeader* object) {
 
 // Leaves every scope and drops every frame, value and register: what a reset
 // and the destroy slot share.
-// Most registers left by a finished run hold plain data or nothing: they are
-// looked at four at a time for a counted value, and all of them set to null
-// at once after.
+// Most registers left by a finished run already hold nothing (null), so
+// they are looked at four at a time and only a group holding something is
+// cleared value by value.
 void release_registers(ValueArray& registers) {
     ScriptValue* r = registers.data;
     int32_t n = registers.count;
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        if (((r[i].tag | r[i + 1].tag | r[i + 2].tag | r[i + 3].tag) & COUNTED_BIT) == 0) continue;
+        if ((r[i].tag | r[i + 1].tag | r[i + 2].tag | r[i + 3].tag) == TYPE_NULL) continue;
         for (int32_t j = i; j < i + 4; ++j) r[j].reset();
     }
     for (; i < n; ++i) r[i].reset();
-    if (n > 0) std::memset(static_cast<void*>(r), 0, std::size_t(n) * sizeof(ScriptValue));
 }
 
 void clear_machine_state(Interpreter* in) {

@@ -34,10 +34,12 @@ int format_direct(const ScriptValue& self, const ScriptValue* args, int count, S
 // The frameless way of joining two strings: any pair whose text stays within
 // the limit (past it the general way raises).
 int cat_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results) {
-    if (!is_string(self) || !is_string(args[0]) ||
-        std::size_t{string_data_size(self)} + string_data_size(args[0]) > MAX_TEXT_LENGTH)
-        return -1;
-    results[0] = concat_values(self, args[0]);
+    if (!is_string(self) || !is_string(args[0])) return -1;
+    // Both strings stay in their registers throughout: no copies to keep them.
+    uint32_t left = string_data_size(self);
+    uint32_t right = string_data_size(args[0]);
+    if (std::size_t{left} + right > MAX_TEXT_LENGTH) return -1;
+    results[0] = ScriptString::concat(string_chars(self), left, string_chars(args[0]), right);
     return 1;
 }
 

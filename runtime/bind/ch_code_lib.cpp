@@ -26,8 +26,11 @@ int ChCodeLib::char_length_at(const char* bytes) {
 // Lengths beyond what a table entry holds do not occur: every library
 // answers between -8 and 8.
 void ChCodeLib::fill_lead_table() {
-    for (int byte = 0; byte < 256; ++byte)
+    ascii_single_ = true;
+    for (int byte = 0; byte < 256; ++byte) {
         lead_table_[byte] = static_cast<int8_t>(lead_byte_length(static_cast<unsigned char>(byte)));
+        if (byte >= 0x01 && byte < 0x80 && lead_table_[byte] != 1) ascii_single_ = false;
+    }
     lead_table_ready_ = true;
 }
 

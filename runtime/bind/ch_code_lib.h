@@ -30,9 +30,17 @@ public:
     // lead_byte_length read from a table: text walkers ask it for every byte,
     // and a lead byte's length depends on that byte alone, so the library is
     // asked once per byte value and never again.
-    int lead_length(unsigned char byte) {
+    int lead_length(unsigned char byte) { return lead_table()[byte]; }
+    // The whole table, for walkers that keep it at hand over a text.
+    const int8_t* lead_table() {
         if (!lead_table_ready_) fill_lead_table();
-        return lead_table_[byte];
+        return lead_table_;
+    }
+    // True when every byte from 0x01 to 0x7F is a character of its own, so
+    // a run of such bytes counts one character per byte.
+    bool ascii_is_single() {
+        if (!lead_table_ready_) fill_lead_table();
+        return ascii_single_;
     }
 
 private:
@@ -40,6 +48,7 @@ private:
 
     int8_t lead_table_[256] = {};
     bool lead_table_ready_ = false;
+    bool ascii_single_ = false;
 };
 
 // Shift_JIS (code page 932): lead bytes 0x81-0x9F and 0xE0-0xFC start

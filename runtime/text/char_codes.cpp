@@ -1,5 +1,7 @@
 #include "runtime/text/char_codes.h"
 
+#include <cstring>
+
 #include "runtime/bind/ch_code_lib.h"
 #include "runtime/core/runtime.h"
 
@@ -49,14 +51,35 @@ uint32_t char_length_within(const char* bytes, uint32_t remaining) {
     return length;
 }
 
-// Single-byte characters are the common case and take one look at the lead
-// table; everything else goes through char_length_within.
+// Single-byte characters are the common case: eight bytes at a time while
+// they are all ASCII (when the library makes those one character each),
+// else one look at the lead table per byte (held in a local: the text's
+// bytes could alias anything the library holds); every other character goes
+// through char_length_within.
 uint32_t text_character_count(const char* bytes, uint32_t length) {
     xylo::ChCodeLib& lib = char_code_lib();
+    const int8_t* lead = lib.lead_table();
+    const bool ascii_single = lib.ascii_is_single();
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highs = 0x8080808080808080u;
     uint32_t count = 0;
-    for (uint32_t i = 0; i < length && bytes[i] != '\0'; ++count) {
-        int lead = lib.lead_length(static_cast<unsigned char>(bytes[i]));
-        i += lead == 0 || lead == 1 ? 1 : char_length_within(bytes + i, length - i);
+    uint32_t i = 0;
+    while (i < length) {
+        if (ascii_single && length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            // No byte with its high bit set and no NUL byte among the eight.
+            if (((word | ((word - ones) & ~word)) & highs) == 0) {
+                i += 8;
+                count += 8;
+                continue;
+            }
+        }
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0) break;
+        int n = lead[byte];
+        i += n == 0 || n == 1 ? 1 : char_length_within(bytes + i, length - i);
+        ++count;
     }
     return count;
 }

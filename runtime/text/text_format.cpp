@@ -27,7 +27,12 @@ constexpr int32_t PRINTF_WIDTH_LIMIT = 4096;
 
 bool is_flag(char c) { return c == ' ' || c == '#' || c == '+' || c == '-' || c == '0'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_conversion_letter(char c) { return c != '\0' && std::strchr("EGXdefgisx", c) != nullptr; }
+bool is_conversion_letter(char c) {
+    switch (c) {
+    case 'E': case 'G': case 'X': case 'd': case 'e': case 'f': case 'g': case 'i': case 's': case 'x': return true;
+    default: return false;
+    }
+}
 bool is_integer_letter(char c) { return c == 'd' || c == 'i' || c == 'x' || c == 'X'; }
 bool is_float_letter(char c) { return c == 'e' || c == 'E' || c == 'f' || c == 'g' || c == 'G'; }
 
@@ -90,6 +95,11 @@ ScriptValue FormatArgumentList::named(const ScriptValue& name) const {
 // the rest of the placeholder as literal output.
 const char* FormatSpec::parse(const char* p, const char* end, FormatSpec& spec) {
     spec = FormatSpec();
+    // The common bare placeholder ("%d", "%s") is its letter alone.
+    if (p < end && is_conversion_letter(*p)) {
+        spec.letter = *p;
+        return p + 1;
+    }
     bool room = true;
     auto take = [&spec, &room, &p] {
         spec.text[spec.length++] = *p++;

@@ -50,13 +50,19 @@ std::size_t match_end(std::string_view text, std::size_t at, std::string_view se
 }
 }  // namespace
 
+// The walk keeps the lead table in a local: the text's bytes could alias
+// anything the library holds, so a member read would be repeated per byte.
 std::size_t find_separator(std::string_view text, std::size_t from, std::string_view separator,
                            xylo::ChCodeLib& lib, std::size_t& at) {
     const char first = separator[0];
-    for (at = from; at < text.size();) {
-        if (text[at] == first)
+    const int8_t* lead = lib.lead_table();
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    for (at = from; at < size;) {
+        if (bytes[at] == first)
             if (std::size_t end = match_end(text, at, separator, lib)) return end;
-        at += text_char_length(lib, text.data() + at, text.size() - at);
+        int n = lead[static_cast<unsigned char>(bytes[at])];
+        at += n == 0 || n == 1 ? 1 : text_char_length(lib, bytes + at, size - at);
     }
     return 0;
 }

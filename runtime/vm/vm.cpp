@@ -424,9 +424,10 @@ const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_sec
 }
 
 // A string called as a function answers op_call of its class (it formats);
-// when that is a native that runs without a frame, it does so here.
-const uint16_t* call_string_frameless(Interpreter* in, const ScriptValue& callee, const FastCall& call) {
-    if (!callee.is_string()) return nullptr;
+// when that is a native that runs without a frame, it does so here. Kept
+// out of line so the call handler that tries it stays small.
+[[gnu::noinline]] const uint16_t* call_string_frameless(Interpreter* in, const ScriptValue& callee,
+                                                        const FastCall& call) {
     int32_t access;
     const ScriptValue* member = cached_lookup(class_of(callee)->value(), predefined_identifier(ID_OP_CALL), &access);
     if (access < 0) return nullptr;
@@ -1236,14 +1237,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             }
             // A native that runs without a frame (math::sqrt...), or a
             // string's formatting.
-            if (const uint16_t* next = call_frameless(this, callee, frame->self, call)) {
-                pc = next;
-                break;
-            }
-            if (const uint16_t* next = call_string_frameless(this, callee, call)) {
-                pc = next;
-                break;
-            }
+            if (callee.type() == TYPE_NATIVE_DESCRIPTOR)
+                if (const uint16_t* next = call_frameless(this, callee, frame->self, call)) {
+                    pc = next;
+                    break;
+                }
+            if (callee.is_string())
+                if (const uint16_t* next = call_string_frameless(this, callee, call)) {
+                    pc = next;
+                    break;
+                }
             CallRequest r;
             r.callee = reg(op_sbyte(pc, 3));
             r.self = frame->self;

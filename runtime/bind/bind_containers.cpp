@@ -32,15 +32,6 @@ void on_map(Class* k, std::initializer_list<const char*> names) {
     bind_member<F, is_map, MAP, Params...>(k, names);
 }
 
-// The frameless way of an Array query that can neither raise nor run script
-// code (size, empty): the same answer, without a frame.
-template <ScriptValue (*F)(const ScriptValue&)>
-int array_query_direct(const ScriptValue& self, const ScriptValue*, ScriptValue* results) {
-    if (!is_array(self)) return -1;
-    results[0] = F(self);
-    return 1;
-}
-
 // join names one function; the separator's default comes from the binding.
 ScriptValue array_join(const ScriptValue& self, const ScriptValue& separator) {
     return array_members::join(self, separator);
@@ -54,8 +45,8 @@ ScriptValue construct_set(const ScriptValue&) { return set_members::s_new(); }
 
 void bind_array_members(Class* k) {
     namespace a = array_members;
-    bind_direct_member<array_query_direct<a::size>, a::size, is_array, ARRAY>(k, {"size", "length"});
-    bind_direct_member<array_query_direct<a::empty>, a::empty, is_array, ARRAY>(k, {"empty", "is_empty"});
+    bind_direct_member<direct_member<a::size, is_array>, a::size, is_array, ARRAY>(k, {"size", "length"});
+    bind_direct_member<direct_member<a::empty, is_array>, a::empty, is_array, ARRAY>(k, {"empty", "is_empty"});
     on_array<a::resize, INT>(k, {"resize"});
     on_array<a::upsize, INT>(k, {"upsize"});
     on_array<a::downsize, INT>(k, {"downsize"});

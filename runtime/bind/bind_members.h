@@ -14,6 +14,7 @@
 // argument is handed over).
 #pragma once
 #include <initializer_list>
+#include <utility>
 
 #include "runtime/bind/bind.h"
 #include "runtime/text/string_value.h"
@@ -82,7 +83,7 @@ struct DirectMember {
 
 // The frameless run of a Step whose F can neither raise nor run script code.
 template <auto F, SelfTest Is>
-int direct_step(const ScriptValue& self, const ScriptValue*, ScriptValue* results) {
+int direct_step(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
     if (!Is(self)) return -1;
     IterationResults r = F(self);
     for (int i = 0; i < r.count; ++i) results[i].take(r.values[i]);
@@ -95,15 +96,31 @@ struct DirectStep {
     static constexpr NativeMethodDescriptor descriptor{Plain::thunk, Plain::classes, 1, 0, 0, 1, Direct};
 };
 
-// A member that reads the call's arguments itself (formatting, s_new...).
-template <void (*F)(NativeCallArgs*), SelfTest Is, HostClassRecord* Self>
+// The frameless way of a member F that can neither raise nor run script
+// code, for the calls whose self passes `Is` and whose arguments pass
+// `ArgIs` (the tests the thunk's class checks make): F's one result.
+template <auto F, SelfTest Is, SelfTest... ArgIs, std::size_t... I>
+int run_direct_member(const ScriptValue& self, const ScriptValue* args, ScriptValue* results,
+                      std::index_sequence<I...>) {
+    if (!Is(self) || !(ArgIs(args[I]) && ...)) return -1;
+    results[0] = F(self, args[I]...);
+    return 1;
+}
+template <auto F, SelfTest Is, SelfTest... ArgIs>
+int direct_member(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results) {
+    return run_direct_member<F, Is, ArgIs...>(self, args, results, std::make_index_sequence<sizeof...(ArgIs)>{});
+}
+
+// A member that reads the call's arguments itself (formatting, s_new...),
+// with a frameless way `Direct` when it has one.
+template <void (*F)(NativeCallArgs*), SelfTest Is, HostClassRecord* Self, NativeDirect Direct = nullptr>
 struct RawMember {
     static void thunk(NativeCallArgs* a) {
         if (!Is(a->self)) return raise_wrong_self(a, Self);
         F(a);
     }
     static constexpr HostClassRecord* const classes[] = {Self, nullptr};
-    static constexpr NativeMethodDescriptor descriptor{thunk, classes, 1, 0, 0, 1};
+    static constexpr NativeMethodDescriptor descriptor{thunk, classes, 1, 0, 0, 1, Direct};
 };
 
 // A constructor: F receives the class value as self and the converted
@@ -166,10 +183,18 @@ void bind_direct_member(Class* klass, std::initializer_list<const char*> names) 
         bind_method(klass, ScriptIdentifier(name), &binding::DirectMember<Direct, F, Is, Self, Params...>::descriptor);
 }
 
-template <void (*F)(NativeCallArgs*), binding::SelfTest Is, HostClassRecord* Self>
+// The same keyed by the class of the first argument (operators).
+template <NativeDirect Direct, auto F, binding::SelfTest Is, HostClassRecord* Self, HostClassRecord*... Params>
+void bind_direct_member_keyed(Class* klass, std::initializer_list<const char*> names, HostClassRecord* key) {
+    for (const char* name : names)
+        bind_method(klass, ScriptIdentifier(name), &binding::DirectMember<Direct, F, Is, Self, Params...>::descriptor,
+                    host_class(key)->value());
+}
+
+template <void (*F)(NativeCallArgs*), binding::SelfTest Is, HostClassRecord* Self, NativeDirect Direct = nullptr>
 void bind_raw_member(Class* klass, std::initializer_list<const char*> names) {
     for (const char* name : names)
-        bind_method(klass, ScriptIdentifier(name), &binding::RawMember<F, Is, Self>::descriptor);
+        bind_method(klass, ScriptIdentifier(name), &binding::RawMember<F, Is, Self, Direct>::descriptor);
 }
 
 // Slot 0 constructor with defaults for its trailing parameters, in order.

@@ -16,16 +16,27 @@ int ChCodeLib::lead_byte_length(unsigned char) { return 1; }
 // A lead byte promises trail bytes the text may not have: a lone lead byte
 // before the terminating NUL must not let a walker step over the terminator.
 int ChCodeLib::char_length_at(const char* bytes) {
-    int length = lead_byte_length(static_cast<unsigned char>(bytes[0]));
+    int length = lead_length(static_cast<unsigned char>(bytes[0]));
     for (int i = 1; i < length; ++i) {
         if (bytes[i] == '\0') return i;
     }
     return length;
 }
 
+// Lengths beyond what a table entry holds do not occur: every library
+// answers between -8 and 8.
+void ChCodeLib::fill_lead_table() {
+    ascii_single_ = true;
+    for (int byte = 0; byte < 256; ++byte) {
+        lead_table_[byte] = static_cast<int8_t>(lead_byte_length(static_cast<unsigned char>(byte)));
+        if (byte >= 0x01 && byte < 0x80 && lead_table_[byte] != 1) ascii_single_ = false;
+    }
+    lead_table_ready_ = true;
+}
+
 std::size_t ChCodeLib::char_length_in(const char* bytes, std::size_t remaining) {
     if (remaining == 0) return 0;
-    int lead = lead_byte_length(static_cast<unsigned char>(bytes[0]));
+    int lead = lead_length(static_cast<unsigned char>(bytes[0]));
     std::size_t length = lead < 1 ? 1 : static_cast<std::size_t>(lead);
     if (length > remaining) length = remaining;
     for (std::size_t i = 1; i < length; ++i) {

@@ -3,6 +3,7 @@
 // The base class is one byte per character.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace xylo {
 
@@ -25,6 +26,29 @@ public:
     // are left: at least 1 while text remains (so a walker always moves, even
     // over a NUL), never more than `remaining`, 0 at the end.
     std::size_t char_length_in(const char* bytes, std::size_t remaining);
+
+    // lead_byte_length read from a table: text walkers ask it for every byte,
+    // and a lead byte's length depends on that byte alone, so the library is
+    // asked once per byte value and never again.
+    int lead_length(unsigned char byte) { return lead_table()[byte]; }
+    // The whole table, for walkers that keep it at hand over a text.
+    const int8_t* lead_table() {
+        if (!lead_table_ready_) fill_lead_table();
+        return lead_table_;
+    }
+    // True when every byte from 0x01 to 0x7F is a character of its own, so
+    // a run of such bytes counts one character per byte.
+    bool ascii_is_single() {
+        if (!lead_table_ready_) fill_lead_table();
+        return ascii_single_;
+    }
+
+private:
+    void fill_lead_table();
+
+    int8_t lead_table_[256] = {};
+    bool lead_table_ready_ = false;
+    bool ascii_single_ = false;
 };
 
 // Shift_JIS (code page 932): lead bytes 0x81-0x9F and 0xE0-0xFC start

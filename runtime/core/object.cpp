@@ -67,6 +67,13 @@ void drain_deferred_destroys() {
 }
 
 void ObjectHeader::destroy(ObjectHeader* object) {
+    // A heap string holds no references, has no finaliser and no table
+    // entry, so nothing it releases can recurse: the commonest object to die
+    // is freed at once.
+    if (object->type() == TYPE_HEAP_STRING && !(object->tag & (OBJECT_DESTROYING | OBJECT_HAS_FINALIZER))) {
+        object->ops->free_memory(object);
+        return;
+    }
     if (destroy_depth >= DESTROY_DEPTH_LIMIT) {
         deferred_destroys().push_back(object);
         any_deferred = true;

@@ -57,7 +57,7 @@ ScriptValue push_back(const ScriptValue& self, const ScriptValue& value) {
     return undefined_value;
 }
 
-int push_back_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue*) {
+int push_back_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue*) {
     Array* a = array_part_of(self);
     if (!a || a->length() >= Array::MAX_LENGTH) return -1;
     a->push_back(args[0]);
@@ -173,7 +173,7 @@ IterationResults block_first(const ScriptValue& self) {
 namespace array_iter_members {
 IterationResults block_next(const ScriptValue& self) { return array_iter_of(self)->block_next(); }
 
-int block_next_direct(const ScriptValue& self, const ScriptValue*, ScriptValue* results) {
+int block_next_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
     ArrayIter* it = array_iter_of(self);
     return it ? it->block_next_into(results) : -1;
 }

@@ -21,7 +21,7 @@ ScriptValue pop_front(const ScriptValue& self);
 ScriptValue push_back(const ScriptValue& self, const ScriptValue& value);
 // push_back without a frame (see NativeDirect): any push that cannot hit the
 // length limit.
-int push_back_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue* results);
+int push_back_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
 ScriptValue push_front(const ScriptValue& self, const ScriptValue& value);
 ScriptValue erase(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n = ScriptValue::from_int(1));
 ScriptValue insert(const ScriptValue& self, const ScriptValue& i, const ScriptValue& value);
@@ -49,7 +49,7 @@ IterationResults block_first(const ScriptValue& self);
 namespace array_iter_members {
 IterationResults block_next(const ScriptValue& self);
 // block_next without a frame (see NativeDirect).
-int block_next_direct(const ScriptValue& self, const ScriptValue* args, ScriptValue* results);
+int block_next_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
 }
 
 namespace values_members {

@@ -1,5 +1,6 @@
 #include "runtime/library/container_text.h"
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -127,8 +128,8 @@ void write_text_of(std::string& out, const ScriptValue& value) {
         out += "true";
         return;
     case TYPE_INT:
-        std::snprintf(buffer, sizeof buffer, "%d", value.int_bits());
-        out += buffer;
+        // What "%d" prints, without the C library's format parsing.
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value.int_bits()).ptr);
         return;
     case TYPE_FLOAT:
         std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value.float_bits()));

@@ -31,14 +31,14 @@ bool float_argument(const ScriptValue& v, double* out) {
 // The frameless ways of the C-library members: the same conversions and the
 // same single rounding, for the calls whose arguments are numbers.
 template <double (*F)(double)>
-int unary_direct(const ScriptValue&, const ScriptValue* args, ScriptValue* results) {
+int unary_direct(const ScriptValue&, const ScriptValue* args, int, ScriptValue* results) {
     double x;
     if (!float_argument(args[0], &x)) return -1;
     results[0] = ScriptValue::from_float(static_cast<float>(F(x)));
     return 1;
 }
 template <double (*F)(double, double)>
-int binary_direct(const ScriptValue&, const ScriptValue* args, ScriptValue* results) {
+int binary_direct(const ScriptValue&, const ScriptValue* args, int, ScriptValue* results) {
     double x, y;
     if (!float_argument(args[0], &x) || !float_argument(args[1], &y)) return -1;
     results[0] = ScriptValue::from_float(static_cast<float>(F(x, y)));
@@ -64,15 +64,15 @@ ScriptValue abs_member(const ScriptValue&, const ScriptValue& v) { return math_a
 ScriptValue max_member(const ScriptValue&, const ScriptValue& a, const ScriptValue& b) { return math_max(a, b); }
 ScriptValue min_member(const ScriptValue&, const ScriptValue& a, const ScriptValue& b) { return math_min(a, b); }
 // Their frameless ways: any arguments, nothing raised.
-int abs_direct(const ScriptValue&, const ScriptValue* args, ScriptValue* results) {
+int abs_direct(const ScriptValue&, const ScriptValue* args, int, ScriptValue* results) {
     results[0] = math_abs(args[0]);
     return 1;
 }
-int max_direct(const ScriptValue&, const ScriptValue* args, ScriptValue* results) {
+int max_direct(const ScriptValue&, const ScriptValue* args, int, ScriptValue* results) {
     results[0] = math_max(args[0], args[1]);
     return 1;
 }
-int min_direct(const ScriptValue&, const ScriptValue* args, ScriptValue* results) {
+int min_direct(const ScriptValue&, const ScriptValue* args, int, ScriptValue* results) {
     results[0] = math_min(args[0], args[1]);
     return 1;
 }

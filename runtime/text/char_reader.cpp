@@ -8,7 +8,7 @@
 bool CharAssembler::add(uint8_t byte) {
     bytes_[count_++] = static_cast<char>(byte);
     if (count_ == 1) {
-        expected_ = lib_.lead_byte_length(byte);
+        expected_ = lib_.lead_length(byte);
         if (expected_ == 0) expected_ = 1;
     }
     if (expected_ < 0 && count_ == -expected_) {

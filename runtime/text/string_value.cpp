@@ -30,6 +30,18 @@ ScriptValue pointer_string(uint32_t type, const char* chars, uint32_t length) {
     return ScriptValue::make_bits(type | length << STRING_LENGTH_SHIFT,
                                   reinterpret_cast<uintptr_t>(chars));
 }
+
+// A heap string whose characters the caller writes at once: only the
+// terminator is set, since clearing bytes about to be overwritten is waste.
+ScriptValue new_heap_string(uint32_t length) {
+    void* block = runtime_alloc(StringBody::allocation_size(length));
+    auto* body = new (block) StringBody;
+    body->init_typed(&StringBody::ops);
+    body->chars = static_cast<char*>(block) + sizeof(StringBody);
+    body->length = length;
+    body->chars[length] = '\0';
+    return ScriptValue::adopt(body);
+}
 }  // namespace
 
 // Bodies are not registered with the object table: the last release frees
@@ -101,7 +113,7 @@ ScriptValue ScriptString::make(const char* chars, uint32_t length) {
     if (length <= SMALL_STRING_MAX) return small(chars, length);
     if (is_single_character(chars, length))
         return make_identifier_hashed(chars, length, hash_bytes(chars, length), false);
-    ScriptValue result = make_heap(length);
+    ScriptValue result = new_heap_string(length);
     copy_bytes(heap_string_chars(result), chars, length);
     return result;
 }
@@ -118,13 +130,9 @@ ScriptValue ScriptString::literal(const char* chars, uint32_t length) {
 ScriptValue ScriptString::from_literal(const char* text) { return literal(text, cstr_length(text)); }
 
 ScriptValue ScriptString::make_heap(uint32_t length) {
-    void* block = runtime_alloc(StringBody::allocation_size(length));
-    auto* body = new (block) StringBody;
-    body->init_typed(&StringBody::ops);
-    body->chars = static_cast<char*>(block) + sizeof(StringBody);
-    body->length = length;
-    std::memset(body->chars, 0, std::size_t{length} + 1);
-    return ScriptValue::adopt(body);
+    ScriptValue result = new_heap_string(length);
+    std::memset(heap_string_chars(result), 0, length);
+    return result;
 }
 
 ScriptValue ScriptString::concat(const char* a, uint32_t a_length, const char* b, uint32_t b_length) {
@@ -139,7 +147,7 @@ ScriptValue ScriptString::concat(const char* a, uint32_t a_length, const char* b
         copy_bytes(joined + a_length, b, b_length);
         return small(joined, static_cast<uint32_t>(total));
     }
-    ScriptValue result = make_heap(static_cast<uint32_t>(total));
+    ScriptValue result = new_heap_string(static_cast<uint32_t>(total));
     char* out = heap_string_chars(result);
     copy_bytes(out, a, a_length);
     copy_bytes(out + a_length, b, b_length);

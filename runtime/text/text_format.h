@@ -64,6 +64,16 @@ constexpr std::size_t MAX_PIECE = 254;
 // One integer or float piece, as the C library prints it.
 std::string format_number_piece(const FormatSpec& spec, const ScriptValue& value);
 
+// Appends the formatted text to `out`. With `plain_only` it stops, giving
+// false, at the first value that only a member of its class could convert
+// (script code) and when the text passes MAX_TEXT_LENGTH, before anything
+// is called or raised, so the caller can start over the general way; `out`
+// then holds part of the text.
+bool append_formatted(std::string& out, std::string_view format, const FormatArguments& arguments,
+                      bool plain_only);
 std::string format_to_text(std::string_view format, const FormatArguments& arguments);
 // The new string a call of the format string gives.
 ScriptValue format_string(const ScriptValue& format, const FormatArguments& arguments);
+// The same for a format that needs no script code and raises nothing (see
+// append_formatted): false, with nothing done, when it would.
+bool format_plain_string(const ScriptValue& format, const FormatArguments& arguments, ScriptValue* result);

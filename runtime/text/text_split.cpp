@@ -3,8 +3,8 @@
 // needs both cuts to agree, character by character.
 #include "runtime/text/text_split.h"
 
+#include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "runtime/bind/ch_code_lib.h"
 #include "runtime/text/char_reader.h"
@@ -14,21 +14,9 @@ namespace {
 // Most characters are one byte; only the others go through the reader's
 // assembler, which also settles lengths a library computes from more bytes.
 std::size_t text_char_length(xylo::ChCodeLib& lib, const char* bytes, std::size_t remaining) {
-    int lead = lib.lead_byte_length(static_cast<unsigned char>(bytes[0]));
+    int lead = lib.lead_length(static_cast<unsigned char>(bytes[0]));
     if (lead == 0 || lead == 1) return 1;
     return char_length_in_block(lib, reinterpret_cast<const uint8_t*>(bytes), remaining);
-}
-
-// The separator's characters as a text pattern is made of them.
-std::vector<std::size_t> separator_char_lengths(std::string_view separator, xylo::ChCodeLib& lib) {
-    std::vector<std::size_t> lengths;
-    for (std::size_t offset = 0; offset < separator.size();) {
-        std::size_t length = lib.char_length_in(separator.data() + offset, separator.size() - offset);
-        if (length == 0) length = 1;
-        lengths.push_back(length);
-        offset += length;
-    }
-    return lengths;
 }
 
 // Characters compare as the pattern matcher compares them: two short ones
@@ -46,11 +34,12 @@ bool same_char(const char* a, std::size_t a_length, const char* b, std::size_t b
 }
 
 // The end of the separator matched at `at`, which is a character boundary
-// of the text, or 0 when it does not match there.
-std::size_t match_end(std::string_view text, std::size_t at, std::string_view separator,
-                      const std::vector<std::size_t>& lengths, xylo::ChCodeLib& lib) {
-    std::size_t offset = 0;
-    for (std::size_t length : lengths) {
+// of the text, or 0 when it does not match there. The separator is cut into
+// characters as a text pattern is cut, one character at a time as the match
+// goes.
+std::size_t match_end(std::string_view text, std::size_t at, std::string_view separator, xylo::ChCodeLib& lib) {
+    for (std::size_t offset = 0; offset < separator.size();) {
+        std::size_t length = lib.char_length_in(separator.data() + offset, separator.size() - offset);
         if (at >= text.size()) return 0;
         std::size_t text_length = text_char_length(lib, text.data() + at, text.size() - at);
         if (!same_char(text.data() + at, text_length, separator.data() + offset, length)) return 0;
@@ -61,21 +50,19 @@ std::size_t match_end(std::string_view text, std::size_t at, std::string_view se
 }
 }  // namespace
 
-void split_at_separator(std::string_view text, std::string_view separator, xylo::ChCodeLib& lib,
-                        const std::function<void(std::string_view)>& piece) {
-    const std::vector<std::size_t> lengths = separator_char_lengths(separator, lib);
+// The walk keeps the lead table in a local: the text's bytes could alias
+// anything the library holds, so a member read would be repeated per byte.
+std::size_t find_separator(std::string_view text, std::size_t from, std::string_view separator,
+                           xylo::ChCodeLib& lib, std::size_t& at) {
     const char first = separator[0];
-    std::size_t start = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] == first) {
-            if (std::size_t end = match_end(text, at, separator, lengths, lib)) {
-                piece(text.substr(start, at - start));
-                start = at = end;
-                continue;
-            }
-        }
-        at += text_char_length(lib, text.data() + at, text.size() - at);
+    const int8_t* lead = lib.lead_table();
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    for (at = from; at < size;) {
+        if (bytes[at] == first)
+            if (std::size_t end = match_end(text, at, separator, lib)) return end;
+        int n = lead[static_cast<unsigned char>(bytes[at])];
+        at += n == 0 || n == 1 ? 1 : text_char_length(lib, bytes + at, size - at);
     }
-    piece(text.substr(start));
+    return 0;
 }

@@ -19,7 +19,7 @@ inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor
         in->exception_pending())
         return nullptr;
     ScriptValue results[3];
-    int count = d->direct(self, &in->reg(call.argument_base), results);
+    int count = d->direct(self, &in->reg(call.argument_base), call.ordered, results);
     if (count < 0) return nullptr;
     int32_t base = in->register_base;
     int32_t callee_base = base + call.argument_base;

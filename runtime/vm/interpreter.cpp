@@ -18,6 +18,20 @@ void free_interpreter(ObjectHeader* object) {
 
 // Leaves every scope and drops every frame, value and register: what a reset
 // and the destroy slot share.
+// Most registers left by a finished run already hold nothing (null), so
+// they are looked at four at a time and only a group holding something is
+// cleared value by value.
+void release_registers(ValueArray& registers) {
+    ScriptValue* r = registers.data;
+    int32_t n = registers.count;
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        if ((r[i].tag | r[i + 1].tag | r[i + 2].tag | r[i + 3].tag) == TYPE_NULL) continue;
+        for (int32_t j = i; j < i + 4; ++j) r[j].reset();
+    }
+    for (; i < n; ++i) r[i].reset();
+}
+
 void clear_machine_state(Interpreter* in) {
     while (in->scope_stack.size() > 0) in->leave_scope();
     for (int32_t i = 0; i < in->frames.size(); ++i) {
@@ -36,7 +50,7 @@ void clear_machine_state(Interpreter* in) {
     in->hook_info.reset();
     in->pending_error_class.clear();
     in->pending_error_key.clear();
-    for (int32_t i = 0; i < in->registers.count; ++i) in->registers[i].reset();
+    release_registers(in->registers);
     in->register_base = 0;
     in->parent = nullptr;
     in->halting = 0;

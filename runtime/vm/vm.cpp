@@ -421,6 +421,19 @@ bool accessible(Interpreter* in, CallRequest& request, int32_t access) {
     return ok;
 }
 
+// A native that runs without a frame (NativeDirect) does so for a call of
+// ordered arguments only, unless a hook or a budget wants to see the call:
+// the next instruction, or null when the call is not taken here.
+const uint16_t* call_frameless(Interpreter* in, const ScriptValue& callee, const ScriptValue& self,
+                               const FastCall& call) {
+    if (callee.type() != TYPE_NATIVE_DESCRIPTOR || *in->hook_mask || Interpreter::instruction_budget >= 0)
+        return nullptr;
+    return call_direct(in, callee.as_pointer<const NativeMethodDescriptor>(), self, call);
+}
+
+// Operators and sends the instruction could not look up itself: a native
+// found for them may run without a frame, like one the member-call
+// handlers find.
 const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
     int32_t access;
     const ScriptValue* found = find_sent_member(request, with_secondary, &access);
@@ -428,7 +441,25 @@ const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_sec
     request.callee = *found;
     if (!accessible(in, request, access)) return in->throw_pending(request.pc);
     request.self = request.target;
-    return with_secondary ? call_value_ext(in, request) : call_value(in, request);
+    if (with_secondary) return call_value_ext(in, request);
+    if (request.named == 0) {
+        FastCall call{request.pc, request.next_pc, request.result_register, request.need, request.argument_base,
+                      request.ordered};
+        if (const uint16_t* next = call_frameless(in, request.callee, request.self, call)) return next;
+    }
+    return call_value(in, request);
+}
+
+// A string called as a function answers op_call of its class (it formats);
+// when that is a native that runs without a frame, it does so here. Kept
+// out of line so the call handler that tries it stays small.
+[[gnu::noinline]] const uint16_t* call_string_frameless(Interpreter* in, const ScriptValue& callee,
+                                                        const FastCall& call) {
+    int32_t access;
+    const ScriptValue* member = cached_lookup(class_of(callee)->value(), predefined_identifier(ID_OP_CALL), &access);
+    if (access < 0) return nullptr;
+    ScriptValue op_call = *member;  // `member` lies in the lookup cache
+    return call_frameless(in, op_call, callee, call);
 }
 
 // A public member the instruction has found itself: a native that runs
@@ -1233,15 +1264,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 pc = enter_fast(this, m, callee, frame->self, call);
                 break;
             }
-            // A native that runs without a frame (math::sqrt...), unless a
-            // hook or a budget wants to see the call.
-            if (callee.type() == TYPE_NATIVE_DESCRIPTOR && !*hook_mask && instruction_budget < 0) {
-                const auto* d = callee.as_pointer<const NativeMethodDescriptor>();
-                if (const uint16_t* next = call_direct(this, d, frame->self, call)) {
+            // A native that runs without a frame (math::sqrt...), or a
+            // string's formatting.
+            if (callee.type() == TYPE_NATIVE_DESCRIPTOR)
+                if (const uint16_t* next = call_frameless(this, callee, frame->self, call)) {
                     pc = next;
                     break;
                 }
-            }
+            if (callee.is_string())
+                if (const uint16_t* next = call_string_frameless(this, callee, call)) {
+                    pc = next;
+                    break;
+                }
             CallRequest r;
             r.callee = reg(op_sbyte(pc, 3));
             r.self = frame->self;

@@ -1,5 +1,6 @@
 #include "runtime/vm/function.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "runtime/object/class.h"
@@ -69,6 +70,17 @@ constexpr OpsTable make_fiber_ops() {
 }
 const OpsTable fiber_ops = make_fiber_ops();
 
+// A lambda fits its arguments to its variables, which changes nothing when
+// they already match; a Fun or Method takes exactly its parameters, with no
+// rest parameter, as its variables. A fiber always starts its own way.
+template <class T>
+int32_t plain_arity_of(const FunctionRecord* function) {
+    int32_t variables = function->variable_count;
+    if constexpr (std::is_same_v<T, Fiber>) return -1;
+    if constexpr (std::is_same_v<T, Lambda>) return variables;
+    return variables == function->max_params && !(function->flags & 2) ? variables : -1;
+}
+
 template <class T>
 T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const FunctionRecord* function) {
     auto* m = new (runtime_alloc(sizeof(T))) T();
@@ -77,6 +89,7 @@ T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const Fun
     m->code = ScriptValue::from_object(unit);
     m->function = function;
     m->entry = unit->code.as<uint16_t>() + function->position;
+    m->plain_arity = plain_arity_of<T>(function);
     return m;
 }
 

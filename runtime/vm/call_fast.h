@@ -13,6 +13,7 @@
 #include "runtime/vm/function.h"
 #include "runtime/core/grow_stack.h"
 #include "runtime/vm/interpreter.h"
+#include "runtime/vm/register_moves.h"
 
 namespace vm {
 
@@ -80,9 +81,10 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
     f->caller_base = in->register_base;
     f->scope_base = in->scope_stack.size();
     f->value_base = in->value_stack.size();
-    f->self = callee.type() == TYPE_METHOD ? method_self : static_cast<const Fun*>(m)->self;
-    f->fun = callee;
-    f->outer = m->outer;
+    // A slot above the top holds no references (every pop drops them).
+    f->self.init_from(callee.type() == TYPE_METHOD ? method_self : static_cast<const Fun*>(m)->self);
+    f->fun.init_from(callee);
+    f->outer.init_from(m->outer);
     f->code = m->code_unit();
     f->identifiers = &f->code->identifiers;
     f->values = &f->code->values;
@@ -106,14 +108,10 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
     int32_t to = f->caller_base + f->result_register;
     in->register_base = f->caller_base;
     in->result_register = f->result_register;
-    ValueArray& r = in->registers;
-    if (need == 1) {
-        r[to] = r[from];
-    } else if (to <= from) {
-        for (int32_t i = 0; i < need; ++i) r[to + i] = r[from + i];
-    } else {
-        for (int32_t i = need; i-- > 0;) r[to + i] = r[from + i];
-    }
+    if (need == 1)
+        in->registers[to].take(in->registers[from]);
+    else
+        move_registers(in->registers, from, to, need);
     const uint16_t* next = f->return_pc;
     f->fun.reset();
     f->outer.reset();

@@ -193,7 +193,7 @@ public:
     void open_call(int32_t need);
     bool enter_function(const ScriptValue& function, bool lambda);
     const uint16_t* return_from_frame(int32_t first, int32_t count);
-    // Copies count results between absolute register positions; the ranges
+    // Moves count results between absolute register positions; the ranges
     // may overlap.
     void move_results(int32_t from, int32_t to, int32_t count);
     void fit_value_count(int32_t first, int32_t have, int32_t want);

@@ -45,7 +45,10 @@ void destroy_now(ObjectHeader* object) {
     }
     object->tag |= OBJECT_DESTROYING;
     object->ops->release_members(object);
-    if (object->type() == TYPE_OBJECT) static_cast<ScriptObject*>(object)->drop_instance_state();
+    // Frames are generic objects too, and almost never carry instance state:
+    // ask before paying a call.
+    if (object->type() == TYPE_OBJECT && static_cast<ScriptObject*>(object)->has_instance_state())
+        static_cast<ScriptObject*>(object)->drop_instance_state();
     if (object->ops->table_owned())
         runtime().objects.note_destroyed(object);
     else
@@ -75,7 +78,8 @@ void ObjectHeader::destroy(ObjectHeader* object) {
     ++destroy_depth;
     destroy_now(object);
     --destroy_depth;
-    if (destroy_depth == 0) drain_deferred_destroys();
+    if (destroy_depth == 0 && any_deferred) [[unlikely]]
+        drain_deferred_destroys();
 }
 
 ScriptValue ScriptValue::adopt(ObjectHeader* object) {

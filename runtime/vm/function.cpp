@@ -8,6 +8,7 @@
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/runtime.h"
 
 HostClassRecord class_record_Method;
 HostClassRecord class_record_Fun;
@@ -95,10 +96,16 @@ T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const Fun
 
 Code* unit_of(const ScriptValue& code) { return reinterpret_cast<Code*>(code.object()); }
 
+// Every function kind is table-owned: it goes straight to the table.
+ScriptValue adopt_function(Method* f) {
+    runtime().objects.register_object(f);
+    return ScriptValue::from_object(f);
+}
+
 template <class T>
 ScriptValue adopt_with_self(T* f, const ScriptValue& self) {
     f->self = self;
-    return ScriptValue::adopt(f);
+    return adopt_function(f);
 }
 
 // Ordered arguments against the function's bounds; a varargs function has no
@@ -121,7 +128,7 @@ ScriptValue Method::name() const {
 }
 
 ScriptValue new_method(const ScriptValue& outer, const ScriptValue& code, const FunctionRecord* function) {
-    return ScriptValue::adopt(make_function<Method>(&method_ops, ScriptValue(outer), unit_of(code), function));
+    return adopt_function(make_function<Method>(&method_ops, ScriptValue(outer), unit_of(code), function));
 }
 
 ScriptValue new_fun(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
@@ -142,7 +149,7 @@ ScriptValue new_fiber(const ScriptValue& outer, const ScriptValue& self, const S
 ScriptValue new_closure(const FunctionRecord* function, ScriptValue&& outer, const ScriptValue& self, Code* unit) {
     switch (function->kind) {
     case 4: return adopt_with_self(make_function<Lambda>(&lambda_ops, std::move(outer), unit, function), self);
-    case 5: return ScriptValue::adopt(make_function<Method>(&method_ops, std::move(outer), unit, function));
+    case 5: return adopt_function(make_function<Method>(&method_ops, std::move(outer), unit, function));
     case 6: return adopt_with_self(make_function<Fiber>(&fiber_ops, std::move(outer), unit, function), self);
     default: return adopt_with_self(make_function<Fun>(&fun_ops, std::move(outer), unit, function), self);
     }

@@ -45,10 +45,7 @@ void destroy_now(ObjectHeader* object) {
     }
     object->tag |= OBJECT_DESTROYING;
     object->ops->release_members(object);
-    // Frames are generic objects too, and almost never carry instance state:
-    // ask before paying a call.
-    if (object->type() == TYPE_OBJECT && static_cast<ScriptObject*>(object)->has_instance_state())
-        static_cast<ScriptObject*>(object)->drop_instance_state();
+    if (object->type() == TYPE_OBJECT) static_cast<ScriptObject*>(object)->drop_instance_state();
     if (object->ops->table_owned())
         runtime().objects.note_destroyed(object);
     else

@@ -82,7 +82,8 @@ void ObjectHeader::destroy(ObjectHeader* object) {
     ++destroy_depth;
     destroy_now(object);
     --destroy_depth;
-    if (destroy_depth == 0) drain_deferred_destroys();
+    if (destroy_depth == 0 && any_deferred) [[unlikely]]
+        drain_deferred_destroys();
 }
 
 ScriptValue ScriptValue::adopt(ObjectHeader* object) {

@@ -31,9 +31,11 @@ const uint16_t* Interpreter::begin_class(const uint16_t* pc) {
     }
     ScopeEntry& e = scope_stack.push();
     e.frame = made;
+    e.record = record;
     e.register_index = 0;
     e.count = 0;
     e.kind = 2;
+    e.attached = 1;
 
     CallFrame* caller = frame;
     caller->pc = pc;

@@ -4,6 +4,7 @@
 #include "runtime/code/code_records.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/runtime.h"
 
 const ScopeRecord Frame::empty_scope{};
 
@@ -36,11 +37,18 @@ void Frame::init_frame(const ScriptValue& parent_frame, const ScriptValue& code_
     flags = FRAME_OWNS_VALUES;
 }
 
+// Made for nearly every closure: the constructor has already emptied every
+// field, so only the header's identity and the class are written (a Frame
+// has no finaliser), and the Frame goes to the table it is known to belong to.
 ScriptValue Frame::make_for_scope() {
     auto* f = new (runtime_alloc(sizeof(Frame))) Frame();
-    f->init(&Frame::ops, host_class(&class_record_Frame));
+    f->tag = TYPE_OBJECT;
+    f->self = f;
+    f->ObjectHeader::ops = &Frame::ops;
+    f->klass = host_class(&class_record_Frame);
     f->scope = &empty_scope;
-    return ScriptValue::adopt(f);
+    runtime().objects.register_object(f);
+    return ScriptValue::from_object(f);
 }
 
 void Frame::keep_values(const ScriptValue* first, int32_t count) {

@@ -16,10 +16,19 @@
 #include "runtime/text/string_value.h"
 #include "runtime/library/values.h"
 
-void Interpreter::push_root_frame() {
+// The next frame slot; its CallFrame is made on the slot's first use, and
+// from then on the loop's own calls may take the slot as it is.
+CallFrame* Interpreter::push_frame_slot() {
     CallFrame*& slot = frames.push();
-    if (!slot) slot = runtime_new<CallFrame>();
-    CallFrame* f = slot;
+    if (!slot) {
+        slot = runtime_new<CallFrame>();
+        ready_frames = std::min(frames.size(), MAX_CALL_DEPTH);
+    }
+    return slot;
+}
+
+void Interpreter::push_root_frame() {
+    CallFrame* f = push_frame_slot();
     f->state = f->need = f->ordered = f->named = f->in_fiber = 0;
     f->pc = nullptr;
     f->return_pc = &end_word;
@@ -38,9 +47,7 @@ void Interpreter::push_root_frame() {
 
 CallFrame* Interpreter::push_call_frame(const CallRequest& request) {
     int32_t caller_in_fiber = frame ? frame->in_fiber : 0;
-    CallFrame*& slot = frames.push();
-    if (!slot) slot = runtime_new<CallFrame>();
-    CallFrame* f = slot;
+    CallFrame* f = push_frame_slot();
     f->need = request.need;
     f->ordered = request.ordered;
     f->named = request.named;

@@ -13,45 +13,28 @@
 #include "runtime/vm/function.h"
 #include "runtime/core/grow_stack.h"
 #include "runtime/vm/interpreter.h"
+#include "runtime/vm/register_moves.h"
 
 namespace vm {
 
-// Entering a scope whose slot already has its Frame; a first use of a slot
-// takes the general path, which makes the Frame.
+// Entering a plain scope: an entry within the stack's capacity, no Frame.
 [[gnu::always_inline]] inline void enter_scope_fast(Interpreter* in, const ScopeRecord* record) {
-    if (in->scope_stack.size() == in->scope_stack.capacity() ||
-        in->scope_stack[in->scope_stack.size()].frame.is_null()) {
+    if (in->scope_stack.size() == in->scope_stack.capacity()) {
         in->enter_scope(record);
         return;
     }
-    ScopeEntry& e = in->scope_stack.push_within_capacity();
-    auto* f = static_cast<Frame*>(e.frame.object());
-    if (f->flags & FRAME_VARIABLES_INDEXED) f->members.release();
-    f->flags &= uint16_t(~(FRAME_OWNS_VALUES | FRAME_VARIABLES_INDEXED | FRAME_INLINE_VALUES));
-    e.register_index = in->register_base - record->register_offset;
-    e.count = record->variable_count;
-    e.kind = 0;
-    // The slot's Frame usually served the same unit last time: no count to
-    // move then.
-    Code* code = in->frame->code;
-    if (!code)
-        f->code.reset();
-    else if (f->code.object() != code || !f->code.is_counted())
-        f->code = ScriptValue::from_object(code);
-    f->scope = record;
-    f->values.data = in->registers.data + e.register_index;
-    f->values.count = f->values.capacity = e.count;
+    in->scope_stack.push_within_capacity().open_plain(record, in->register_base - record->register_offset,
+                                                      record->variable_count);
 }
 
-// Leaving a plain scope only detaches its Frame; captured and class scopes
-// take the general path.
+// Leaving a plain scope that never needed its Frame only drops the entry;
+// any other takes the general path.
 [[gnu::always_inline]] inline void leave_scope_fast(Interpreter* in) {
-    ScopeEntry& e = in->scope_stack.top();
-    if (e.kind != 0 || e.frame.is_null()) {
+    const ScopeEntry& e = in->scope_stack.top();
+    if (e.kind != 0 || e.attached) {
         in->leave_scope();
         return;
     }
-    static_cast<Frame*>(e.frame.object())->values.init();
     in->scope_stack.pop();
 }
 
@@ -70,17 +53,13 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
     uint32_t type = callee.type();
     if (type != TYPE_FUN && type != TYPE_METHOD && type != TYPE_LAMBDA) return nullptr;
     const auto* m = static_cast<const Method*>(callee.object());
-    const FunctionRecord* fr = m->function;
-    // A lambda's arguments are fitted to its variables, with no count check;
-    // when they already match, fitting changes nothing.
-    if (call.ordered != fr->variable_count) return nullptr;
-    if (type != TYPE_LAMBDA && (call.ordered != fr->max_params || (fr->flags & 2))) return nullptr;
+    if (call.ordered != m->plain_arity) return nullptr;
     if (*in->hook_mask || Interpreter::instruction_budget >= 0 || in->exception_pending()) return nullptr;
-    // The frame limit counts the new frame; at the limit the general path
-    // raises the error. A slot without its CallFrame yet is made there too.
-    int32_t depth = in->frames.size();
-    if (depth >= Interpreter::MAX_CALL_DEPTH || depth == in->frames.capacity() || !in->frames[depth]) return nullptr;
-    int32_t wanted = in->register_base + call.argument_base + int32_t(fr->frame_size) + Interpreter::SPARE_REGISTERS + 1;
+    // At the frame limit the general path raises the error; a slot without
+    // its CallFrame yet is made there too.
+    if (in->frames.size() >= in->ready_frames) return nullptr;
+    int32_t wanted = in->register_base + call.argument_base + int32_t(m->function->frame_size) +
+                     Interpreter::SPARE_REGISTERS + 1;
     if (in->registers.count < wanted) return nullptr;
     return m;
 }
@@ -102,9 +81,10 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
     f->caller_base = in->register_base;
     f->scope_base = in->scope_stack.size();
     f->value_base = in->value_stack.size();
-    f->self = callee.type() == TYPE_METHOD ? method_self : static_cast<const Fun*>(m)->self;
-    f->fun = callee;
-    f->outer = m->outer;
+    // A slot above the top holds no references (every pop drops them).
+    f->self.init_from(callee.type() == TYPE_METHOD ? method_self : static_cast<const Fun*>(m)->self);
+    f->fun.init_from(callee);
+    f->outer.init_from(m->outer);
     f->code = m->code_unit();
     f->identifiers = &f->code->identifiers;
     f->values = &f->code->values;
@@ -128,14 +108,10 @@ inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, con
     int32_t to = f->caller_base + f->result_register;
     in->register_base = f->caller_base;
     in->result_register = f->result_register;
-    ValueArray& r = in->registers;
-    if (need == 1) {
-        r[to] = r[from];
-    } else if (to <= from) {
-        for (int32_t i = 0; i < need; ++i) r[to + i] = r[from + i];
-    } else {
-        for (int32_t i = need; i-- > 0;) r[to + i] = r[from + i];
-    }
+    if (need == 1)
+        in->registers[to].take(in->registers[from]);
+    else
+        move_registers(in->registers, from, to, need);
     const uint16_t* next = f->return_pc;
     f->fun.reset();
     f->outer.reset();

@@ -44,7 +44,7 @@ ScriptValue* variable_in_open_scopes(const LocatedFrame& at, const ScriptValue& 
     int32_t begin = at.frame()->scope_base;
     int32_t end = at.index + 1 < in->frames.size() ? in->frames[at.index + 1]->scope_base : in->scope_stack.size();
     for (int32_t i = end - 1; i >= begin; --i)
-        if (ScriptValue* slot = variable_in_scope(in->scope_stack[i].frame, name, for_write)) return slot;
+        if (ScriptValue* slot = variable_in_scope(in->scope_frame(i, at.frame()->code), name, for_write)) return slot;
     return nullptr;
 }
 

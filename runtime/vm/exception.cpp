@@ -7,6 +7,7 @@
 #include "runtime/vm/debug_hooks.h"
 #include "runtime/vm/exception_object.h"
 #include "runtime/vm/function.h"
+#include "runtime/object/frame.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/text/text_object.h"
 #include "runtime/vm/error.h"
@@ -84,10 +85,7 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
     }
     leave_scopes_to(this, target.scope_depth);
     while (scope_stack.size() < target.scope_depth) {
-        ScopeEntry& empty = scope_stack.push();
-        empty.register_index = register_base;
-        empty.count = 0;
-        empty.kind = 0;
+        scope_stack.push().open_plain(&Frame::empty_scope, register_base, 0);
     }
     while (value_stack.size() > target.value_depth) {
         value_stack.top().reset();

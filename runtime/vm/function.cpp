@@ -1,5 +1,6 @@
 #include "runtime/vm/function.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "runtime/object/class.h"
@@ -7,6 +8,7 @@
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/memory.h"
+#include "runtime/core/runtime.h"
 
 HostClassRecord class_record_Method;
 HostClassRecord class_record_Fun;
@@ -69,6 +71,17 @@ constexpr OpsTable make_fiber_ops() {
 }
 const OpsTable fiber_ops = make_fiber_ops();
 
+// A lambda fits its arguments to its variables, which changes nothing when
+// they already match; a Fun or Method takes exactly its parameters, with no
+// rest parameter, as its variables. A fiber always starts its own way.
+template <class T>
+int32_t plain_arity_of(const FunctionRecord* function) {
+    int32_t variables = function->variable_count;
+    if constexpr (std::is_same_v<T, Fiber>) return -1;
+    if constexpr (std::is_same_v<T, Lambda>) return variables;
+    return variables == function->max_params && !(function->flags & 2) ? variables : -1;
+}
+
 template <class T>
 T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const FunctionRecord* function) {
     auto* m = new (runtime_alloc(sizeof(T))) T();
@@ -77,15 +90,22 @@ T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const Fun
     m->code = ScriptValue::from_object(unit);
     m->function = function;
     m->entry = unit->code.as<uint16_t>() + function->position;
+    m->plain_arity = plain_arity_of<T>(function);
     return m;
 }
 
 Code* unit_of(const ScriptValue& code) { return reinterpret_cast<Code*>(code.object()); }
 
+// Every function kind is table-owned: it goes straight to the table.
+ScriptValue adopt_function(Method* f) {
+    runtime().objects.register_object(f);
+    return ScriptValue::from_object(f);
+}
+
 template <class T>
 ScriptValue adopt_with_self(T* f, const ScriptValue& self) {
     f->self = self;
-    return ScriptValue::adopt(f);
+    return adopt_function(f);
 }
 
 // Ordered arguments against the function's bounds; a varargs function has no
@@ -108,7 +128,7 @@ ScriptValue Method::name() const {
 }
 
 ScriptValue new_method(const ScriptValue& outer, const ScriptValue& code, const FunctionRecord* function) {
-    return ScriptValue::adopt(make_function<Method>(&method_ops, ScriptValue(outer), unit_of(code), function));
+    return adopt_function(make_function<Method>(&method_ops, ScriptValue(outer), unit_of(code), function));
 }
 
 ScriptValue new_fun(const ScriptValue& outer, const ScriptValue& self, const ScriptValue& code,
@@ -129,7 +149,7 @@ ScriptValue new_fiber(const ScriptValue& outer, const ScriptValue& self, const S
 ScriptValue new_closure(const FunctionRecord* function, ScriptValue&& outer, const ScriptValue& self, Code* unit) {
     switch (function->kind) {
     case 4: return adopt_with_self(make_function<Lambda>(&lambda_ops, std::move(outer), unit, function), self);
-    case 5: return ScriptValue::adopt(make_function<Method>(&method_ops, std::move(outer), unit, function));
+    case 5: return adopt_function(make_function<Method>(&method_ops, std::move(outer), unit, function));
     case 6: return adopt_with_self(make_function<Fiber>(&fiber_ops, std::move(outer), unit, function), self);
     default: return adopt_with_self(make_function<Fun>(&fun_ops, std::move(outer), unit, function), self);
     }

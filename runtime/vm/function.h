@@ -15,6 +15,9 @@ struct Method : ObjectHeader {
     ScriptValue code;   // the Code
     const FunctionRecord* function = nullptr;
     const uint16_t* entry = nullptr;
+    // The ordered-argument count a call may bring to enter without fitting
+    // or binding anything, fixed when the function is made; -1 for none.
+    int32_t plain_arity = -1;
 
     Code* code_unit() const { return reinterpret_cast<Code*>(code.object()); }
     ScriptValue name() const;  // the function's identifier, or the empty string

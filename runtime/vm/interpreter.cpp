@@ -64,6 +64,7 @@ void release_interpreter(ObjectHeader* object) {
     for (int32_t i = 0; i < in->scope_stack.capacity(); ++i) in->scope_stack[i].frame.reset();
     for (int32_t i = 0; i < in->frames.capacity(); ++i) runtime_delete(in->frames[i]);
     in->frames.free_storage();
+    in->ready_frames = 0;
     in->scope_stack.free_storage();
     in->value_stack.free_storage();
     in->try_stack.free_storage();
@@ -162,7 +163,7 @@ void Interpreter::grow_registers_at(int32_t base_index, int32_t n) {
 void Interpreter::repoint_scopes() {
     for (int32_t i = 0; i < scope_stack.size(); ++i) {
         ScopeEntry& e = scope_stack[i];
-        if (e.kind == 2 || e.frame.is_null()) continue;
+        if (e.kind == 2 || (e.kind == 0 && !e.attached)) continue;
         auto* f = static_cast<Frame*>(e.frame.object());
         f->values.data = registers.data + e.register_index;
         f->values.count = f->values.capacity = e.count;

@@ -42,11 +42,27 @@ struct CallFrame {
     ScriptValue self;
 };
 
+// A plain scope's variables live in registers and need no Frame until
+// something looks at them as an object (a closure, a debugger, evaluated
+// code); the slot keeps a Frame for reuse, and `attached` says whether it
+// serves this scope yet. Captured and class-body scopes always have theirs.
 struct ScopeEntry {
-    ScriptValue frame;  // the scope's Frame
+    ScriptValue frame;  // the slot's Frame
+    const ScopeRecord* record = nullptr;
     int32_t register_index = 0;
     int32_t count = 0;
-    int32_t kind = 0;  // 0 plain, 1 captured, 2 class body
+    uint8_t kind = 0;  // 0 plain, 1 captured, 2 class body
+    uint8_t attached = 0;
+
+    // Opens the entry for a plain scope of `variables` variables from
+    // register `first` on, with no Frame yet.
+    void open_plain(const ScopeRecord* scope, int32_t first, int32_t variables) {
+        record = scope;
+        register_index = first;
+        count = variables;
+        kind = 0;
+        attached = 0;
+    }
 };
 
 struct TryRecord {
@@ -131,6 +147,10 @@ public:
     uint8_t halting = 0;
     GrowStack<ScriptValue> value_stack;
     GrowStack<CallFrame*> frames;
+    // Frame slots below this height have their CallFrame and are under the
+    // call-depth limit: a call at a lower height may take the next slot as
+    // it is. Slots keep their CallFrame, so the height only grows.
+    int32_t ready_frames = 0;
     CallFrame* frame = nullptr;
     GrowStack<ScopeEntry> scope_stack;
     int32_t register_base = 0;
@@ -166,13 +186,14 @@ public:
     }
 
     // --- frames and calls ---------------------------------------------------
+    CallFrame* push_frame_slot();
     void push_root_frame();
     CallFrame* push_call_frame(const CallRequest& request);
     void pop_call_frame();
     void open_call(int32_t need);
     bool enter_function(const ScriptValue& function, bool lambda);
     const uint16_t* return_from_frame(int32_t first, int32_t count);
-    // Copies count results between absolute register positions; the ranges
+    // Moves count results between absolute register positions; the ranges
     // may overlap.
     void move_results(int32_t from, int32_t to, int32_t count);
     void fit_value_count(int32_t first, int32_t have, int32_t want);
@@ -203,6 +224,9 @@ public:
     // --- scopes --------------------------------------------------------------
     void enter_scope(const ScopeRecord* record);
     void leave_scope();
+    // The Frame of scope entry `index`, attached now if it had none; `code`
+    // is the unit of the call the scope belongs to.
+    const ScriptValue& scope_frame(int32_t index, Code* code);
     ScriptValue capture_scope(int32_t depth, bool force);
 
     // --- the instruction loop (vm.cpp) ----------------------------------------

@@ -1513,7 +1513,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         case OP_NEW_CLOSURE: {
             const FunctionRecord* f = frame->code->functions.as<FunctionRecord>() + op_word(pc, 1);
-            ScriptValue outer = (debug_enabled() || (f->flags & 1)) ? capture_scope(0, debug_enabled()) : ScriptValue();
+            bool debugging = debug_enabled();
+            ScriptValue outer = (debugging || (f->flags & 1)) ? capture_scope(0, debugging) : ScriptValue();
             ScriptValue made = new_closure(f, std::move(outer), frame->self, frame->code);
             reg(op_sbyte(pc, 1)).take(made);
             pc += op_sword(pc, 2);

@@ -710,10 +710,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (source.tag != TYPE_INT || counter.is_counted()) goto increment_any;
         int32_t stepped = int32_t(uint32_t(source.int_bits()) + 1u);
         counter.copy_bits(ScriptValue::from_int(stepped));
-        int32_t counter_register = op_sbyte(pc, 1);
         pc += 2;
-        void* following = hot[op_byte(pc, 0)];
-        if (following == &&test_less && instruction_budget < 0) {
+        if (op_byte(pc, 0) == OP_TEST_LESS && instruction_budget < 0) {
+            int32_t counter_register = op_sbyte(pc - 2, 1);
             if (op_sbyte(pc, 1) == counter_register) {
                 const ScriptValue& bound = R[op_sbyte(pc, 2)];
                 if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(stepped < bound.int_bits());
@@ -722,7 +721,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(bound.int_bits() < stepped);
             }
         }
-        goto* following;
+        PITVANE_NEXT();
     }
         PITVANE_UNARY(increment_any, OP_INCREMENT)
         PITVANE_UNARY(decrement, OP_DECREMENT)

@@ -334,31 +334,28 @@ template <uint8_t OP>
     if (index >= vars.count) return false;
     ScriptValue& variable = vars[index];
     bool reads = op_byte(pc, 7) & UPDATE_READS_VARIABLE;
-    const ScriptValue& lhs = reads ? variable : R[op_sbyte(pc, 1)];
+    const ScriptValue* lhs = reads ? &variable : &R[op_sbyte(pc, 1)];
     uint8_t op = op_byte(pc, 5);
     const ScriptValue& rhs = R[op_sbyte(pc, 4)];
     // The commonest update, s += v with both of one kind, without the
-    // dispatch on the operation and the kinds. A variable read here holds
-    // the number added to, so it has no count to drop.
-    if (op == OP_ADD && lhs.tag == rhs.tag) {
-        if (lhs.tag == TYPE_INT) {
-            uint32_t sum = uint32_t(lhs.int_bits()) + uint32_t(rhs.int_bits());
-            if (!reads && variable.is_counted()) variable.reset();
+    // dispatch on the operation and the kinds. A variable with a count to
+    // drop (only one not read here can have one) takes the way below.
+    if (op == OP_ADD && lhs->tag == rhs.tag && !variable.is_counted()) [[likely]] {
+        if (rhs.tag == TYPE_INT) {
+            variable.payload = uint32_t(lhs->int_bits()) + uint32_t(rhs.int_bits());
             variable.tag = TYPE_INT;
-            variable.payload = sum;
             return true;
         }
-        if (lhs.tag == TYPE_FLOAT) {
-            float sum = lhs.float_bits() + rhs.float_bits();  // as arithmetic() rounds it
-            if (!reads && variable.is_counted()) variable.reset();
-            variable.tag = TYPE_FLOAT;
+        if (rhs.tag == TYPE_FLOAT) {
+            float sum = lhs->float_bits() + rhs.float_bits();  // as arithmetic() rounds it
             variable.payload = std::bit_cast<uint32_t>(sum);
+            variable.tag = TYPE_FLOAT;
             return true;
         }
     }
     ScriptValue result;
     bool zero = false;
-    if (op < OP_ADD ? !unary(op, lhs, &result) : !arithmetic(op, lhs, rhs, &result, &zero)) return false;
+    if (op < OP_ADD ? !unary(op, *lhs, &result) : !arithmetic(op, *lhs, rhs, &result, &zero)) return false;
     store_number(variable, result);
     return true;
 }
@@ -689,6 +686,15 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     if (!unary_fast<OP>(R, pc)) goto general;          \
     pc += 2;                                           \
     PITVANE_NEXT();
+// A fused test at pc goes on at one of its branch's two targets. The
+// offset is added to the branch's own address, so that it folds into one
+// address computation.
+#define PITVANE_TAKE_BRANCH(decided)                                                     \
+    do {                                                                                 \
+        const uint16_t* branch_at = pc + 2;                                              \
+        pc = branch_at + ((decided) ? op_sword(branch_at, 1) : op_sword(branch_at, 2));  \
+        PITVANE_NEXT();                                                                  \
+    } while (0)
 // An Int pair, the commonest, branches on its own comparison rather than
 // on a decision merged from every kind of operand. No operand reference
 // outlives its statement: a small operand is a temporary value.
@@ -696,7 +702,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     label: {                                                                                  \
         if (instruction_budget >= 0) goto general;                                            \
         bool decided;                                                                         \
-        if (both_tagged(TYPE_INT, LHS, RHS)) {                                                \
+        if (both_tagged(TYPE_INT, LHS, RHS)) [[likely]] {                                     \
             int32_t test_lhs = (LHS).int_bits(), test_rhs = (RHS).int_bits();                 \
             decided = OP == OP_TEST_EQUAL ? test_lhs == test_rhs : test_lhs < test_rhs;       \
         } else {                                                                              \
@@ -704,8 +710,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             if (general_decision < 0) goto general;                                           \
             decided = general_decision;                                                       \
         }                                                                                     \
-        pc += 2 + (decided ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));                      \
-        PITVANE_NEXT();                                                                       \
+        PITVANE_TAKE_BRANCH(decided);                                                         \
     }
 #define PITVANE_TEST(label, OP) PITVANE_TEST_OF(label, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
 #define PITVANE_SMALL_INT ScriptValue::from_int(op_sbyte(pc, 2))
@@ -747,7 +752,31 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc += 2;
         PITVANE_NEXT();
         PITVANE_VARIABLE(get_local, set_local, local_slot(this, pc), 3)
-        PITVANE_UNARY(increment, OP_INCREMENT)
+    // The step of a counted loop, ++i, is followed by its test of i: an Int
+    // step runs an Int test of i < n or n < i here, on the number it has
+    // just made, without a dispatch and a second look at its tag. Any other
+    // next instruction, or operand, goes its usual way, for one compare
+    // more than a plain increment.
+    increment: {
+        const ScriptValue& source = R[op_sbyte(pc, 2)];
+        ScriptValue& counter = R[op_sbyte(pc, 1)];
+        if (source.tag != TYPE_INT || counter.is_counted()) goto increment_any;
+        int32_t stepped = int32_t(uint32_t(source.int_bits()) + 1u);
+        counter.copy_bits(ScriptValue::from_int(stepped));
+        pc += 2;
+        if (op_byte(pc, 0) == OP_TEST_LESS && instruction_budget < 0) {
+            int32_t counter_register = op_sbyte(pc - 2, 1);
+            if (op_sbyte(pc, 1) == counter_register) {
+                const ScriptValue& bound = R[op_sbyte(pc, 2)];
+                if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(stepped < bound.int_bits());
+            } else if (op_sbyte(pc, 2) == counter_register) {
+                const ScriptValue& bound = R[op_sbyte(pc, 1)];
+                if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(bound.int_bits() < stepped);
+            }
+        }
+        PITVANE_NEXT();
+    }
+        PITVANE_UNARY(increment_any, OP_INCREMENT)
         PITVANE_UNARY(decrement, OP_DECREMENT)
         PITVANE_BINARY(add, OP_ADD)
         PITVANE_BINARY(subtract, OP_SUBTRACT)

@@ -16,8 +16,6 @@ void free_interpreter(ObjectHeader* object) {
     runtime_free(object, sizeof(Interpreter));
 }
 
-// Leaves every scope and drops every frame, value and register: what a reset
-// and the destroy slot share.
 // Most registers left by a finished run already hold nothing (null), so
 // they are looked at four at a time and only a group holding something is
 // cleared value by value.
@@ -32,6 +30,8 @@ void release_registers(ValueArray& registers) {
     for (; i < n; ++i) r[i].reset();
 }
 
+// Leaves every scope and drops every frame, value and register: what a reset
+// and the destroy slot share.
 void clear_machine_state(Interpreter* in) {
     while (in->scope_stack.size() > 0) in->leave_scope();
     for (int32_t i = 0; i < in->frames.size(); ++i) {

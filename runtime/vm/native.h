@@ -26,10 +26,10 @@ using NativeThunk = void (*)(NativeCallArgs*);
 
 // A member's way to run without a call frame when the machine calls it with
 // exactly its parameters (any number of them for a member that reads its own
-// arguments, hence `count`, the ordered arguments at `args`): it declines (-1, nothing changed) or does the whole
-// call and answers how many results (at most 3) it wrote. It may accept only
-// calls that cannot raise, run script code or look at the frames; the thunk
-// takes every call it declines.
+// arguments, hence `count`, the ordered arguments at `args`): it declines
+// (-1, nothing changed) or does the whole call and answers how many results
+// (at most 3) it wrote. It may accept only calls that cannot raise, run
+// script code or look at the frames; the thunk takes every call it declines.
 using NativeDirect = int (*)(const ScriptValue& self, const ScriptValue* args, int count, ScriptValue* results);
 
 struct NativeMethodDescriptor {

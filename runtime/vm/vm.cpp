@@ -418,13 +418,18 @@ bool accessible(Interpreter* in, CallRequest& request, int32_t access) {
     return ok;
 }
 
+// A called value may run as a frameless native only while no hook or budget
+// wants to see the call.
+[[gnu::always_inline]] inline bool frameless_calls_unobserved(const Interpreter* in) {
+    return !*in->hook_mask && Interpreter::instruction_budget < 0;
+}
+
 // A native that runs without a frame (NativeDirect) does so for a call of
 // ordered arguments only, unless a hook or a budget wants to see the call:
 // the next instruction, or null when the call is not taken here.
 const uint16_t* call_frameless(Interpreter* in, const ScriptValue& callee, const ScriptValue& self,
                                const FastCall& call) {
-    if (callee.type() != TYPE_NATIVE_DESCRIPTOR || *in->hook_mask || Interpreter::instruction_budget >= 0)
-        return nullptr;
+    if (callee.type() != TYPE_NATIVE_DESCRIPTOR || !frameless_calls_unobserved(in)) return nullptr;
     return call_direct(in, callee.as_pointer<const NativeMethodDescriptor>(), self, call);
 }
 
@@ -905,7 +910,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue& callee = R[op_sbyte(pc, 3)];
         PITVANE_MEMBER_CALL(callee, frame->self,
                             (FastCall{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)}),
-                            !*hook_mask && instruction_budget < 0);
+                            frameless_calls_unobserved(this));
     }
     get_member: {
         // A public member the cache holds for the target itself (`a::b`),
@@ -1294,7 +1299,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
                 break;
             }
             // A native that runs without a frame (math::sqrt...), or a
-            // string's formatting.
+            // string's formatting. The type is tested here as well, so that
+            // other callees skip the out-of-line call.
             if (callee.type() == TYPE_NATIVE_DESCRIPTOR)
                 if (const uint16_t* next = call_frameless(this, callee, frame->self, call)) {
                     pc = next;

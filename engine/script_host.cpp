@@ -75,6 +75,12 @@ bool isDirectory(const std::string& path) {
   return resolved && boost::filesystem::is_directory(*resolved, error);
 }
 
+// An exception still pending when a load begins was raised before it (by
+// the top level of the script loaded last, or a compile error in a file read
+// through the platform's files): it is reported as every pending script
+// error is, so that the load sees only its own errors.
+void reportEarlierError() { pitvane::engine::printPendingException(); }
+
 // Runs a unit's top level; its result is dropped, an exception stays pending.
 void runTopLevel(const ScriptValue& code) {
   Interpreter* in = begin_call();
@@ -96,6 +102,7 @@ void CScriptHost::load(const std::string& path) {
 // retried into working, so it is reported and the load gives null. A
 // directory opens and reads as empty text, so it is refused before compiling.
 void CScriptHost::compileSource(const std::string& path) {
+  reportEarlierError();
   if (isDirectory(path)) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: a directory, not a script\n", path.c_str());
@@ -127,6 +134,7 @@ void CScriptHost::compileSource(const std::string& path) {
 // A short or failed read counts as a missing file: half a script must never
 // be compiled as if it were the whole one.
 void CScriptHost::loadCompiled(const std::string& path) {
+  reportEarlierError();
   namespace platform = pitvane::platform;
   int64_t size = platform::fileSize(path.c_str());
   if (size < 0 || size > INT32_MAX) return;

@@ -21,6 +21,8 @@ class CScriptHost {
 
   // Compiles `path` from disk when the file system reports anything there
   // (a directory included), else reads it through the platform's file layer.
+  // Each load first reports (on standard output) an exception left pending
+  // from before it, so that a load only ever takes its own errors.
   void load(const std::string& path);
   // Compiles the file on disk, retrying while it has compile errors, then
   // runs its top level (an exception it raises stays pending).

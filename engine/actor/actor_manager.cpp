@@ -30,7 +30,7 @@ CActor* CActorManager::add(const std::string& presetName, const std::string& mot
     const actorPreset* preset = CActorLibrary::instance().find(presetName);
     if (!preset) return nullptr;
     const Motion& motion = preset->motion(motionName);
-    auto* actor = new (pool_.take()) CActor();
+    CActor* actor = pool_.take();
     actor->preset = preset;
     actor->motion = &motion;
     actor->step = 0;
@@ -41,10 +41,11 @@ CActor* CActorManager::add(const std::string& presetName, const std::string& mot
     return actor;
 }
 
+// The pool releases what the actor held and leaves an empty actor in its
+// block: script values that still name it stay safe to use.
 void CActorManager::destroy(CActor& actor) {
     list_.erase(list_.iterator_to(actor));
     --count;
-    actor.~CActor();
     pool_.give(&actor);
 }
 

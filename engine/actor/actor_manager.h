@@ -4,10 +4,11 @@
 // manager's slots, removed after the update in which they asked to leave,
 // and tested against each other's hit boxes.
 //
-// init() abandons the listed actors without destroying them and keeps
-// every block ever allocated (one pool for the whole run), so script
-// values naming those actors never read freed memory. A walk over the list
-// stops when the list is reset under it (a script calling init).
+// init() abandons the listed actors without destroying them, an actor that
+// leaves becomes an empty actor in its block, and every block ever
+// allocated is kept (one pool for the whole run), so script values naming
+// such actors never read freed memory. A walk over the list stops when the
+// list is reset under it (a script calling init).
 #pragma once
 #include <cstdint>
 #include <string>

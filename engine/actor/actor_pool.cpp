@@ -1,9 +1,8 @@
-// The actor pool's free list. Chains are allocated block by block from the
+// The actor pool's free lists. Chains are allocated block by block from the
 // C heap, as the pool has always grown; they are deliberately never freed
 // (see the header).
 #include "engine/actor/actor_pool.h"
 
-#include <algorithm>
 #include <new>
 
 #include "engine/actor/actor.h"
@@ -19,31 +18,48 @@ std::vector<void*>& everyBlock() {
     return *blocks;
 }
 
+// Destroying and constructing again, with no script call in between, is
+// the one way to put every member back to what a new actor has: a script
+// value of the old actor then finds valid, empty members.
+void renew(CActor& actor) {
+    actor.~CActor();
+    new (&actor) CActor();
+}
+
 }  // namespace
 
-void* ActorPool::take() {
-    if (!freeList) grow();
-    FreeBlock* block = freeList;
-    freeList = block->next;
-    --freeCount;
-    return block;
+// A given-back actor is renewed again when taken: scripts holding its old
+// value may have changed it meanwhile.
+CActor* ActorPool::take() {
+    if (!given.empty()) {
+        CActor* actor = given.back();
+        given.pop_back();
+        renew(*actor);
+        return actor;
+    }
+    if (unused.empty()) grow();
+    void* block = unused.back();
+    unused.pop_back();
+    return new (block) CActor();
 }
 
-void ActorPool::give(void* block) {
-    auto* free = static_cast<FreeBlock*>(block);
-    free->next = freeList;
-    freeList = free;
-    ++freeCount;
+void ActorPool::give(CActor* actor) {
+    renew(*actor);
+    given.push_back(actor);
 }
 
+// Both lists have room for every block, so taking and giving never
+// allocate; the unused blocks are taken in the order they were allocated.
 void ActorPool::grow() {
-    constexpr std::size_t size = std::max(sizeof(CActor), sizeof(FreeBlock));
+    constexpr std::size_t size = sizeof(CActor);
     std::vector<void*>& blocks = everyBlock();
     blocks.reserve(blocks.size() + kChainBlocks);
+    given.reserve(allocated + kChainBlocks);
+    unused.reserve(unused.size() + kChainBlocks);
     for (std::size_t i = 0; i < kChainBlocks; ++i) {
         void* block = ::operator new(size, std::align_val_t(alignof(CActor)));
         blocks.push_back(block);
-        give(block);
     }
+    unused.insert(unused.end(), blocks.rbegin(), blocks.rbegin() + kChainBlocks);
     allocated += kChainBlocks;
 }

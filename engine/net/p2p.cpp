@@ -50,9 +50,10 @@ uint64_t CP2P::remember(const ScriptValue& callback) {
   return operation;
 }
 
+// Hosting and joining keep the receive handler: a script may set it before
+// it links; only a disconnect forgets it.
 void CP2P::startAccept(int32_t port, const ScriptValue& callback) {
   uint64_t operation = remember(callback);
-  recvHandler_ = ScriptValue();
   try {
     session_.service().startAccept(port, operation);
   } catch (const boost::system::system_error& error) {
@@ -64,7 +65,6 @@ void CP2P::stopAccept() { session_.service().stopAccept(); }
 
 void CP2P::connect(const std::string& host, int32_t port, const ScriptValue& callback) {
   uint64_t operation = remember(callback);
-  recvHandler_ = ScriptValue();
   try {
     session_.service().connect(host, port, operation);
   } catch (const boost::system::system_error& error) {

@@ -4,6 +4,7 @@
 // port chosen then.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/engine/net_program/game_run.h"
@@ -40,16 +41,20 @@ passive: fun(manager) {
 }
 )";
 
+// HANDLER_ON_LINK and HANDLER_FIRST set the receive handler: one of them
+// is left in place, the other removed (sceneFolder), so a scene sets it
+// either in the link's callback or before it starts linking.
 const char* kConnectingScene = R"(
 net: null;
 retry: false;
 onLinked: fun(ok) {
     if (!ok) { retry = true; return; }
     println("connected %d"(net.isKeySync()));
-    net.setRecvHandler(fun(text) { println("text [%s]"(text)); });
+    HANDLER_ON_LINK
 }
 init: fun(manager) {
     net = lib::getNetworkManager();
+    HANDLER_FIRST
     net.connect("127.0.0.1", PORT, onLinked);
 }
 )";
@@ -59,18 +64,32 @@ net: null;
 retry: false;
 onLinked: fun(ok) {
     println("accepted %d"(net.isKeySync()));
-    net.setRecvHandler(fun(text) { println("text [%s]"(text)); });
+    HANDLER_ON_LINK
     net.startKeySync();
 }
 init: fun(manager) {
     net = lib::getNetworkManager();
+    HANDLER_FIRST
     net.startAccept(PORT, onLinked);
 }
 )";
 
-GameFiles sceneFolder(const char* scene, int port, const std::string& input) {
+enum class HandlerSet { onLink, beforeLinking };
+
+void PrintTo(HandlerSet handler, std::ostream* out) {
+  *out << (handler == HandlerSet::onLink ? "set on link" : "set before linking");
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+}
+
+GameFiles sceneFolder(const char* scene, int port, const std::string& input, HandlerSet handler) {
+  const std::string setHandler = "net.setRecvHandler(fun(text) { println(\"text [%s]\"(text)); });";
   std::string text = scene + std::string(kSceneTail);
-  for (std::size_t at; (at = text.find("PORT")) != std::string::npos;) text.replace(at, 4, std::to_string(port));
+  replaceAll(text, "PORT", std::to_string(port));
+  replaceAll(text, "HANDLER_ON_LINK", handler == HandlerSet::onLink ? setHandler : "");
+  replaceAll(text, "HANDLER_FIRST", handler == HandlerSet::beforeLinking ? setHandler : "");
   return {{"data/scene/start.xylo", text}, {"input.txt", input}};
 }
 
@@ -97,9 +116,12 @@ void playAgainstScriptedPeer(ScriptedPeer& peer, GameRun& game, bool peerStarts)
   EXPECT_EQ(game.wait(), 0) << game.errors();
 }
 
-TEST(ProgramLink, ConnectingInstanceAgainstAScriptedPeer) {
+// Where the scene sets its receive handler: hosting or joining keeps it.
+class ProgramLinkHandler : public ::testing::TestWithParam<HandlerSet> {};
+
+TEST_P(ProgramLinkHandler, ConnectingInstanceAgainstAScriptedPeer) {
   ScriptedPeer peer;
-  GameRun game(sceneFolder(kConnectingScene, peer.port(), "0 0x10 0\n"));
+  GameRun game(sceneFolder(kConnectingScene, peer.port(), "0 0x10 0\n", GetParam()));
   ASSERT_TRUE(peer.accept(10s));
   playAgainstScriptedPeer(peer, game, true);
   EXPECT_EQ(game.output(), "connected -1\ntext [hello,world]\nsync 1\nsync -1\nlink dropped\n");
@@ -107,10 +129,10 @@ TEST(ProgramLink, ConnectingInstanceAgainstAScriptedPeer) {
 
 // A port probed free may be taken by another test before the program binds
 // it; the program then ends with a set-up error and tries a fresh one.
-TEST(ProgramLink, AcceptingInstanceAgainstAScriptedPeer) {
+TEST_P(ProgramLinkHandler, AcceptingInstanceAgainstAScriptedPeer) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     int port = freeLoopbackPort();
-    GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0\n"));
+    GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0\n", GetParam()));
     if (!pitvane::test::waitUntilListening(game, port, std::chrono::steady_clock::now() + 20s)) {
       ASSERT_TRUE(pitvane::test::lostItsPort(game)) << game.errors();
       continue;
@@ -123,5 +145,11 @@ TEST(ProgramLink, AcceptingInstanceAgainstAScriptedPeer) {
   }
   FAIL() << "no free port could be bound";
 }
+
+INSTANTIATE_TEST_SUITE_P(HandlerPlacement, ProgramLinkHandler,
+                         ::testing::Values(HandlerSet::onLink, HandlerSet::beforeLinking),
+                         [](const ::testing::TestParamInfo<HandlerSet>& info) {
+                           return info.param == HandlerSet::onLink ? "SetOnLink" : "SetBeforeLinking";
+                         });
 
 }  // namespace

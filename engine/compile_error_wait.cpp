@@ -5,8 +5,10 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/process_exit.h"
 #include "engine/script_calls.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
 #include "platform/files/path.h"
 #include "platform/timing.h"
 
@@ -39,6 +41,12 @@ std::optional<FileStamp> stampOf(const std::string& path) {
   return FileStamp{written, size};
 }
 
+// Between looks at the file the platform's events are pumped: once the
+// platform has started it turns a terminal's SIGINT and SIGTERM into a quit,
+// which (like a closed window) ends the program as the frame loop would.
+// Before that the two signals keep their default effect.
+constexpr int kLookInterval = 100;
+
 }  // namespace
 
 void waitForCompileErrorFix(const std::string& path, const ScriptValue& compileError) {
@@ -48,7 +56,8 @@ void waitForCompileErrorFix(const std::string& path, const ScriptValue& compileE
   }
   auto before = stampOf(path);
   do {
-    platform::sleepMilliseconds(1000);
+    if (platform::isInitialised() && platform::processMessages() == -1) endProcess(0);
+    platform::sleepMilliseconds(kLookInterval);
   } while (stampOf(path) == before);
 }
 

@@ -17,9 +17,10 @@ TEST(GamePresetFixtures, CommittedArchivesMatchTheirBuilders) {
         ASSERT_TRUE(file) << fixture.path << " is missing; run make_game_presets";
         std::stringstream text;
         text << file.rdbuf();
-        EXPECT_EQ(text.str(), writePresetText(fixture.preset)) << fixture.path << " is stale; run make_game_presets";
+        EXPECT_EQ(text.str(), presetFixtureText(fixture)) << fixture.path << " is stale; run make_game_presets";
         actorPreset read;
         EXPECT_EQ(readPresetText(text.str(), read), "") << fixture.path;
+        EXPECT_EQ(text.str().find("<xylo_passive>") == std::string::npos, fixture.classVersion1) << fixture.path;
     }
 }
 

@@ -1,11 +1,9 @@
-// Motions are lists of steps; the helpers below keep each step one call. The hero's body box is box 0 (the map body), its hurt box 4; the
-// attack and the fireball strike box 2 of the slimes, whose touch box 3
-// strikes the hero's box 4.
+// The demo's motions, one call per step (engine/actor/step_builder.h), and
+// its command tables.
 #include "tools/demo_assets/presets.h"
 
-#include <boost/make_shared.hpp>
-
 #include "engine/actor/actor_preset.h"
+#include "engine/actor/step_builder.h"
 #include "engine/input/command_archive.h"
 #include "tools/demo_assets/art.h"
 #include "tools/demo_assets/labels.h"
@@ -14,7 +12,15 @@ namespace pitvane::demo_assets {
 
 namespace {
 
-using Step = boost::shared_ptr<IScript>;
+using namespace pitvane::engine::steps;
+
+// The hit boxes, as data/system/global.xylo names them for the scripts: box 0
+// is every actor's body against the map; the hero's attack and the fireball
+// strike the slimes' box 2; a slime's touch box 3 strikes the hero's box 4.
+enum Box : int32_t { kBody = 0, kStrike = 1, kSlimeBox = 2, kTouch = 3, kHeroBox = 4 };
+// A box that is only ever struck is never tested from, so its target is
+// never read; such boxes aim at group 0.
+constexpr int32_t kNoTarget = 0;
 
 // The motion the map's objects start in: "initialise" in Shift_JIS.
 const std::string kInitMotion = "\x8f\x89\x8a\xfa\x89\xbb";
@@ -22,89 +28,8 @@ const std::string kInitMotion = "\x8f\x89\x8a\xfa\x89\xbb";
 // An image step anchors the picture at the actor's position by the middle of
 // its bottom edge: the offsets are half its width and its height.
 Step image(const std::string& key, int wait, const Canvas& picture) {
-  auto s = boost::make_shared<CScriptImg>();
-  s->img_key = key;
-  s->img_wait = wait;
-  s->img_offset_x = picture.width() / 2;
-  s->img_offset_y = picture.height();
-  return s;
+  return pitvane::engine::steps::image(key, wait, picture.width() / 2, picture.height());
 }
-
-Step gravity(double pull, double limit) {
-  auto s = boost::make_shared<CScriptMove>();
-  s->grav_y = pull;
-  s->grav_y_disable = false;
-  s->grav_y_limit = limit;
-  s->grav_y_limit_disable = false;
-  return s;
-}
-
-Step velocity(double vx, double vy) {
-  auto s = boost::make_shared<CScriptMove>();
-  s->move_x = vx;
-  s->move_x_disable = false;
-  s->move_y = vy;
-  s->move_y_disable = false;
-  return s;
-}
-
-Step box(int group, int x1, int y1, int x2, int y2, int target) {
-  auto s = boost::make_shared<CScriptHit>();
-  s->group = group;
-  s->x1 = x1, s->y1 = y1, s->x2 = x2, s->y2 = y2;
-  s->target_group = target;
-  return s;
-}
-
-Step boxOff(int group) {
-  auto s = boost::make_shared<CScriptHit>();
-  s->disable = true;
-  s->group = group;
-  return s;
-}
-
-Step jump(const std::string& motion, int step = 0) {
-  auto s = boost::make_shared<CScriptTransition>();
-  s->motion = motion;
-  s->step = step;
-  return s;
-}
-
-Step sound(const std::string& name) {
-  auto s = boost::make_shared<CScriptSE>();
-  s->name = name;
-  return s;
-}
-
-Step call(const std::string& function) {
-  auto s = boost::make_shared<CScriptXylo>();
-  s->function_name = function;
-  return s;
-}
-
-Step blend(int type, int factor, int delta) {
-  auto s = boost::make_shared<CScriptBlend>();
-  s->type = type, s->factor = factor, s->dynamic_factor = delta;
-  return s;
-}
-
-Step grow(double scale, double perFrame) {
-  auto s = boost::make_shared<CScriptScaling>();
-  s->x = s->y = scale;
-  s->x_disable = s->y_disable = false;
-  s->dynamic_x = s->dynamic_y = perFrame;
-  s->dynamic_x_disable = s->dynamic_y_disable = false;
-  return s;
-}
-
-Step spin(double degreesPerFrame) {
-  auto s = boost::make_shared<CScriptRotation>();
-  s->dynamic_z = degreesPerFrame;
-  s->dynamic_z_disable = false;
-  return s;
-}
-
-Step leave() { return boost::make_shared<CScriptExit>(); }
 
 // A motion switch turns every hit box off, so each motion starts by setting
 // the boxes it needs; `boxes` come first, then the motion's own steps.
@@ -123,13 +48,13 @@ actorPreset preset(std::initializer_list<std::string> textures, bool passive) {
 
 actorPreset heroPreset() {
   actorPreset p = preset({"stand.png", "walk1.png", "walk2.png", "jump.png", "attack.png", "cast.png"}, true);
-  const Motion body = {box(0, -12, -60, 12, 0, 0), box(4, -14, -58, 14, 0, 0)};
+  const Motion body = {hitBox(kBody, {-12, -60, 12, 0}, kNoTarget), hitBox(kHeroBox, {-14, -58, 14, 0}, kNoTarget)};
   p.motion_map["init"] = with(body, {gravity(0.6, 12), jump("stand")});
   p.motion_map["stand"] = with(body, {image("stand.png", 30, hero(kStand)), jump("stand")});
   p.motion_map["walk"] = with(body, {image("walk1.png", 8, hero(kWalk1)), image("walk2.png", 8, hero(kWalk2)), jump("walk")});
   p.motion_map["jump"] = with(body, {image("jump.png", 1, hero(kJump)), jump("jump")});
-  p.motion_map["attack"] = with(body, {image("attack.png", 4, hero(kAttack)), box(1, 10, -44, 46, -20, 2),
-                                       image("attack.png", 10, hero(kAttack)), boxOff(1), jump("stand")});
+  p.motion_map["attack"] = with(body, {image("attack.png", 4, hero(kAttack)), hitBox(kStrike, {10, -44, 46, -20}, kSlimeBox),
+                                       image("attack.png", 10, hero(kAttack)), hitBoxOff(kStrike), jump("stand")});
   p.motion_map["cast"] = with(body, {image("cast.png", 8, hero(kCast)), sound("shot"), call("fire"),
                                         image("cast.png", 14, hero(kCast)), jump("stand")});
   return p;
@@ -137,8 +62,8 @@ actorPreset heroPreset() {
 
 actorPreset slimePreset() {
   actorPreset p = preset({"slime1.png", "slime2.png", "slime_hit.png"}, true);
-  const Motion body = {box(0, -20, -28, 20, 0, 0)};
-  const Motion open = with(body, {box(2, -22, -30, 22, 0, 0), box(3, -18, -24, 18, 0, 4)});
+  const Motion body = {hitBox(kBody, {-20, -28, 20, 0}, kNoTarget)};
+  const Motion open = with(body, {hitBox(kSlimeBox, {-22, -30, 22, 0}, kNoTarget), hitBox(kTouch, {-18, -24, 18, 0}, kHeroBox)});
   p.motion_map[kInitMotion] = with(body, {gravity(0.6, 12), jump("crawl")});
   p.motion_map["crawl"] = with(open, {image("slime1.png", 15, slime(0, false)), image("slime2.png", 15, slime(1, false)),
                                       jump("crawl")});
@@ -149,7 +74,7 @@ actorPreset slimePreset() {
 
 actorPreset fireballPreset() {
   actorPreset p = preset({"fire1.png", "fire2.png"}, true);
-  p.motion_map["fly"] = {velocity(9, 0), box(1, -14, -26, 14, 0, 2), image("fire1.png", 4, fireball(0)),
+  p.motion_map["fly"] = {velocity(9, 0), hitBox(kStrike, {-14, -26, 14, 0}, kSlimeBox), image("fire1.png", 4, fireball(0)),
                          image("fire2.png", 4, fireball(1)), jump("fly", 1)};
   p.motion_map["gone"] = {leave()};
   return p;

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <boost/make_shared.hpp>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/actor/actor.h"
 #include "engine/actor/actor_manager.h"
 #include "engine/actor/actor_preset.h"
+#include "engine/actor/step_builder.h"
 #include "engine/game.h"
 
 namespace {
@@ -43,19 +43,10 @@ std::string tinyPng() {
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
-template <class Step>
-boost::shared_ptr<Step> step() {
-    return boost::make_shared<Step>();
-}
+namespace steps = pitvane::engine::steps;
 
-boost::shared_ptr<CScriptImg> image(const std::string& key) {
-    auto img = step<CScriptImg>();
-    img->img_key = key;
-    img->img_wait = 1;
-    img->img_offset_x = 8;
-    img->img_offset_y = 16;
-    return img;
-}
+// One frame of a 16 x 16 picture drawn from the middle of its bottom edge.
+steps::Step frame(const std::string& key) { return steps::image(key, 1, 8, 16); }
 
 void writeActor(const fs::path& game, const std::string& name, const actorPreset& preset, const std::string& script) {
     fs::create_directories(game / "data/actor" / name / "code");
@@ -77,27 +68,18 @@ fs::path makeActorGame() {
     std::ofstream(game / "data/scene/start.xylo") << "init: fun(m) {}\npassive: fun(m) {}\n";
 
     actorPreset runner;
-    auto loop = step<CScriptTransition>();
-    loop->motion = "run";
-    runner.motion_map["run"] = {image("a.png"), image("b.png"), loop};
+    runner.motion_map["run"] = {frame("a.png"), frame("b.png"), steps::jump("run")};
     runner.texture_list = {"a.png", "b.png"};
     runner.xylo_passive = true;
     writeActor(game, "runner", runner, "passive: fun(actor) {}\n");
 
     actorPreset hitter;
-    auto box = step<CScriptHit>();
-    box->x1 = box->y1 = -8;
-    box->x2 = box->y2 = 8;
-    box->group = 0;
-    box->target_group = 0;
-    auto hold = step<CScriptTransition>();
-    hold->motion = "hold";
-    hitter.motion_map["hold"] = {box, image(""), hold};
+    hitter.motion_map["hold"] = {steps::hitBox(0, {-8, -8, 8, 8}, 0), frame(""), steps::jump("hold")};
     hitter.xylo_passive = true;
     writeActor(game, "hitter", hitter, "passive: fun(actor) { actor.hitDetect(0); }\n");
 
     actorPreset blip;
-    blip.motion_map["gone"] = {step<CScriptExit>()};
+    blip.motion_map["gone"] = {steps::leave()};
     writeActor(game, "blip", blip, "");
     return game;
 }

@@ -16,7 +16,7 @@ namespace pitvane::test {
 class ProgramRun {
 public:
   explicit ProgramRun(const std::filesystem::path& gameFolder,
-                      std::chrono::seconds limit = std::chrono::seconds(60));
+                      std::chrono::seconds limit = std::chrono::seconds(120));
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;

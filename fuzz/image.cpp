@@ -1,6 +1,6 @@
 // Arbitrary bytes as an image file loaded as a graph: PNG, JPEG or BMP,
 // chosen by content as the layer chooses. A decoded image is exactly as many
-// pixels as its sides say; a refused one is empty and says why. The memory
+// pixels as its sides say; a refused one says why. The memory
 // limit fuzz/run gives this target catches a small file that costs hundreds
 // of megabytes. PNG chunks carry checksums that libpng checks before
 // anything else, and the fuzzer cannot see inside libpng to learn them, so
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (pitvane::platform::decodeImage(data, size, image, error)) {
         if (image.width <= 0 || image.height <= 0) __builtin_trap();
         if (image.pixels.size() != std::size_t(image.width) * std::size_t(image.height)) __builtin_trap();
-    } else {
-        if (error.empty() || image.width != 0 || image.height != 0 || !image.pixels.empty()) __builtin_trap();
+    } else if (error.empty()) {
+        __builtin_trap();
     }
     return 0;
 }

@@ -16,7 +16,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime.h"
 #include "runtime/text/string_value.h"
-#include "runtime/bind/thread_lib.h"
+#include "runtime/host/thread_lib.h"
 
 HostClassRecord class_record_Builtin;
 HostClassRecord class_record_AutoLoader;

@@ -1,7 +1,7 @@
 // Bringing the runtime up and down, and the namespaces every runtime has.
 #pragma once
 #include "runtime/object/class.h"
-#include "runtime/bind/platform_setting.h"
+#include "runtime/host/platform_setting.h"
 #include "runtime/core/value.h"
 
 // The global mutex of the thread that started the runtime: taken at start-up

@@ -1,4 +1,4 @@
-#include "runtime/bind/allocator_lib.h"
+#include "runtime/host/allocator_lib.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "runtime/bind/filesystem_lib.h"
+#include "runtime/host/filesystem_lib.h"
 
-#include "runtime/bind/host_path.h"
+#include "runtime/host/host_path.h"
 #include "runtime/core/memory.h"
 
 #include <dirent.h>

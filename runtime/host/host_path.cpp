@@ -1,4 +1,4 @@
-#include "runtime/bind/host_path.h"
+#include "runtime/host/host_path.h"
 
 #include <dirent.h>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "runtime/bind/platform_setting.h"
+#include "runtime/host/platform_setting.h"
 
 namespace {
 // Constant-initialised: they hold only their dispatch pointer, so they are

@@ -1,11 +1,11 @@
 // The five library objects the host hands to the runtime at start-up. None is
 // owned: each must outlive the runtime.
 #pragma once
-#include "runtime/bind/allocator_lib.h"
-#include "runtime/bind/ch_code_lib.h"
-#include "runtime/bind/filesystem_lib.h"
-#include "runtime/bind/std_stream_lib.h"
-#include "runtime/bind/thread_lib.h"
+#include "runtime/host/allocator_lib.h"
+#include "runtime/host/ch_code_lib.h"
+#include "runtime/host/filesystem_lib.h"
+#include "runtime/host/std_stream_lib.h"
+#include "runtime/host/thread_lib.h"
 
 struct PlatformSetting {
     // Starts with the built-in defaults: a host with one thread, no files,

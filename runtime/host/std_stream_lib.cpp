@@ -1,4 +1,4 @@
-#include "runtime/bind/std_stream_lib.h"
+#include "runtime/host/std_stream_lib.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "runtime/bind/thread_lib.h"
+#include "runtime/host/thread_lib.h"
 
 #include "runtime/core/memory.h"
 

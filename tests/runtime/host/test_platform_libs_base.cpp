@@ -1,6 +1,6 @@
 // The interface classes on their own: a host with one thread, no files and
 // no standard streams.
-#include "runtime/bind/platform_setting.h"
+#include "runtime/host/platform_setting.h"
 
 #include <gtest/gtest.h>
 

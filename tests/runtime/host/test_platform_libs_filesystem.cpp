@@ -1,4 +1,4 @@
-#include "runtime/bind/filesystem_lib.h"
+#include "runtime/host/filesystem_lib.h"
 
 #include "platform_libs_runtime_memory.h"
 #include "platform_libs_temp_directory.h"

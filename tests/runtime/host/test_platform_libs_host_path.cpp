@@ -1,4 +1,4 @@
-#include "runtime/bind/host_path.h"
+#include "runtime/host/host_path.h"
 
 #include "platform_libs_temp_directory.h"
 

@@ -8,7 +8,7 @@
 #include "runtime/bind/bind.h"
 #include "runtime/code/code_loading.h"
 #include "runtime/io/file_stream.h"
-#include "runtime/bind/filesystem_lib.h"
+#include "runtime/host/filesystem_lib.h"
 #include "runtime/core/runtime.h"
 #include "runtime/text/string_value.h"
 

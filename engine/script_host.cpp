@@ -8,6 +8,7 @@
 
 #include "compiler/compiler_install.h"
 #include "engine/compile_error_wait.h"
+#include "runtime/object/full_collection.h"
 #include "engine/script_calls.h"
 #include "platform/files/file.h"
 #include "platform/files/path.h"

@@ -12,6 +12,7 @@
 #include "runtime/host/filesystem_lib.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/host/platform_setting.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/host/std_stream_lib.h"
 #include "runtime/io/stream.h"

@@ -1,5 +1,6 @@
 // The registration records of the builtin classes that are not declared
-// beside an implementation of their own.
+// beside an implementation of their own. A record is only an identity until
+// the builtin-class table (runtime/bind/builtin_classes.cpp) registers it.
 #pragma once
 #include "runtime/core/host_class.h"
 
@@ -10,7 +11,7 @@
     X(RuntimeError) X(IOError) X(EOSError) X(LogicError) X(CastError) X(ArgumentError) X(YieldError)  \
     X(InstanceVariableError) X(UnsupportedError) X(RedefinedError) X(AccessibilityError)              \
     X(AssertionFailed) X(CompileError) X(Math) X(Xpat) X(XpatOperator) X(Element) X(StreamExecutor)   \
-    X(IteratorExecutor)
+    X(IteratorExecutor) X(Builtin) X(AutoLoader)
 
 #define PITVANE_DECLARE_RECORD(name) extern HostClassRecord class_record_##name;
 PITVANE_NEW_BUILTIN_RECORDS(PITVANE_DECLARE_RECORD)
@@ -18,7 +19,6 @@ PITVANE_NEW_BUILTIN_RECORDS(PITVANE_DECLARE_RECORD)
 
 extern HostClassRecord class_record_Executor;
 
-// Registers the builtin classes in their fixed order (once per process).
-void register_builtin_classes();
 // The class of a builtin record by its script name, for messages and tests.
+// The names live in the builtin-class table, which defines this.
 HostClassRecord* builtin_record_named(const char* name);

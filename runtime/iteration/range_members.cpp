@@ -1,7 +1,7 @@
 // The members of Range, IntRange, FloatRange and ChRange, and the range
 // operators and membership tests of Int, Float and String.
 #include "runtime/bind/bind.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/iteration/ch_range_steps.h"
 #include "runtime/text/char_codes.h"
 #include "runtime/vm/error.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runtime/bind/bind.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/code/code.h"
 #include "runtime/code/code_loading.h"
 #include "runtime/library/container_hooks.h"
@@ -12,9 +12,10 @@
 #include "runtime/vm/debug_state.h"
 #include "runtime/vm/error.h"
 #include "runtime/io/file_stream.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/library/map.h"
 #include "runtime/core/runtime.h"
-#include "runtime/bind/runtime_start.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/io/stream.h"
 #include "runtime/io/stream_members.h"
 #include "runtime/text/string_value.h"

@@ -1,4 +1,4 @@
-#include "runtime/bind/embedded_native.h"
+#include "runtime/object/embedded_native.h"
 
 namespace native_object_slots {
 void release(ObjectHeader* object) { NativeObject::from_header(object)->release_resources(); }

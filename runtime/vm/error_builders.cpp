@@ -1,6 +1,6 @@
 #include "runtime/vm/error_builders.h"
 
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/vm/exception_object.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/text/string_value.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "namespace_fixture.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/bind/bind.h"
 #include "runtime/code/code_loading.h"
 #include "runtime/io/file_stream.h"

@@ -1,5 +1,7 @@
-#include "runtime/library/builtin_functions.h"
-
+// `Builtin`, the namespace `builtin` itself: the functions that reach the
+// runtime as a whole (the text map, format and text, the caller's context,
+// require, the collector's controls, printing, opening files, loading,
+// compiling and evaluating code). Members are called on `builtin`.
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "runtime/vm/debug_state.h"
 #include "runtime/vm/error.h"
 #include "runtime/io/file_stream.h"
+#include "runtime/bind/library_bindings.h"
 #include "runtime/object/full_collection.h"
 #include "runtime/library/map.h"
 #include "runtime/core/runtime.h"

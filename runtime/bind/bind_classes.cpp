@@ -14,9 +14,9 @@
 #include "runtime/text/identifiers.h"
 #include "runtime/bind/library_bindings.h"
 #include "runtime/object/lookup_cache.h"
+#include "runtime/library/object_name.h"
 #include "runtime/core/runtime.h"
 #include "runtime/iteration/snapshot_iter.h"
-#include "runtime/library/value_class_members.h"
 
 using namespace binding;
 

@@ -5,7 +5,7 @@
 #include "runtime/bind/bind.h"
 #include "runtime/iteration/iterable_forwarder.h"
 #include "runtime/object/lookup_cache.h"
-#include "runtime/iteration/range_bindings.h"
+#include "runtime/bind/range_bindings.h"
 #include "runtime/iteration/range_iter.h"
 #include "runtime/iteration/zip_iter.h"
 

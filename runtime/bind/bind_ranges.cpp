@@ -6,7 +6,7 @@
 #include "runtime/text/char_codes.h"
 #include "runtime/vm/error.h"
 #include "runtime/iteration/range.h"
-#include "runtime/iteration/range_bindings.h"
+#include "runtime/bind/range_bindings.h"
 #include "runtime/iteration/range_iter.h"
 #include "runtime/text/string_value.h"
 

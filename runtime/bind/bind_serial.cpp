@@ -1,6 +1,7 @@
-#include "runtime/io/serial_members.h"
-
+// "serialize" and "deserialize" of every stream: the value serialiser run
+// on the receiving stream.
 #include "runtime/bind/bind.h"
+#include "runtime/bind/library_bindings.h"
 #include "runtime/io/stream.h"
 #include "runtime/io/value_serializer.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/xpat/xpat_bindings.h"
+#include "runtime/bind/xpat_bindings.h"
 
 #include "runtime/vm/arguments.h"
 #include "runtime/library/array.h"

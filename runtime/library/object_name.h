@@ -1,11 +1,7 @@
-// Member bindings of the value classes, and the names messages give values.
+// The names messages give values.
 #pragma once
 #include "runtime/object/class.h"
 
 // "null", "3", "1.5", a string itself, "outer::key" for a named member,
 // a class's or function's name, else "(instance of Class)".
 ScriptValue object_name(const ScriptValue& value);
-
-void bind_any_members(Class* any);
-void bind_int_members(Class* klass);
-void bind_float_members(Class* klass);

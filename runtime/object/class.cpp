@@ -8,9 +8,9 @@
 #include "runtime/vm/error.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
+#include "runtime/library/object_name.h"
 #include "runtime/text/string_value.h"
 #include "runtime/library/values.h"
-#include "runtime/library/value_class_members.h"
 
 HostClassRecord class_record_Class;
 HostClassRecord class_record_Any;

@@ -16,7 +16,6 @@
 #include "engine/script_host.h"
 #include "engine/settings.h"
 #include "platform/platform.h"
-#include "runtime/bind/runtime_start.h"
 #include "runtime/core/runtime.h"
 
 namespace pitvane::engine {

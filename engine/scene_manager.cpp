@@ -1,11 +1,11 @@
 // Scene changes, the frame signal and the scene manager's script methods.
 #include "engine/scene_manager.h"
 
+#include "runtime/object/full_collection.h"
 #include "engine/scene_slots.h"
 #include "engine/script_calls.h"
 #include "engine/script_class.h"
 #include "engine/script_host.h"
-#include "runtime/bind/runtime_start.h"
 
 using pitvane::engine::singletonValue;
 

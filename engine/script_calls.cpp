@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "runtime/bind/builtin_records.h"
-#include "runtime/bind/runtime_start.h"
+#include "runtime/core/builtin_records.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/io/stream.h"
 #include "runtime/library/container_text.h"
 #include "runtime/object/class.h"

@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include "runtime/object/full_collection.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/bind/runtime_start.h"
 #if __has_include("compiler/compiler_install.h")

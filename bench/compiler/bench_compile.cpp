@@ -7,6 +7,7 @@
 
 #include "compiler/compile_driver.h"
 #include "generated_source.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/text/string_value.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/object/full_collection.h"
 #include "compiler/script_parser.h"
 #include "compiler/token_reader.h"
 #include "generated_source.h"

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "runtime/object/lookup_cache.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/bind/runtime_start.h"
 #include "runtime/library/array.h"
 #include "runtime/io/stream.h"

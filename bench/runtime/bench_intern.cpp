@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/bind/allocator_lib.h"
+#include "runtime/host/allocator_lib.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/text/intern_table.h"
 #include "runtime/core/runtime.h"

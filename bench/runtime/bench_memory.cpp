@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/object/full_collection.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime.h"
 #include "runtime/bind/runtime_start.h"

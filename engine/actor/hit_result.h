@@ -1,7 +1,7 @@
 // HitResult: a counted script object holding a hit actor and the centre of
 // the overlap. Only position hit tests create them.
 #pragma once
-#include "runtime/bind/embedded_native.h"
+#include "runtime/object/embedded_native.h"
 #include "runtime/core/host_class.h"
 
 class HitResult : public NativeObject {

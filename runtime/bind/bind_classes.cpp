@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "runtime/library/array.h"
+#include "runtime/object/autoloader.h"
 #include "runtime/bind/bind_members.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/code/code_records.h"
 #include "runtime/library/container_iterate.h"
 #include "runtime/text/edit_distance.h"
@@ -13,10 +14,9 @@
 #include "runtime/text/identifiers.h"
 #include "runtime/bind/library_bindings.h"
 #include "runtime/object/lookup_cache.h"
+#include "runtime/library/object_name.h"
 #include "runtime/core/runtime.h"
-#include "runtime/bind/runtime_start.h"
 #include "runtime/iteration/snapshot_iter.h"
-#include "runtime/library/value_class_members.h"
 
 using namespace binding;
 

@@ -3,7 +3,7 @@
 #include "runtime/library/array.h"
 #include "runtime/iteration/array_iter.h"
 #include "runtime/bind/bind_members.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/code/code.h"
 #include "runtime/library/container_text.h"
 #include "runtime/vm/function.h"

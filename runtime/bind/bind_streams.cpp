@@ -10,14 +10,14 @@
 #include <string_view>
 
 #include "runtime/bind/bind_members.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/io/file_stream.h"
 #include "runtime/io/filesystem_functions.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/bind/library_bindings.h"
 #include "runtime/io/lzss_streams.h"
 #include "runtime/io/memory_stream.h"
-#include "runtime/bind/runtime_start.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/io/std_streams.h"
 #include "runtime/io/stream_members.h"
 #include "runtime/io/string_stream.h"

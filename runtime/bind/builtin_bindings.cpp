@@ -2,8 +2,7 @@
 // extra callback and its native constructor.
 #include "runtime/vm/arguments.h"
 #include "runtime/iteration/array_iter.h"
-#include "runtime/library/builtin_functions.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/bind/builtin_scripts.h"
 #include "runtime/bind/builtin_setup.h"
 #include "runtime/code/code.h"
@@ -16,19 +15,16 @@
 #include "runtime/bind/library_bindings.h"
 #include "runtime/io/lzss_streams.h"
 #include "runtime/iteration/map_iter.h"
-#include "runtime/library/math_functions.h"
 #include "runtime/io/memory_stream.h"
 #include "runtime/vm/native.h"
-#include "runtime/iteration/range_bindings.h"
-#include "runtime/bind/runtime_start.h"
-#include "runtime/io/serial_members.h"
+#include "runtime/bind/range_bindings.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/string_value.h"
 #include "runtime/io/string_stream.h"
 #include "runtime/text/text_object.h"
-#include "runtime/library/value_class_members.h"
 #include "runtime/xpat/tree_node.h"
 #include "runtime/library/values.h"
-#include "runtime/xpat/xpat_bindings.h"
+#include "runtime/bind/xpat_bindings.h"
 
 namespace {
 // `Any` answers the 36 operators by double dispatch: "op_add" called on any

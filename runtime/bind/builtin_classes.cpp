@@ -8,7 +8,7 @@
 #include "runtime/library/array.h"
 #include "runtime/iteration/array_iter.h"
 #include "runtime/bind/bind.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/bind/builtin_setup.h"
 #include "runtime/code/code.h"
 #include "runtime/io/file_stream.h"
@@ -16,21 +16,17 @@
 #include "runtime/io/lzss_streams.h"
 #include "runtime/io/memory_stream.h"
 #include "runtime/io/pointer_stream.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/io/string_stream.h"
 #include "runtime/vm/function.h"
 #include "runtime/library/map.h"
 #include "runtime/iteration/map_iter.h"
-#include "runtime/bind/runtime_start.h"
 #include "runtime/io/std_streams.h"
 #include "runtime/io/stream.h"
 #include "runtime/text/string_value.h"
 #include "runtime/text/text_object.h"
 #include "runtime/xpat/tree_node.h"
 #include "runtime/library/values.h"
-
-#define PITVANE_DEFINE_RECORD(name) HostClassRecord class_record_##name;
-PITVANE_NEW_BUILTIN_RECORDS(PITVANE_DEFINE_RECORD)
-#undef PITVANE_DEFINE_RECORD
 
 namespace {
 enum BuiltinFlags : uint8_t {

@@ -7,7 +7,7 @@
 #include "runtime/object/class.h"
 #include "runtime/code/compile_interface.h"
 #include "runtime/vm/interpreter.h"
-#include "runtime/iteration/range_bindings.h"
+#include "runtime/bind/range_bindings.h"
 
 namespace {
 // The exception (and the runtime's own key and class for it) that was

@@ -4,6 +4,9 @@
 #pragma once
 #include "runtime/object/class.h"
 
+// Registers the builtin classes in their fixed order (once per process).
+void register_builtin_classes();
+
 struct BuiltinClass {
     HostClassRecord* record;
     const char* name;         // the record's name

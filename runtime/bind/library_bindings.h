@@ -1,8 +1,19 @@
-// Member and constructor binders of the library classes: containers,
-// strings, functions and arguments, classes, text, streams and the file
-// system. The builtin-class table calls them lazily, one class at a time.
+// Member and constructor binders of the builtin classes: `Builtin`, `Math`
+// and the value classes, containers, strings, functions and arguments,
+// classes, text, streams and the file system. The builtin-class table calls
+// them lazily, one class at a time. Ranges and iteration (range_bindings.h)
+// and patterns (xpat_bindings.h) list theirs beside this.
 #pragma once
 #include "runtime/object/class.h"
+
+// The namespace `builtin` and `Math`.
+void bind_builtin_members(Class* builtin);
+void bind_math_members(Class* math);
+
+// What every value answers through Any, and the number conversions.
+void bind_any_members(Class* any);
+void bind_int_members(Class* klass);
+void bind_float_members(Class* klass);
 
 // Containers.
 void bind_array_members(Class* klass);
@@ -43,6 +54,7 @@ void bind_string_stream_constructor(Class* klass);
 void bind_file_stream_constructor(Class* klass);
 void bind_compress_encoder_constructor(Class* klass);
 void bind_compress_decoder_constructor(Class* klass);
+void bind_stream_serial_members(Class* klass);
 void bind_filesystem_members(Class* klass);
 void bind_entries_members(Class* klass);
 

@@ -2,10 +2,13 @@
 // teardown that hosts and tests use to end it cleanly.
 #include "runtime/bind/runtime_start.h"
 
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
+#include "runtime/bind/builtin_setup.h"
 #include "runtime/library/array.h"
+#include "runtime/object/autoloader.h"
 #include "runtime/code/compile_interface.h"
 #include "runtime/vm/debug_hooks.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/vm/function.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/text/text_map.h"
@@ -15,19 +18,15 @@
 #include "runtime/xpat/xpat_element.h"
 #include "runtime/core/memory.h"
 #include "runtime/core/runtime.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/string_value.h"
-#include "runtime/bind/thread_lib.h"
-
-HostClassRecord class_record_Builtin;
-HostClassRecord class_record_AutoLoader;
-HostClassRecord class_record_Array;
+#include "runtime/host/thread_lib.h"
 
 void register_value_type_classes();
 void install_machine_hooks();
 
 namespace {
 HostClassRecord class_record_Global;
-RuntimeRoots* roots = nullptr;
 
 // --- the AutoLoader and global objects ----------------------------------------
 
@@ -122,14 +121,6 @@ void set_up_thread_space(RuntimeRoots& r) {
 
 const OpsTable AutoLoader::ops = make_autoloader_ops();
 
-RuntimeRoots& runtime_roots() { return *roots; }
-RuntimeRoots* runtime_roots_or_null() { return roots; }
-
-void full_gc() {
-    clear_lookup_caches();
-    runtime().objects.collect_cycles();
-}
-
 void start_runtime(const PlatformSetting& setting) {
     Runtime* rt = open_runtime_memory(*setting.allocator_lib);
     rt->ch_code = setting.ch_code_lib;
@@ -139,7 +130,7 @@ void start_runtime(const PlatformSetting& setting) {
     rt->stress = 0;
     rt->out_of_memory = 0;
     rt->interns.init();
-    roots = runtime_new<RuntimeRoots>();
+    RuntimeRoots& rr = open_runtime_roots();
 
     // The four bootstrap classes, each an instance of `Class`.
     host_class(&class_record_Class);
@@ -168,7 +159,6 @@ void start_runtime(const PlatformSetting& setting) {
     register_builtin_classes();
 
     // Setups name classes in `builtin`, `lib` and `global`: those exist first.
-    RuntimeRoots& rr = *roots;
     rr.lib = lib_value;
     rr.global = global_value;
     Class* builtin = host_class(&class_record_Builtin);
@@ -197,15 +187,14 @@ void start_runtime(const PlatformSetting& setting) {
 
 void stop_runtime() {
     if (!g_runtime) return;
-    if (roots) {
+    if (RuntimeRoots* roots = runtime_roots_or_null()) {
         ThreadSpace& space = roots->thread_space;
         if (space.held && !space.mutex.is_null()) {
             auto* mutex = static_cast<MutexObject*>(space.mutex.object());
             space.thread_lib->release_mutex(mutex->handle);
             space.held = false;
         }
-        runtime_delete(roots);
-        roots = nullptr;
+        close_runtime_roots();
     }
     set_current_interpreter(nullptr);
     clear_interpreter_pool();

@@ -8,7 +8,7 @@
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/memory.h"
-#include "runtime/bind/runtime_start.h"
+#include "runtime/core/runtime_roots.h"
 
 HostClassRecord class_record_Code;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/bind/allocator_lib.h"
+#include "runtime/host/allocator_lib.h"
 #include "runtime/text/intern_table.h"
 #include "runtime/core/memory_pool.h"
 #include "runtime/core/object_table.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/bind/filesystem_lib.h"
+#include "runtime/host/filesystem_lib.h"
 #include "runtime/io/stream.h"
 
 extern HostClassRecord class_record_FileStream;

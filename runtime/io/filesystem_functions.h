@@ -1,8 +1,8 @@
 // The members of `filesystem`: opening files as streams, listing
 // directories and testing for them, through the file-system library.
 #pragma once
-#include "runtime/bind/embedded_native.h"
-#include "runtime/bind/filesystem_lib.h"
+#include "runtime/object/embedded_native.h"
+#include "runtime/host/filesystem_lib.h"
 #include "runtime/iteration/iteration_results.h"
 
 extern HostClassRecord class_record_Filesystem;

@@ -8,8 +8,8 @@
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/library/map.h"
-#include "runtime/bind/runtime_start.h"
-#include "runtime/library/value_class_members.h"
+#include "runtime/library/object_name.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/library/values.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // have no position or size; standard input knows its end only once a read
 // gives nothing.
 #pragma once
-#include "runtime/bind/std_stream_lib.h"
+#include "runtime/host/std_stream_lib.h"
 #include "runtime/io/stream.h"
 
 extern HostClassRecord class_record_StdinStream;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/core/byte_buffer.h"
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 #include "runtime/text/char_reader.h"
 #include "runtime/library/container_hooks.h"
 #include "runtime/library/container_text.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/bind/embedded_native.h"
+#include "runtime/object/embedded_native.h"
 #include "runtime/core/value.h"
 
 extern HostClassRecord class_record_Stream;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/object/class.h"
 #include "runtime/core/memory.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/core/script_object.h"
 
 // Kind bits: bit 0 the right end is open (excluded), bit 1 the left end.

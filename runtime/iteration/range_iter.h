@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/iteration/iteration_results.h"
 #include "runtime/core/script_object.h"
 

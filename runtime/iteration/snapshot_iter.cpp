@@ -1,7 +1,7 @@
 #include "runtime/iteration/snapshot_iter.h"
 
 #include "runtime/library/array.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/object/class.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/memory.h"

@@ -2,7 +2,7 @@
 // Values per step holding a value of each, in the order the iterables were
 // given. The first step replaces each held iterable by its iterator.
 #pragma once
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/iteration/iteration_results.h"
 #include "runtime/core/script_object.h"
 

@@ -5,6 +5,8 @@
 #include "runtime/vm/error.h"
 #include "runtime/core/memory.h"
 
+HostClassRecord class_record_Array;
+
 namespace {
 void free_array(ObjectHeader* object) {
     static_cast<Array*>(object)->~Array();

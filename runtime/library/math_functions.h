@@ -1,8 +1,9 @@
-// `Math` (named "math" in `builtin`): the C library's floating-point
-// functions, abs/max/min over both number types, the generator and the
-// constants PI and E. Members are called on the class object itself.
+// What `Math` (named "math" in `builtin`) knows beyond the C library: abs,
+// max and min over both number types and the bits of its constants.
 #pragma once
-#include "runtime/object/class.h"
+#include <cstdint>
+
+#include "runtime/core/value.h"
 
 // The bits of the constants "PI" and "E".
 constexpr uint32_t MATH_PI_BITS = 0x40490FDB;
@@ -13,5 +14,3 @@ constexpr uint32_t MATH_E_BITS = 0x402DF854;
 ScriptValue math_abs(const ScriptValue& value);
 ScriptValue math_max(const ScriptValue& a, const ScriptValue& b);
 ScriptValue math_min(const ScriptValue& a, const ScriptValue& b);
-
-void bind_math_members(Class* math);

@@ -1,7 +1,7 @@
 // Which class answers for each kind of value that is not an object of its
 // own: Int, Float, the four string forms, arrays, functions...
 #include "runtime/library/array.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/object/class.h"
 #include "runtime/vm/function.h"
 #include "runtime/vm/native.h"

@@ -2,15 +2,15 @@
 // class objects' slots.
 #include "runtime/object/class.h"
 
+#include "runtime/object/autoloader.h"
 #include "runtime/code/code.h"
 #include "runtime/code/code_records.h"
 #include "runtime/vm/error.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
-#include "runtime/bind/runtime_start.h"
+#include "runtime/library/object_name.h"
 #include "runtime/text/string_value.h"
 #include "runtime/library/values.h"
-#include "runtime/library/value_class_members.h"
 
 HostClassRecord class_record_Class;
 HostClassRecord class_record_Any;

@@ -8,7 +8,7 @@
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
-#include "runtime/library/value_class_members.h"
+#include "runtime/library/object_name.h"
 
 namespace {
 void free_instance(ObjectHeader* object) { runtime_free(object, sizeof(ScriptObject)); }

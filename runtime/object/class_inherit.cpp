@@ -4,7 +4,7 @@
 #include "runtime/vm/error.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
-#include "runtime/library/value_class_members.h"
+#include "runtime/library/object_name.h"
 
 uint32_t Class::base_count() const {
     uint32_t n = 0;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 #include "runtime/core/runtime.h"
 
 namespace {

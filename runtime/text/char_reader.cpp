@@ -1,6 +1,6 @@
 #include "runtime/text/char_reader.h"
 
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 #include "runtime/io/stream.h"
 
 // A lead length of 0 (NUL under Shift_JIS) counts as 1: otherwise the NUL

@@ -3,7 +3,7 @@
 #include "runtime/text/error_texts.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/library/map.h"
-#include "runtime/bind/runtime_start.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/string_value.h"
 
 // The texts are constant for the whole run, so the map holds literal strings

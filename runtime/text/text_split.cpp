@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 #include "runtime/text/char_reader.h"
 #include "runtime/text/string_value.h"
 

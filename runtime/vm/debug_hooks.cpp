@@ -1,7 +1,7 @@
 #include "runtime/vm/debug_hooks.h"
 
 #include "runtime/bind/bind.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/code/code.h"
 #include "runtime/vm/debug_state.h"
 #include "runtime/vm/function.h"

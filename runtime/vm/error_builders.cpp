@@ -1,10 +1,10 @@
 #include "runtime/vm/error_builders.h"
 
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/vm/exception_object.h"
 #include "runtime/vm/interpreter.h"
+#include "runtime/library/object_name.h"
 #include "runtime/text/string_value.h"
-#include "runtime/library/value_class_members.h"
 
 // Count errors take their key from the shape of the bounds: no parameters at
 // all, no upper bound, or a range.

@@ -4,7 +4,7 @@
 
 #include "runtime/library/array.h"
 #include "runtime/bind/bind.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/library/container_text.h"
 #include "runtime/core/memory.h"
 #include "runtime/text/string_value.h"

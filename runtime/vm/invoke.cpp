@@ -9,8 +9,8 @@
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/vm/native.h"
+#include "runtime/library/object_name.h"
 #include "runtime/text/string_value.h"
-#include "runtime/library/value_class_members.h"
 
 namespace {
 const ClassRecord* accessor_record(const ScriptValue& v) { return v.as_pointer<const ClassRecord>(); }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/vm/arguments.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/object/class.h"
 #include "runtime/vm/error_builders.h"
 #include "runtime/text/identifiers.h"

@@ -8,7 +8,7 @@
 #include "runtime/core/memory.h"
 #include "runtime/iteration/range.h"
 #include "runtime/core/runtime.h"
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 #include "runtime/text/string_value.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/core/script_object.h"
 
 struct Element : ScriptObject {

@@ -1,6 +1,6 @@
 // The two executors with a source: characters of a text or stream, and the
 // values of an iteration.
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 #include "runtime/core/runtime.h"
 #include "runtime/text/string_value.h"
 #include "runtime/xpat/xpat_executor.h"

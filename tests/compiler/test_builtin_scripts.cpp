@@ -1,6 +1,7 @@
 // The members the builtin scripts give their classes, called from scripts.
 #include "codegen_fixture.h"
 #include "runtime/io/memory_stream.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/bind/runtime_start.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codegen_fixture.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/bind/builtin_script_blobs.h"
 #include "runtime/code/code_packing.h"
 #include "runtime/code/compile_interface.h"

@@ -2,7 +2,9 @@
 #include <string>
 
 #include "parse_fixture.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/library/map.h"
+#include "runtime/core/runtime_roots.h"
 
 namespace {
 

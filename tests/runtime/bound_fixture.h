@@ -7,6 +7,7 @@
 #include "assembler.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/vm/native.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/string_value.h"
 #include "runtime_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assembler.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime_fixture.h"
 

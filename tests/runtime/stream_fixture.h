@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/bind/ch_code_lib.h"
-#include "runtime/bind/filesystem_lib.h"
+#include "runtime/host/ch_code_lib.h"
+#include "runtime/host/filesystem_lib.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/io/memory_stream.h"
 #include "runtime/io/pointer_stream.h"
 #include "runtime/core/runtime.h"
 #include "runtime/bind/runtime_start.h"
-#include "runtime/bind/std_stream_lib.h"
+#include "runtime/host/std_stream_lib.h"
 #include "runtime/io/stream_members.h"
 #include "runtime/text/string_value.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/bind/allocator_lib.h"
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/allocator_lib.h"
+#include "runtime/host/ch_code_lib.h"
 #include "runtime/core/runtime.h"
 #include "runtime/text/string_value.h"
 

@@ -1,7 +1,9 @@
 #include "bound_fixture.h"
 #include "runtime/library/array.h"
+#include "runtime/object/autoloader.h"
 #include "runtime/bind/bind.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/io/std_streams.h"
 
 namespace {

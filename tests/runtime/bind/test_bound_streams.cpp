@@ -1,5 +1,5 @@
 #include "bound_fixture.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/io/file_stream.h"
 #include "runtime/io/memory_stream.h"
 #include "runtime/io/stream.h"

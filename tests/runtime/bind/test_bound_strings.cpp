@@ -1,4 +1,5 @@
 #include "bound_fixture.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/text_object.h"
 
 namespace {

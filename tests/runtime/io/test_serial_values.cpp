@@ -3,7 +3,6 @@
 
 #include "runtime/library/array.h"
 #include "runtime/library/map.h"
-#include "runtime/bind/runtime_start.h"
 #include "runtime/text/text_object.h"
 #include "runtime/library/values.h"
 #include "serial_fixture.h"

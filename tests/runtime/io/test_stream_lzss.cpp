@@ -1,5 +1,6 @@
 // CompressEncoder and CompressDecoder over memory streams.
 #include "lzss_fixture.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/io/lzss_streams.h"
 #include "stream_fixture.h"
 

@@ -2,6 +2,7 @@
 // fixed-width readers and writers every stream shares.
 #include <cstring>
 
+#include "runtime/object/full_collection.h"
 #include "runtime/io/string_stream.h"
 #include "stream_fixture.h"
 

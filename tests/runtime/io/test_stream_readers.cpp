@@ -1,6 +1,7 @@
 // The character and text readers of the base stream, on streams that give
 // one byte per read and never report their end themselves (like standard
 // input), and the standard streams.
+#include "runtime/object/full_collection.h"
 #include "runtime/io/std_streams.h"
 #include "stream_fixture.h"
 

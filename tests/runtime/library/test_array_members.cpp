@@ -2,6 +2,7 @@
 #include "runtime/iteration/array_iter.h"
 #include "runtime/library/container_equal.h"
 #include "runtime/vm/error.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/library/values.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "container_fixture.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/iteration/map_iter.h"
 #include "runtime/library/map_methods.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "container_fixture.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/iteration/map_iter.h"
 #include "runtime/library/map_methods.h"
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "namespace_fixture.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/library/math_functions.h"
 #include "runtime/text/string_value.h"
 

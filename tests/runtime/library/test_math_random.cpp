@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "namespace_fixture.h"
-#include "runtime/bind/builtin_records.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/library/random_generator.h"
 
 namespace {

@@ -3,8 +3,12 @@
 
 #include "assembler.h"
 #include "runtime/library/array.h"
+#include "runtime/object/autoloader.h"
+#include "runtime/core/builtin_records.h"
 #include "runtime/vm/exception_object.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/object/lookup_cache.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/string_value.h"
 #include "runtime/library/values.h"
 #include "runtime_fixture.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/text/error_texts.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/text_map.h"
 #include "runtime/text/text_object.h"
 #include "text_fixture.h"

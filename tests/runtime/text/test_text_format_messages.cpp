@@ -2,7 +2,8 @@
 // give their text to the formatter.
 #include <string>
 
-#include "runtime/bind/runtime_start.h"
+#include "runtime/object/full_collection.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime/text/text_map.h"
 #include "runtime/text/text_object.h"
 #include "runtime/library/container_hooks.h"

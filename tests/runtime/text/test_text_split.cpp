@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/bind/ch_code_lib.h"
+#include "runtime/host/ch_code_lib.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "runtime/vm/debug_state.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/vm/native.h"
+#include "runtime/core/runtime_roots.h"
 #include "runtime_fixture.h"
 
 namespace {

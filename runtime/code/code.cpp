@@ -56,10 +56,7 @@ void run_code(ObjectHeader* object, Interpreter* in) {
         if (with_arguments) {
             ScriptValue arg = arguments_from(in, 0);
             ScriptValue name = predefined_identifier(ID_ARG);
-            if (MemberEntry* e = c->members.find(name, undefined_value))
-                c->values_of_class()[int32_t(e->index)] = arg;
-            else
-                c->define_member(name, arg);
+            if (!c->store_member(name, arg)) c->define_member(name, arg);
         }
         in->open_call(1);
         in->frame->self = unit;

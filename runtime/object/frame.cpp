@@ -78,10 +78,18 @@ void Frame::index_variables() {
 
 bool Frame::set_variable(const ScriptValue& key, const ScriptValue& value) {
     index_variables();
-    MemberEntry* e = members.find(key, undefined_value);
+    return store_member(key, value);
+}
+
+// The lookup caches keep copies of members' values, not their places: a
+// store that left the generation alone would have them hand out the old
+// value. Members that are never cached (a unit's file variables, written on
+// every assignment) need no new generation.
+bool Frame::store_member(const ScriptValue& name, const ScriptValue& value) {
+    MemberEntry* e = members.find(name, undefined_value);
     if (!e || e->index >= uint32_t(values.count)) return false;
-    values[e->index] = value;
     if (!(e->flags & MEMBER_NO_CACHE)) bump_member_generation();
+    values[e->index] = value;
     return true;
 }
 

@@ -52,6 +52,9 @@ struct Frame : ScriptObject {
     // Enters the scope's declared variables in the member table, once.
     void index_variables();
     bool set_variable(const ScriptValue& key, const ScriptValue& value);
+    // Writes the value of the member `name` (no secondary key) in place;
+    // false when there is none.
+    bool store_member(const ScriptValue& name, const ScriptValue& value);
     // Keeps an outer of at least the new one's level; otherwise takes the new.
     void set_outer_link(const ScriptValue& new_outer);
 

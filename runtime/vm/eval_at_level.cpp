@@ -57,35 +57,53 @@ ScriptValue* variable_in_outer_chain(const ScriptValue& outer, const ScriptValue
     return nullptr;
 }
 
-// File-level variables, and for reads whatever the unit inherits (builtin).
-ScriptValue* variable_in_unit(Code* unit, const ScriptValue& name, bool for_write) {
+// File-level variables, and whatever the unit inherits (builtin).
+const ScriptValue* variable_in_unit(Code* unit, const ScriptValue& name) {
     if (!unit) return nullptr;
-    if (for_write) {
-        MemberEntry* e = unit->members.find(name, undefined_value);
-        if (!e || int32_t(e->index) >= unit->values_of_class().count) return nullptr;
-        return &unit->values_of_class()[int32_t(e->index)];
-    }
     uint32_t access = 0;
     const ScriptValue* found = unit->find_member(name, undefined_value, true, &access, nullptr);
-    return found == &undefined_value ? nullptr : const_cast<ScriptValue*>(found);
+    return found == &undefined_value ? nullptr : found;
+}
+
+// The frame at that level when it runs a script function, else an empty one.
+LocatedFrame evaluated_frame(Interpreter* in, int32_t level) {
+    LocatedFrame at = frame_at_level(in, level);
+    return at.frame() && as_script_function(at.frame()->fun) ? at : LocatedFrame{};
+}
+
+// A variable of the frame's scopes: the open ones, then those it closed over.
+ScriptValue* variable_in_scopes(const LocatedFrame& at, const ScriptValue& name, bool for_write) {
+    if (ScriptValue* slot = variable_in_open_scopes(at, name, for_write)) return slot;
+    return variable_in_outer_chain(at.frame()->outer, name, for_write);
 }
 }  // namespace
 
-ScriptValue* evaluated_variable(Interpreter* in, int32_t level, const ScriptValue& name, bool for_write) {
-    LocatedFrame at = frame_at_level(in, level);
-    const CallFrame* target = at.frame();
-    if (!target || !as_script_function(target->fun)) return nullptr;
-    if (ScriptValue* slot = variable_in_open_scopes(at, name, for_write)) return slot;
-    if (ScriptValue* slot = variable_in_outer_chain(target->outer, name, for_write)) return slot;
-    return variable_in_unit(target->code, name, for_write);
+const ScriptValue* evaluated_variable(Interpreter* in, int32_t level, const ScriptValue& name) {
+    LocatedFrame at = evaluated_frame(in, level);
+    if (!at.owner) return nullptr;
+    if (const ScriptValue* slot = variable_in_scopes(at, name, false)) return slot;
+    return variable_in_unit(at.frame()->code, name);
+}
+
+// Scope variables are never cached, so they are written in place; a unit's
+// own member goes through the store that keeps the lookup caches true.
+bool assign_evaluated_variable(Interpreter* in, int32_t level, const ScriptValue& name, const ScriptValue& value) {
+    LocatedFrame at = evaluated_frame(in, level);
+    if (!at.owner) return false;
+    if (ScriptValue* slot = variable_in_scopes(at, name, true)) {
+        *slot = value;
+        return true;
+    }
+    Code* unit = at.frame()->code;
+    return unit && unit->store_member(name, value);
 }
 
 // The unit runs in one call of its own on top of the stack, so the frame it
 // evaluates in lies one further down than it did for the caller.
 ScriptValue eval_at_level(const ScriptValue& code, int32_t level) {
     Code* unit = Code::of(code);
-    const CallFrame* target = unit ? frame_at_level(current_interpreter(), level).frame() : nullptr;
-    if (!target || !as_script_function(target->fun)) return ScriptValue::undefined();
+    const CallFrame* target = unit ? evaluated_frame(current_interpreter(), level).frame() : nullptr;
+    if (!target) return ScriptValue::undefined();
     ScriptValue self = target->self;
     Interpreter* in = begin_call();
     in->frame->self = self;

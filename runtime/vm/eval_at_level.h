@@ -18,7 +18,9 @@ ScriptValue eval_at_level(const ScriptValue& code, int32_t level);
 // The variable `name` as seen from the frame `level` frames below the top of
 // `in` (counting into parent interpreters): that frame's open scopes from the
 // innermost, then the scopes its function closed over, then the members of
-// its code unit. Null when none has the name. A write never lands in a class
-// member or in an inherited member of the unit, as a bare-name assignment
-// could not either.
-ScriptValue* evaluated_variable(Interpreter* in, int32_t level, const ScriptValue& name, bool for_write);
+// its code unit. Null when none has the name.
+const ScriptValue* evaluated_variable(Interpreter* in, int32_t level, const ScriptValue& name);
+// Stores `value` into the variable `name` found the same way; false when
+// none has it. A write never lands in a class member or in an inherited
+// member of the unit, as a bare-name assignment could not either.
+bool assign_evaluated_variable(Interpreter* in, int32_t level, const ScriptValue& name, const ScriptValue& value);

@@ -199,26 +199,33 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
     if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
 }
 
+// Variable `variable` of a scope's Frame, or null. A class body's Frame is
+// the class, whose variables are its members: a write to one must tell the
+// lookup caches, which keep members' values. Only hand-made code writes
+// there; compiled code defines members instead.
+[[gnu::always_inline]] inline ScriptValue* frame_variable(Frame* f, uint32_t variable, bool write) {
+    if (variable >= uint32_t(f->values.count)) return nullptr;
+    if (write && f->ObjectHeader::ops != &Frame::ops) [[unlikely]]
+        bump_member_generation();
+    return &f->values[int32_t(variable)];
+}
+
 // The variable a get_local or set_local instruction names: in the registers
 // of an active scope, in a class body's Frame, or in a Frame reached through
 // the function's outer chain; null when there is none.
-[[gnu::always_inline]] inline ScriptValue* local_slot(Interpreter* in, const uint16_t* pc) {
+[[gnu::always_inline]] inline ScriptValue* local_slot(Interpreter* in, const uint16_t* pc, bool write) {
     uint32_t variable = op_word(pc, 1);
     int32_t depth = op_byte(pc, 4);
     int32_t active = in->scope_stack.size() - in->frame->scope_base;
     if (depth < active) {
         ScopeEntry& e = in->scope_stack[in->scope_stack.size() - 1 - depth];
-        if (e.kind == 2) {
-            Frame* f = static_cast<Frame*>(e.frame.object());
-            return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
-        }
+        if (e.kind == 2) return frame_variable(static_cast<Frame*>(e.frame.object()), variable, write);
         return variable < uint32_t(e.count) ? &in->registers[e.register_index + int32_t(variable)] : nullptr;
     }
     const ScriptValue* scope = &in->frame->outer;
     for (int32_t i = 0; i < depth - active && scope->truthy(); ++i) scope = &static_cast<Frame*>(scope->object())->parent;
     if (!scope->truthy()) return nullptr;
-    Frame* f = static_cast<Frame*>(scope->object());
-    return variable < uint32_t(f->values.count) ? &f->values[int32_t(variable)] : nullptr;
+    return frame_variable(static_cast<Frame*>(scope->object()), variable, write);
 }
 
 // A number result over whatever the destination held: numbers are never
@@ -719,15 +726,15 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     }
 #define PITVANE_TEST(label, OP) PITVANE_TEST_OF(label, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
 #define PITVANE_SMALL_INT ScriptValue::from_int(op_sbyte(pc, 2))
-// The read and the write of one kind of variable, sharing its lookup.
-#define PITVANE_VARIABLE(get_label, set_label, slot_of, words)  \
-    get_label:                                                  \
-    move_variable(true, R[op_sbyte(pc, 1)], slot_of);           \
-    pc += words;                                                \
-    PITVANE_NEXT();                                             \
-    set_label:                                                  \
-    move_variable(false, R[op_sbyte(pc, 1)], slot_of);          \
-    pc += words;                                                \
+// The read and the write of one kind of variable, each after its lookup.
+#define PITVANE_VARIABLE(get_label, set_label, read_slot, write_slot, words)  \
+    get_label:                                                                \
+    move_variable(true, R[op_sbyte(pc, 1)], read_slot);                       \
+    pc += words;                                                              \
+    PITVANE_NEXT();                                                           \
+    set_label:                                                                \
+    move_variable(false, R[op_sbyte(pc, 1)], write_slot);                     \
+    pc += words;                                                              \
     PITVANE_NEXT();
 #endif
     uint8_t op;
@@ -756,7 +763,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
         pc += 2;
         PITVANE_NEXT();
-        PITVANE_VARIABLE(get_local, set_local, local_slot(this, pc), 3)
+        PITVANE_VARIABLE(get_local, set_local, local_slot(this, pc, false), local_slot(this, pc, true), 3)
     // The step of a counted loop, ++i, is followed by its test of i: an Int
     // step runs an Int test of i < n or n < i here, on the number it has
     // just made, without a dispatch and a second look at its tag. Any other
@@ -858,12 +865,12 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     branch_if_undefined:
         pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
         PITVANE_NEXT();
-        PITVANE_VARIABLE(get_file_var, set_file_var, file_var_slot(frame, pc), 2)
+        PITVANE_VARIABLE(get_file_var, set_file_var, file_var_slot(frame, pc), file_var_slot(frame, pc), 2)
     update_file_var:
         if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
         pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
         PITVANE_NEXT();
-        PITVANE_VARIABLE(get_field, set_field, field_slot(frame, pc), 3)
+        PITVANE_VARIABLE(get_field, set_field, field_slot(frame, pc), field_slot(frame, pc), 3)
     get_property: {
         // An instance variable read in place or a script function entered
         // directly.
@@ -1192,7 +1199,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             break;
         case OP_GET_LOCAL:
         case OP_SET_LOCAL:
-            move_variable(op == OP_GET_LOCAL, reg(op_sbyte(pc, 1)), local_slot(this, pc));
+            move_variable(op == OP_GET_LOCAL, reg(op_sbyte(pc, 1)), local_slot(this, pc, op == OP_SET_LOCAL));
             pc += 3;
             break;
         case OP_GET_FIELD:
@@ -1221,7 +1228,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             // Evaluated code (its own frame, not functions it calls) sees the
             // variables of the frame it was evaluated at first.
             if (level > 0 && frames.size() == snapshot.frame_depth) {
-                if (const ScriptValue* seen = evaluated_variable(this, level, name, false)) {
+                if (const ScriptValue* seen = evaluated_variable(this, level, name)) {
                     ScriptValue value = *seen;
                     reg(op_sbyte(pc, 1)) = value;
                     pc += 2;
@@ -1246,19 +1253,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         case OP_SET_FILE_VAR_BY_NAME: {
             const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
             if (level > 0 && frames.size() == snapshot.frame_depth) {
-                if (ScriptValue* slot = evaluated_variable(this, level, name, true)) {
-                    *slot = reg(op_sbyte(pc, 1));
+                if (assign_evaluated_variable(this, level, name, reg(op_sbyte(pc, 1)))) {
                     pc += 2;
                     break;
                 }
             }
-            MemberEntry* e = frame->code->members.find(name, undefined_value);
-            if (!e) {
+            if (!frame->code->store_member(name, reg(op_sbyte(pc, 1)))) {
                 raise_undefined_name(this, frame->code, name);
                 pc = throw_pending(pc);
                 break;
             }
-            frame->code->values_of_class()[int32_t(e->index)] = reg(op_sbyte(pc, 1));
             pc += 2;
             break;
         }

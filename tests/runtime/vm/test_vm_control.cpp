@@ -222,6 +222,35 @@ TEST_F(VmControl, APropertyReadIntoItsTargetsRegisterKeepsTheValue) {
     }
 }
 
+// A class whose member x (slot 1) is 1 and whose method "set" stores 9 into
+// it through set_local, the class being the scope the method closed over.
+// Compiled code defines members instead; a hand-made unit can do this, and
+// a lookup cached before the store must not keep answering 1.
+TEST_F(VmControl, AStoreIntoAClassVariableReachesCachedLookups) {
+    Assembler as;
+    begin_class_unit(as, 3, 0);
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 1).b(2, 1));
+    as.emit(Insn(OP_DEFINE_IN_CLASS).w(1, 1).w(2, as.identifier("x")).b(6, 2).b(7, 0).b(8, 1));
+    int closure = define_method(as, 2, as.identifier("set"));
+    as.emit(Insn(OP_END_CLASS).b(1, 0));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 1));
+    int set = as.here();
+    as.emit(Insn(OP_LOAD_SMALL_INT).b(1, 0).b(2, 9));
+    // Depth 1 passes the method's own scope and lands in its outer: the class.
+    as.emit(Insn(OP_SET_LOCAL).b(1, 0).w(1, 1).b(4, 1));
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+    // Flag 1: the closure keeps the scope it is made in.
+    as.patch(closure, 1, as.function(set, 0, 0, 0, 0, 5, {}, "set", 1));
+    ScriptValue klass = call_with(as.finish(), {})[0];
+    ASSERT_NE(Class::of(klass), nullptr);
+    int32_t access;
+    EXPECT_EQ(cached_lookup(klass, id("x"), &access)->as_int(), 1);
+    ScriptValue setter = *cached_lookup(klass, id("set"), &access);
+    call_with(setter, {});
+    EXPECT_EQ(pending_key(), "");
+    EXPECT_EQ(cached_lookup(klass, id("x"), &access)->as_int(), 9);
+}
+
 }  // namespace
 
 namespace {

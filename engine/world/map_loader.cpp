@@ -43,6 +43,11 @@ constexpr int64_t kMaxMapBytes = int64_t(128) << 20;
 constexpr int64_t kBytesPerTile = 80;
 constexpr int64_t kBytesPerCell = sizeof(int32_t);
 
+// The most values a map file may hold (its layers' tile ids above all): the
+// JSON reader's tree takes some 300 bytes for each, so this keeps a map's
+// tree near 300 MiB, with room for 1024 x 1024 tiles in one layer.
+constexpr std::size_t kMaxMapValues = std::size_t(1) << 20;
+
 // A fault in the map's content, reported with the file's name.
 struct MapDataError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -215,6 +220,8 @@ CMap::CMap(const std::string& name, const MapSource& source) : kit_(source.kit),
     std::string content(bytes->begin(), bytes->end());
     if (jsonNestingDepth(content) > kMaxTextNesting)
       throw MapDataError("nested more than " + std::to_string(kMaxTextNesting) + " levels deep");
+    if (jsonValueBound(content) > kMaxMapValues)
+      throw MapDataError("holds more than " + std::to_string(kMaxMapValues) + " values");
     std::istringstream text(std::move(content));
     Tree root;
     boost::property_tree::read_json(text, root);

@@ -204,5 +204,20 @@ TEST(MapLoading, DeeplyNestedJsonIsRefusedBeforeParsing) {
               "data/map/deep/map.json: nested more than 256 levels deep\n$");
 }
 
+// The reader keeps every value of the file in a tree node some hundred times
+// its text: a map of more values than a level needs is refused before
+// reading, however small each value is.
+TEST(MapLoading, MapsOfTooManyValuesAreRefusedBeforeParsing) {
+  TempGame game("values");
+  std::string zeros;
+  for (int i = 0; i < (1 << 20); ++i) zeros += "0,";
+  game.writeMap("many", R"({"properties": {}, "tilesets": [], "layers": [{"type": "tilelayer", "name": "collision",
+                            "data": [)" + zeros + "0]}]}");
+  MapHarness h;
+  h.root = game.root();
+  EXPECT_EXIT(h.load("many"), ::testing::ExitedWithCode(1),
+              "data/map/many/map.json: holds more than 1048576 values\n$");
+}
+
 }  // namespace
 }  // namespace pitvane::engine::testing

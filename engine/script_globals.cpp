@@ -4,6 +4,7 @@
 // value through the one template below.
 #include "engine/script_globals.h"
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -38,6 +39,15 @@ ScriptValue getSingleton(const ScriptValue&) {
 
 void exitGame(const ScriptValue&) { endProcess(0); }
 
+// A cell's corner, column times size, worked out in 64 bits: a position past
+// the int range cannot be a cell of any graph, so it is passed on as the
+// largest int and the kit refuses it like any other rectangle that leaves
+// the graph.
+int32_t cellCorner(int32_t index, int32_t size) {
+  int64_t corner = int64_t(index) * size;
+  return corner > INT32_MAX ? INT32_MAX : corner < INT32_MIN ? INT32_MIN : int32_t(corner);
+}
+
 // The source graph stays loaded (its cells share its pixels); a failed load
 // gives cells of -1, and a count of zero or less an empty array.
 ScriptValue loadTexture(const ScriptValue&, const ScriptValue& path, int32_t xCount, int32_t yCount, int32_t width,
@@ -48,7 +58,8 @@ ScriptValue loadTexture(const ScriptValue&, const ScriptValue& path, int32_t xCo
   Array* array = array_of(cells);
   for (int32_t row = 0; row < yCount; ++row)
     for (int32_t column = 0; column < xCount; ++column)
-      array->push_back(ScriptValue::from_int(platform::deriveGraph(column * width, row * height, width, height, graph)));
+      array->push_back(ScriptValue::from_int(
+          platform::deriveGraph(cellCorner(column, width), cellCorner(row, height), width, height, graph)));
   return cells;
 }
 

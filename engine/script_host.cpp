@@ -8,8 +8,9 @@
 
 #include "compiler/compiler_install.h"
 #include "engine/compile_error_wait.h"
-#include "runtime/object/full_collection.h"
+#include "engine/process_exit.h"
 #include "engine/script_calls.h"
+#include "platform/error.h"
 #include "platform/files/file.h"
 #include "platform/files/path.h"
 #include "runtime/host/ch_code_lib.h"
@@ -21,6 +22,7 @@
 #include "runtime/code/code.h"
 #include "runtime/code/compile_interface.h"
 #include "runtime/io/pointer_stream.h"
+#include "runtime/object/full_collection.h"
 #include "runtime/text/string_value.h"
 #include "runtime/text/text_map.h"
 #include "runtime/vm/interpreter.h"
@@ -132,20 +134,18 @@ void CScriptHost::compileSource(const std::string& path) {
   }
 }
 
-// A short or failed read counts as a missing file: half a script must never
-// be compiled as if it were the whole one.
+// A file the kit does not know is no script, and the load does nothing. One
+// it knows but cannot read whole (damaged, an archive entry whose data is not
+// what the archive claims, larger than any file is read) is a data error:
+// half a script must never be compiled as if it were the whole one.
 void CScriptHost::loadCompiled(const std::string& path) {
   reportEarlierError();
   namespace platform = pitvane::platform;
-  int64_t size = platform::fileSize(path.c_str());
-  if (size < 0 || size > INT32_MAX) return;
-  int handle = platform::fileOpen(path.c_str());
-  if (handle <= 0) return;
-  std::vector<char> bytes(static_cast<size_t>(size));
-  int read = size == 0 ? 0 : platform::fileRead(bytes.data(), static_cast<int>(size), handle);
-  platform::fileClose(handle);
-  if (read != size) return;
-  ScriptValue stream = new_pointer_stream(bytes.data(), static_cast<uint32_t>(size));
+  if (platform::fileSize(path.c_str()) < 0) return;
+  auto bytes = platform::readWholeFile(path.c_str());
+  if (!bytes) pitvane::engine::endWithDataError(path, platform::lastError());
+  static_assert(platform::kMaxWholeFileBytes <= UINT32_MAX, "a whole file fits a pointer stream");
+  ScriptValue stream = new_pointer_stream(bytes->data(), static_cast<uint32_t>(bytes->size()));
   scriptCode_ = compile_value(stream, empty_string);
   runTopLevel(scriptCode_);
 }

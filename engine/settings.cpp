@@ -30,13 +30,19 @@ SystemSettings readSystemSettings(const ScriptValue& systemScript) {
 
 // Any failure of the library (no file, broken XML) keeps the defaults: the
 // settings file is optional and the game must start without it. A file
-// nested too deeply for the parser counts as broken.
+// nested too deeply for the parser, or larger than kMaxSettingsFileBytes
+// (read no further), counts as broken.
 DisplaySettings readDisplaySettings(const std::string& path) {
   DisplaySettings settings;
   try {
     std::ifstream file(path, std::ios::binary);
     if (!file) return settings;
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string text;
+    char piece[4096];
+    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+      if (text.size() + size_t(file.gcount()) > kMaxSettingsFileBytes) return settings;
+      text.append(piece, size_t(file.gcount()));
+    }
     if (xmlNestingDepth(text) > kMaxTextNesting) return settings;
     std::istringstream in(std::move(text));
     boost::property_tree::ptree tree;

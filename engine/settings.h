@@ -2,6 +2,7 @@
 // and size) and the settings file (full screen, letter-boxed "cinema" view),
 // and the screen geometry they lead to.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "runtime/core/value.h"
@@ -22,6 +23,10 @@ struct DisplaySettings {
   bool fullScreen = false;
   bool cinema = false;
 };
+
+// The settings file holds two flags; a file larger than this is no settings
+// file, and is not read further.
+inline constexpr size_t kMaxSettingsFileBytes = size_t(1) << 20;
 
 // "CSettings.fullscreen" and "CSettings.cinema" from the XML settings file.
 // A missing or malformed file, a missing key or a value that is not a

@@ -27,6 +27,25 @@ std::size_t jsonNestingDepth(std::string_view text) {
   return deepest;
 }
 
+std::size_t jsonValueBound(std::string_view text) {
+  std::size_t bound = 1;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == ',') {
+      ++bound;
+    } else if (c == '[' || c == '{') {
+      bound += 2;
+    }
+  }
+  return bound;
+}
+
 namespace {
 
 // The position just past `end` from `from`, or the text's end.

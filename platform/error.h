@@ -7,7 +7,7 @@
 namespace pitvane::platform {
 
 // The message of the most recent failure on the calling thread ("" if none).
-const std::string& lastError();
+std::string lastError();
 void clearLastError();
 
 // Also write each failure message to standard error (off by default: the
@@ -16,7 +16,7 @@ void setErrorOutput(bool toStandardError);
 
 namespace detail {
 // Records a failure and returns `result`, so call sites read `return fail(-1, ...)`.
-int fail(int result, std::string message);
+int fail(int result, const std::string& message);
 }  // namespace detail
 
 }  // namespace pitvane::platform

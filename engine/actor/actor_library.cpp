@@ -10,6 +10,7 @@
 #include "engine/scene_slots.h"
 #include "engine/script_host.h"
 #include "engine/sound/sound_effects.h"
+#include "platform/error.h"
 #include "platform/files/file.h"
 #include "platform/draw/graph.h"
 
@@ -77,12 +78,13 @@ int CActorLibrary::soundEffect(const std::string& name) const {
 
 namespace {
 
-// The whole file through the kit, exactly its size; nothing when the kit
-// does not know it (neither on disk nor in an archive).
+// The whole file through the kit; nothing when the kit does not know it
+// (neither on disk nor in an archive). One it knows but cannot read whole
+// (damaged, larger than any file is read) ends the program naming it.
 std::optional<std::string> readKitFile(const std::string& path) {
     if (pitvane::platform::fileSize(path.c_str()) == -1) return std::nullopt;
     auto bytes = pitvane::platform::readWholeFile(path.c_str());
-    if (!bytes) return std::nullopt;
+    if (!bytes) pitvane::engine::endWithDataError(path, pitvane::platform::lastError());
     return std::string(bytes->begin(), bytes->end());
 }
 

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -105,10 +107,19 @@ std::string screenArchiveText(const std::string& text, const char* root) {
     return problem.empty() ? problem : "malformed archive (" + problem + ")";
 }
 
-// Archive exceptions carry the library's own short description; anything
-// else (a failed allocation, a length error) is named by what() too.
-std::string describeArchiveError(const std::exception& error) {
-    return std::string("malformed archive (") + error.what() + ")";
+// Archive exceptions carry the library's own short description, except a
+// value that does not read: the library words it from errno ("input stream
+// error-Success"), which says nothing, so it is put in words here. A failed
+// allocation or a length beyond the library's containers is a size the
+// archive cannot mean.
+std::string describeArchiveError(const std::exception& error, bool atEnd) {
+    std::string problem = error.what();
+    if (auto* library = dynamic_cast<const boost::archive::archive_exception*>(&error);
+        library && library->code == boost::archive::archive_exception::input_stream_error)
+        problem = atEnd ? "the archive ends in the middle of a value" : "a value that is not of its field's kind";
+    else if (dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error))
+        problem = "a size too large to hold";
+    return "malformed archive (" + problem + ")";
 }
 
 void failArchive(const std::string& file, const std::string& problem) {

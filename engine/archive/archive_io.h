@@ -22,8 +22,9 @@ namespace pitvane::engine::archive {
 // or an empty string.
 std::string screenArchiveText(const std::string& text, const char* root);
 
-// A short problem text for an exception raised while reading.
-std::string describeArchiveError(const std::exception& error);
+// A short problem text for an exception raised while reading; `atEnd` tells
+// whether the text had been read to its end.
+std::string describeArchiveError(const std::exception& error, bool atEnd);
 
 // Ends the program with the archive's data error.
 [[noreturn]] void failArchive(const std::string& file, const std::string& problem);
@@ -34,13 +35,13 @@ template <class T>
 std::string readArchiveText(const std::string& text, const char* root, T& value) {
     std::string problem = screenArchiveText(text, root);
     if (!problem.empty()) return problem;
+    std::istringstream in(text);
     try {
-        std::istringstream in(text);
         GuardedXmlIArchive ar(in);
         static_cast<boost::archive::xml_iarchive&>(ar) >> boost::serialization::make_nvp(root, value);
         ar.finish();
     } catch (const std::exception& error) {
-        return describeArchiveError(error);
+        return describeArchiveError(error, in.eof());
     }
     return {};
 }

@@ -13,10 +13,22 @@ namespace {
 
 using boost::archive::archive_exception;
 
+// An archive exception that says what is wrong: the library's own class
+// drops the text given with its catch-all code and reads "unknown derived
+// exception".
+class Refusal : public archive_exception {
+public:
+    explicit Refusal(const char* problem) : archive_exception(other_exception), problem_(problem) {}
+    const char* what() const noexcept override { return problem_; }
+
+private:
+    const char* problem_;  // always a string literal
+};
+
 // Every refusal is an archive exception so that callers handle it exactly
 // like the library's own complaints about malformed input.
 [[noreturn]] void refuse(const char* problem) {
-    throw archive_exception(archive_exception::other_exception, problem);
+    throw Refusal(problem);
 }
 
 }  // namespace

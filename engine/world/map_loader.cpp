@@ -3,13 +3,15 @@
 // ignored. Optional keys that are missing or do not convert read as their
 // default; a missing required key, a tile id that is not an int, malformed
 // JSON, JSON nested too deeply to parse safely or a map too large to hold
-// end the program with one line naming the file. Out-of-range data that can be drawn sensibly is: unknown tile ids
-// draw nothing, short layer data leaves the rest of the layer empty.
+// end the program with one line naming the file. Out-of-range data that can
+// be drawn sensibly is: unknown tile ids draw nothing, short layer data
+// leaves the rest of the layer empty.
 // The JSON reader still pulls in the old global bind placeholders.
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,6 +19,7 @@
 #include "engine/text_nesting.h"
 #include "engine/world/kit_port.h"
 #include "engine/world/map.h"
+#include "platform/error.h"
 
 namespace pitvane::engine {
 
@@ -28,10 +31,22 @@ using Tree = boost::property_tree::ptree;
 // the game data's Shift_JIS).
 const char* const kInitialMotion = "\x8f\x89\x8a\xfa\x89\xbb";
 
-// Tile layers and tilesets beyond this many cells, alone or together, are
-// refused rather than allocated: a corrupt size must not exhaust memory or
-// stall the loader.
+// Tile layers and tilesets beyond this many cells are refused rather than
+// allocated: a corrupt size must not exhaust memory or stall the loader.
 constexpr int64_t kMaxCells = int64_t(1) << 24;
+
+// What a map's tables may take together, in bytes: each tile its graph in the
+// kit's table and its place in `tiles`, each cell of a tile layer its graph
+// handle. Counting bytes rather than cells bounds a tileset of tiny tiles
+// (a tile costs twenty times a cell) as well as many large layers.
+constexpr int64_t kMaxMapBytes = int64_t(128) << 20;
+constexpr int64_t kBytesPerTile = 80;
+constexpr int64_t kBytesPerCell = sizeof(int32_t);
+
+// The most values a map file may hold (its layers' tile ids above all): the
+// JSON reader's tree takes some 300 bytes for each, so this keeps a map's
+// tree near 300 MiB, with room for 1024 x 1024 tiles in one layer.
+constexpr std::size_t kMaxMapValues = std::size_t(1) << 20;
 
 // A fault in the map's content, reported with the file's name.
 struct MapDataError : std::runtime_error {
@@ -108,7 +123,7 @@ class MapLoader {
     int tw = optional(tileset, "tilewidth", 0), th = optional(tileset, "tileheight", 0);
     int columns = tw > 0 ? iw / tw : 0, rows = th > 0 ? ih / th : 0;
     checkCellCount(columns, rows, "a tileset");
-    if (columns > 0 && rows > 0) countCells(int64_t(columns) * rows);
+    if (columns > 0 && rows > 0) countBytes(int64_t(columns) * rows * kBytesPerTile);
     if (auto image = tileset.get_optional<std::string>("image"))
       map_.tilesetImages_.push_back(source_.kit->loadGraph(imagePath(*image)));
     for (int r = 0; r < rows; ++r)
@@ -146,7 +161,7 @@ class MapLoader {
       return drawn;
     }
     std::vector<int> ids = readIds(required(layer, "data"), name);
-    countCells(int64_t(map_.width_) * map_.height_);
+    countBytes(int64_t(map_.width_) * map_.height_ * kBytesPerCell);
     drawn.cells.assign(size_t(map_.width_) * size_t(map_.height_), 0);
     size_t count = std::min(ids.size(), drawn.cells.size());
     for (size_t i = 0; i < count; ++i)
@@ -177,19 +192,19 @@ class MapLoader {
                   optional(object, "y", 0.0));
   }
 
-  // Each tileset and tile layer is held whole in memory, so their cells
-  // are limited together as well as one by one: a short file listing a
-  // large layer or tileset many times must not exhaust memory either.
-  void countCells(int64_t cells) {
-    cellsInAll_ += cells;
-    if (cellsInAll_ > kMaxCells)
-      throw MapDataError("the tilesets and tile layers hold more than " + std::to_string(kMaxCells) +
-                         " cells in all");
+  // Each tileset and tile layer is held whole in memory, so they are
+  // limited together as well as one by one: a short file listing a large
+  // layer or tileset many times must not exhaust memory either.
+  void countBytes(int64_t bytes) {
+    bytesInAll_ += bytes;
+    if (bytesInAll_ > kMaxMapBytes)
+      throw MapDataError("the tilesets and tile layers need more than " + std::to_string(kMaxMapBytes >> 20) +
+                         " MiB");
   }
 
   CMap& map_;
   const MapSource& source_;
-  int64_t cellsInAll_ = 0;
+  int64_t bytesInAll_ = 0;
 };
 
 CMap::CMap(const std::string& name) : CMap(name, gameMapSource()) {}
@@ -200,11 +215,13 @@ CMap::CMap(const std::string& name, const MapSource& source) : kit_(source.kit),
   std::string path = (boost::filesystem::path(source.root) / "data" / "map" / name / "map.json").string();
   if (kit_->fileSize(path) == -1) return;
   auto bytes = kit_->readWholeFile(path);
-  if (!bytes) endWithDataError(path, "cannot be read");
+  if (!bytes) endWithDataError(path, "cannot be read (" + platform::lastError() + ")");
   try {
     std::string content(bytes->begin(), bytes->end());
     if (jsonNestingDepth(content) > kMaxTextNesting)
       throw MapDataError("nested more than " + std::to_string(kMaxTextNesting) + " levels deep");
+    if (jsonValueBound(content) > kMaxMapValues)
+      throw MapDataError("holds more than " + std::to_string(kMaxMapValues) + " values");
     std::istringstream text(std::move(content));
     Tree root;
     boost::property_tree::read_json(text, root);
@@ -215,6 +232,10 @@ CMap::CMap(const std::string& name, const MapSource& source) : kit_(source.kit),
     endWithDataError(path, e.what());
   } catch (const boost::property_tree::ptree_error& e) {
     endWithDataError(path, e.what());
+  } catch (const std::bad_alloc&) {
+    endWithDataError(path, "too large to load (out of memory)");
+  } catch (const std::length_error&) {
+    endWithDataError(path, "too large to load");
   }
 }
 

@@ -269,9 +269,14 @@ int drawRectGraph(int x, int y, int srcX, int srcY, int width, int height, int g
   if (!detail::clipSourceRect(g, x, y, srcX, srcY, width, height)) return 0;
   BackScreen& screen = detail::backScreen();
   const DrawState& st = detail::drawState();
-  int top = std::max(y, screen.clipY1), bottom = std::min(y + height, screen.clipY2);
-  int first = std::max(0, screen.clipX1 - x), last = std::min(width, screen.clipX2 - x);
-  if (top >= bottom || first >= last) return 0;
+  // In 64 bits: a position from a script may lie anywhere in the int range.
+  // What is left after clipping lies on the screen, where ints suffice.
+  const int64_t top64 = std::max<int64_t>(y, screen.clipY1);
+  const int64_t bottom64 = std::min<int64_t>(int64_t(y) + height, screen.clipY2);
+  const int64_t first64 = std::max<int64_t>(0, int64_t(screen.clipX1) - x);
+  const int64_t last64 = std::min<int64_t>(width, int64_t(screen.clipX2) - x);
+  if (top64 >= bottom64 || first64 >= last64) return 0;
+  const int top = int(top64), bottom = int(bottom64), first = int(first64), last = int(last64);
   SpanBlender blend = detail::selectSpanBlender(st.blend.mode, transparent);
   uint32_t* reversed = spanBuffer();
   for (int ty = top; ty < bottom; ++ty) {

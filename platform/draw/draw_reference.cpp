@@ -9,9 +9,21 @@
 
 namespace pitvane::platform::detail {
 
+// A source rectangle starting left of or above the graph moves its screen
+// position by as much; worked out in 64 bits, as both come from callers.
 bool clipSourceRect(const GraphView& g, int& x, int& y, int& srcX, int& srcY, int& width, int& height) {
-  if (srcX < 0) { x -= srcX; width += srcX; srcX = 0; }
-  if (srcY < 0) { y -= srcY; height += srcY; srcY = 0; }
+  auto clipStart = [](int& position, int& source, int& size) {
+    if (source >= 0) return true;
+    if (int64_t(size) + source <= 0) return false;
+    int64_t moved = int64_t(position) - source;
+    if (moved > INT32_MAX) return false;  // entirely right of or below any screen
+    position = int(moved);
+    size += source;
+    source = 0;
+    return true;
+  };
+  if (!clipStart(x, srcX, width) || !clipStart(y, srcY, height)) return false;
+  if (srcX >= g.width || srcY >= g.height) return false;
   width = std::min(width, g.width - srcX);
   height = std::min(height, g.height - srcY);
   return width > 0 && height > 0;
@@ -31,12 +43,13 @@ void referenceDrawRect(int x, int y, int srcX, int srcY, int width, int height, 
   BackScreen& screen = backScreen();
   const Blend& blend = drawState().blend;
   for (int row = 0; row < height; ++row) {
-    int ty = y + row;
+    int64_t ty = int64_t(y) + row;
     if (ty < screen.clipY1 || ty >= screen.clipY2) continue;
     const uint32_t* src = g.row(srcY + row) + srcX;
     uint32_t* dst = screen.pixels.data() + static_cast<size_t>(ty) * screen.width;
-    int first = std::max(0, screen.clipX1 - x), last = std::min(width, screen.clipX2 - x);
-    for (int col = first; col < last; ++col) {
+    int64_t first = std::max<int64_t>(0, int64_t(screen.clipX1) - x);
+    int64_t last = std::min<int64_t>(width, int64_t(screen.clipX2) - x);
+    for (int64_t col = first; col < last; ++col) {
       blend.apply(dst[x + col], src[turn ? width - 1 - col : col], transparent);
     }
   }

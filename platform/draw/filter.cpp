@@ -74,6 +74,7 @@ int graphFilterBlt(int source, int target, int type, int p1, int p2, int p3, int
   if (!detail::findGraph(source, src)) return detail::fail(-1, "filter: unknown graph " + std::to_string(source));
   if (!detail::findGraph(target, dst)) return detail::fail(-1, "filter: unknown graph " + std::to_string(target));
   if (type != kFilterHsb) return detail::fail(-1, "filter: unknown filter type " + std::to_string(type));
+  if (!detail::writableGraph(target, dst, "filter")) return -1;
   int w = std::min(src.width, dst.width), h = std::min(src.height, dst.height);
   for (int y = 0; y < h; ++y) {
     const uint32_t* in = src.row(y);

@@ -7,14 +7,28 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 namespace pitvane::platform {
 
 namespace {
 
-constexpr int kMaxSide = 16384;  // refuses absurd headers before allocating
+// The reason a declared size is refused, or an empty text: the fixed bounds
+// first, then the caller's (the memory all images may take together).
+std::string sizeProblem(int64_t width, int64_t height, const ImageSizeCheck& admit) {
+  if (width <= 0 || height <= 0) return "bad image size " + std::to_string(width) + " x " + std::to_string(height);
+  if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+    return "image of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels is larger than allowed (at most " + std::to_string(kMaxImageSide) + " a side and " +
+           std::to_string(kMaxImagePixels) + " pixels)";
+  return admit ? admit(static_cast<int>(width), static_cast<int>(height)) : std::string();
+}
 
 // --- PNG ---------------------------------------------------------------
+
+// Deflate turns at most 258 bytes into 2 bits, so compressed data can hold
+// at most this many times its own size.
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 struct PngSource {
   const uint8_t* data;
@@ -38,25 +52,50 @@ void pngError(png_structp png, png_const_charp message) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
-bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+// Frees libpng's state however the decode ends: by returning, by the error
+// jump back into decodePng, or by a failed allocation thrown past it.
+struct PngReader {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Whether the header's size may be decoded, with `error` set when not: the
+// bounds, and whether the rest of the file could hold that many rows at all.
+bool admitPng(const PngSource& src, png_structp png, png_infop info, const ImageSizeCheck& admit,
+              std::string& error) {
+  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  std::string problem = sizeProblem(w, h, admit);
+  if (problem.empty()) {
+    uint64_t rawBytes = uint64_t(h) * png_get_rowbytes(png, info);
+    uint64_t remaining = src.size - src.pos;
+    if (rawBytes > remaining * kDeflateMaxRatio)
+      problem = std::to_string(remaining) + " bytes of data cannot hold " + std::to_string(w) + " x " +
+                std::to_string(h) + " pixels (truncated file)";
+  }
+  if (problem.empty()) return true;
+  error = "PNG: " + problem;
+  return false;
+}
+
+bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error, const ImageSizeCheck& admit) {
+  PngReader reader;
+  png_structp png = reader.png;
+  png_infop info = reader.info;
   if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
     error = "PNG: out of memory";
     return false;
   }
   PngSource src{data, size, 0, &error};
   // Everything that must survive the error jump lives outside it.
   std::vector<png_bytep> rows;
-  bool ok = false;
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_error_fn(png, &src, pngError, pngWarning);
     png_set_read_fn(png, &src, pngRead);
     png_read_info(png, info);
+    if (!admitPng(src, png, info, admit, error)) png_longjmp(png, 1);
     png_uint_32 w = png_get_image_width(png, info);
     png_uint_32 h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) png_error(png, "image size out of range");
     // Whatever the stored format, read 8-bit B, G, R, A bytes: on a
     // little-endian machine that is the 0xAARRGGBB word.
     png_set_expand(png);
@@ -64,18 +103,26 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
     png_set_gray_to_rgb(png);
     png_set_bgr(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
-    out.pixels.assign(static_cast<size_t>(w) * h, 0);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&out.pixels[y * w]);
-    png_read_image(png, rows.data());
-    ok = true;
+    if (passes == 1) {
+      // Rows arrive in order: memory is taken only as they do.
+      out.pixels.reserve(static_cast<size_t>(w) * h);
+      for (png_uint_32 y = 0; y < h; ++y) {
+        out.pixels.resize(static_cast<size_t>(y + 1) * w);
+        png_read_row(png, reinterpret_cast<png_bytep>(&out.pixels[static_cast<size_t>(y) * w]), nullptr);
+      }
+    } else {
+      out.pixels.assign(static_cast<size_t>(w) * h, 0);
+      rows.resize(h);
+      for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&out.pixels[static_cast<size_t>(y) * w]);
+      png_read_image(png, rows.data());
+    }
+    return true;
   }
-  png_destroy_read_struct(&png, &info, nullptr);
-  return ok;
+  return false;
 }
 
 // --- JPEG --------------------------------------------------------------
@@ -94,49 +141,107 @@ void jpegErrorExit(j_common_ptr cinfo) {
   longjmp(e->jump, 1);
 }
 
-// libjpeg only warns about a truncated file and pads it with grey; a
-// truncated image is a broken asset, so it fails here instead.
+// libjpeg only warns about damaged data (a truncated file, a bad code, a
+// marker in the middle of a scan, a broken progression) and carries on with
+// grey or guessed pixels; a damaged image is a broken asset, so every such
+// warning fails the load. Only warnings about what does not touch the pixels
+// (an unknown JFIF revision or colour transform code, a bad ICC marker)
+// are let through.
 void jpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-    cinfo->err->error_exit(cinfo);
+  if (level >= 0) return;
+  switch (cinfo->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+      break;
+    default:
+      cinfo->err->error_exit(cinfo);
   }
 }
 
-bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error) {
-  jpeg_decompress_struct cinfo;
+// Frees libjpeg's state however the decode ends (see PngReader).
+struct JpegReader {
+  jpeg_decompress_struct cinfo{};
+  ~JpegReader() { jpeg_destroy_decompress(&cinfo); }
+};
+
+bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error, const ImageSizeCheck& admit) {
   JpegError jerr;
+  JpegReader reader;
+  jpeg_decompress_struct& cinfo = reader.cinfo;
   jerr.error = &error;
   cinfo.err = jpeg_std_error(&jerr.mgr);
   jerr.mgr.error_exit = jpegErrorExit;
   jerr.mgr.emit_message = jpegMessage;
-  bool ok = false;
   if (setjmp(jerr.jump) == 0) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide) {
-      error = "JPEG: image size out of range";
+    error = sizeProblem(cinfo.image_width, cinfo.image_height, admit);
+    if (!error.empty()) {
+      error = "JPEG: " + error;
       longjmp(jerr.jump, 1);
     }
     cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     out.width = static_cast<int>(cinfo.output_width);
     out.height = static_cast<int>(cinfo.output_height);
-    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    // Scanlines arrive in order: memory is taken only as they do.
+    out.pixels.reserve(static_cast<size_t>(out.width) * out.height);
     while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(&out.pixels[cinfo.output_scanline * out.width]);
-      jpeg_read_scanlines(&cinfo, &row, 1);
+      size_t row = cinfo.output_scanline;
+      out.pixels.resize((row + 1) * out.width);
+      JSAMPROW line = reinterpret_cast<JSAMPROW>(&out.pixels[row * out.width]);
+      jpeg_read_scanlines(&cinfo, &line, 1);
     }
     jpeg_finish_decompress(&cinfo);
-    ok = true;
+    return true;
   }
-  jpeg_destroy_decompress(&cinfo);
-  return ok;
+  return false;
 }
 
 // --- BMP ---------------------------------------------------------------
 
-bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string& error) {
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// SDL takes the whole surface for the size the header declares before it
+// reads a pixel, so the header is checked here first: the size against the
+// bounds, and for uncompressed rows whether the file holds them all. (Run
+// length coded rows may end early by design; their size bound is all.)
+bool admitBmp(const uint8_t* data, size_t size, const ImageSizeCheck& admit, std::string& error) {
+  if (size < 26) return true;  // SDL reports the short header
+  const uint32_t headerSize = le32(data + 14), offset = le32(data + 10);
+  int64_t width, height;
+  uint32_t bits, compression = 0;
+  if (headerSize == 12) {
+    width = le16(data + 18);
+    height = le16(data + 20);
+    bits = le16(data + 24);
+  } else {
+    if (size < 34) return true;
+    width = static_cast<int32_t>(le32(data + 18));
+    height = static_cast<int32_t>(le32(data + 22));
+    bits = le16(data + 28);
+    compression = le32(data + 30);
+  }
+  std::string problem = sizeProblem(width, height < 0 ? -height : height, admit);
+  const bool plainRows = compression == 0 || compression == 3 || compression == 6;
+  if (problem.empty() && plainRows) {
+    const uint64_t rowBytes = (uint64_t(width) * bits + 7) / 8, stride = (uint64_t(width) * bits + 31) / 32 * 4;
+    const uint64_t needed = stride * uint64_t((height < 0 ? -height : height) - 1) + rowBytes;
+    const uint64_t available = offset < size ? size - offset : 0;
+    if (needed > available)
+      problem = std::to_string(available) + " bytes of pixel data cannot hold " + std::to_string(width) + " x " +
+                std::to_string(height < 0 ? -height : height) + " pixels (truncated file)";
+  }
+  if (problem.empty()) return true;
+  error = "BMP: " + problem;
+  return false;
+}
+
+bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string& error, const ImageSizeCheck& admit) {
+  if (!admitBmp(data, size, admit, error)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
   if (!loaded) {
@@ -149,31 +254,41 @@ bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string& error)
     error = std::string("BMP: ") + SDL_GetError();
     return false;
   }
+  struct SurfaceGuard {
+    SDL_Surface* surface;
+    ~SurfaceGuard() { SDL_FreeSurface(surface); }
+  } guard{argb};
   out.width = argb->w;
   out.height = argb->h;
   out.pixels.resize(static_cast<size_t>(argb->w) * argb->h);
   for (int y = 0; y < argb->h; ++y) {
     std::memcpy(&out.pixels[static_cast<size_t>(y) * argb->w],
-                static_cast<uint8_t*>(argb->pixels) + y * argb->pitch, argb->w * 4u);
+                static_cast<uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch, argb->w * 4u);
   }
-  SDL_FreeSurface(argb);
   return true;
 }
 
 }  // namespace
 
-bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error) {
+// A failed allocation while decoding is a failed image, never an exception
+// for the caller: the file asked for more than there is.
+bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error, const ImageSizeCheck& admit) {
   static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   out = Image{};
   bool ok;
-  if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) {
-    ok = decodePng(data, size, out, error);
-  } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-    ok = decodeJpeg(data, size, out, error);
-  } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-    ok = decodeBmp(data, size, out, error);
-  } else {
-    error = "not a PNG, JPEG or BMP image";
+  try {
+    if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) {
+      ok = decodePng(data, size, out, error, admit);
+    } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+      ok = decodeJpeg(data, size, out, error, admit);
+    } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+      ok = decodeBmp(data, size, out, error, admit);
+    } else {
+      error = "not a PNG, JPEG or BMP image";
+      ok = false;
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory decoding the image";
     ok = false;
   }
   if (!ok) out = Image{};

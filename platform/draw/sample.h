@@ -19,7 +19,7 @@ struct Texels {
   int width, height;
 
   explicit Texels(const GraphView& g)
-      : base(g.row(0)), stride(static_cast<size_t>(g.image->width)), width(g.width), height(g.height) {}
+      : base(g.row(0)), stride(static_cast<size_t>(g.image().width)), width(g.width), height(g.height) {}
   const uint32_t* row(int y) const { return base + static_cast<size_t>(y) * stride; }
 };
 

@@ -2,11 +2,13 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/error.h"
+#include "platform/files/file.h"
 #include "platform/files/path.h"
 
 namespace pitvane::platform {
@@ -110,6 +112,56 @@ std::optional<int64_t> archiveEntrySize(const std::string& nativePath) {
   return static_cast<int64_t>(st.size);
 }
 
+namespace {
+
+// Deflate turns at most 258 bytes into 2 bits.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+
+// What the entry's data can hold: a stored entry its compressed size, a
+// deflated one that times the deflate limit; and no entry more than any file
+// is read whole. The reason when the claimed size is beyond that, or "".
+std::string sizeProblem(const zip_stat_t& st) {
+  if (st.size > kMaxWholeFileBytes)
+    return "claims " + std::to_string(st.size) + " bytes, more than the " +
+           std::to_string(kMaxWholeFileBytes >> 20) + " MiB a file may have";
+  if (!(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD)) return {};
+  uint64_t most = st.comp_method == ZIP_CM_STORE     ? st.comp_size
+                  : st.comp_method == ZIP_CM_DEFLATE ? st.comp_size * kDeflateMaxRatio
+                                                     : kMaxWholeFileBytes;
+  if (st.size > most)
+    return "damaged (claims " + std::to_string(st.size) + " bytes, but its " + std::to_string(st.comp_size) +
+           " bytes of data cannot hold that many)";
+  return {};
+}
+
+// Reads the entry's claimed size in pieces, so memory follows the data that
+// actually arrives; data that ends early is damage.
+bool readEntryData(zip_file_t* f, uint64_t size, std::vector<uint8_t>& bytes, std::string& why) {
+  try {
+    bytes.reserve(static_cast<size_t>(size));
+    while (bytes.size() < size) {
+      size_t piece = static_cast<size_t>(std::min<uint64_t>(size - bytes.size(), 65536));
+      size_t at = bytes.size();
+      bytes.resize(at + piece);
+      zip_int64_t got = zip_fread(f, bytes.data() + at, piece);
+      if (got <= 0) {
+        zip_error_t* err = zip_file_get_error(f);
+        why = got < 0 ? std::string("damaged (") + zip_error_strerror(err) + ")"
+                      : "damaged (its data ends after " + std::to_string(at) + " of " + std::to_string(size) +
+                            " bytes)";
+        return false;
+      }
+      bytes.resize(at + static_cast<size_t>(got));
+    }
+  } catch (const std::bad_alloc&) {
+    why = "out of memory reading it";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePath) {
   auto& s = state();
   std::lock_guard guard(s.lock);
@@ -119,6 +171,10 @@ std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePa
   zip_stat_t st;
   if (zip_stat_index(found->zip, found->index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     detail::fail(-1, where + " has no size");
+    return std::nullopt;
+  }
+  if (std::string problem = sizeProblem(st); !problem.empty()) {
+    detail::fail(-1, where + ": " + problem);
     return std::nullopt;
   }
   zip_file_t* f = zip_fopen_index(found->zip, found->index, 0);
@@ -131,13 +187,12 @@ std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePa
     zip_error_clear(found->zip);
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(st.size);
-  zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
-  bool ok = got == static_cast<zip_int64_t>(bytes.size());
-  std::string why = ok ? "" : zip_error_strerror(zip_file_get_error(f));
+  std::vector<uint8_t> bytes;
+  std::string why;
+  bool ok = readEntryData(f, st.size, bytes, why);
   zip_fclose(f);
   if (!ok) {
-    detail::fail(-1, where + ": damaged (" + why + ")");
+    detail::fail(-1, where + ": " + why);
     return std::nullopt;
   }
   return bytes;

@@ -28,6 +28,10 @@ struct FileTable {
   int nextHandle = 1;
 };
 
+std::string tooLargeText() {
+  return "larger than the " + std::to_string(kMaxWholeFileBytes >> 20) + " MiB a file may have";
+}
+
 FileTable& table() {
   // Never destroyed: shutdown() may run from an exit handler after the
   // static destructors of objects created later than it was registered.
@@ -35,16 +39,35 @@ FileTable& table() {
   return t;
 }
 
-std::optional<std::vector<uint8_t>> readPlainFile(const std::string& path) {
+// Reads at most kMaxWholeFileBytes and refuses a larger file, whatever its
+// size said when asked: a file can grow, and some report no size at all.
+std::optional<std::vector<uint8_t>> readPlainFile(const std::string& path, std::string& why) {
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  if (!f) {
+    why = "cannot be opened";
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  bool failed = std::ferror(f);
+  bool failed = false, tooLarge = false;
+  try {
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= kMaxWholeFileBytes)
+      bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t chunk[65536];
+    size_t n;
+    while (!tooLarge && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+      tooLarge = bytes.size() + n > kMaxWholeFileBytes;
+      if (!tooLarge) bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    failed = std::ferror(f);
+  } catch (const std::bad_alloc&) {
+    why = "out of memory reading it";
+    failed = true;
+  }
   std::fclose(f);
-  if (failed) return std::nullopt;
+  if (tooLarge) why = tooLargeText();
+  else if (failed && why.empty()) why = "cannot be read";
+  if (tooLarge || failed) return std::nullopt;
   return bytes;
 }
 
@@ -72,9 +95,12 @@ int64_t fileSize(const char* path) {
 
 std::optional<std::vector<uint8_t>> readWholeFile(const char* path) {
   if (!path) return std::nullopt;
-  if (auto plain = resolveSjisPath(path); plain && isRegularFile(*plain, nullptr)) {
-    if (auto bytes = readPlainFile(*plain)) return bytes;
-    detail::fail(-1, "file " + *plain + ": cannot be read");
+  int64_t size = 0;
+  if (auto plain = resolveSjisPath(path); plain && isRegularFile(*plain, &size)) {
+    std::string why;
+    if (uint64_t(size) > kMaxWholeFileBytes) why = tooLargeText();
+    else if (auto bytes = readPlainFile(*plain, why)) return bytes;
+    detail::fail(-1, "file " + *plain + ": " + why);
     return std::nullopt;
   }
   clearLastError();

@@ -33,8 +33,15 @@ int64_t fileTell(int handle);
 
 int fileClose(int handle);  // 0, or -1 for a bad handle
 
+// The largest file read whole (by readWholeFile, and so by fileOpen and every
+// loader): data files are scripts, tables, maps, images and sounds, and a
+// larger one is refused as damaged rather than read into memory.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(128) << 20;
+
 // The whole file in one go, for the layer's own loaders (graphs, sounds).
-// Records a failure naming the path when it cannot be read.
+// Records a failure naming the path when it cannot be read, is larger than
+// kMaxWholeFileBytes, or is an archive entry whose data is not what the
+// archive claims.
 std::optional<std::vector<uint8_t>> readWholeFile(const char* path);
 
 // Closes every open file (shut-down).

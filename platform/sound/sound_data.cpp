@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <new>
 
 namespace pitvane::platform::detail {
 
 namespace {
+
+// A Vorbis packet gives at most 4096 frames (half the longest block, 8192)
+// and takes at least two bytes of the file (one of data, one of lacing).
+constexpr uint64_t kMostOggFramesPerByte = 2048;
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -104,9 +110,12 @@ int SoundStream::read(int16_t* out, int frames) {
   int16_t scratch[4096];
   int maxFrames = std::min(frames, static_cast<int>(std::size(scratch)) / fileChannels_);
   int section = 0;
-  long bytes = ov_read(file_.get(), reinterpret_cast<char*>(scratch), maxFrames * fileChannels_ * 2, 0, 2, 1,
-                       &section);
-  if (bytes == OV_HOLE) return read(out, frames);  // a gap in the data: skip it
+  // A gap in the data (a lost page) is skipped. Each gap uses up data, so
+  // the loop ends, however many gaps a damaged file has.
+  long bytes;
+  do {
+    bytes = ov_read(file_.get(), reinterpret_cast<char*>(scratch), maxFrames * fileChannels_ * 2, 0, 2, 1, &section);
+  } while (bytes == OV_HOLE);
   if (bytes <= 0) return 0;
   int got = static_cast<int>(bytes / (2 * fileChannels_));
   for (int f = 0; f < got; ++f) {
@@ -115,7 +124,9 @@ int SoundStream::read(int16_t* out, int frames) {
   return got;
 }
 
-bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error) {
+namespace {
+
+bool decodeSoundData(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error) {
   out = SoundData{};
   if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return decodeWav(bytes, out, error);
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
@@ -132,14 +143,34 @@ bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::s
   out.rate = reader.rate();
   out.channels = reader.channels();
   out.frames = reader.frames();
+  // The length is the claim of the last page. A claim no file of this size
+  // could hold, or longer than a sound decoded whole may be, is refused at
+  // once; a streamed sound only ever reads what is there.
+  const uint64_t mostFrames = uint64_t(out.encoded.size()) * kMostOggFramesPerByte;
+  if (uint64_t(out.frames) > mostFrames) {
+    error = "Ogg Vorbis: damaged (claims " + std::to_string(out.frames) + " frames, more than its " +
+            std::to_string(out.encoded.size()) + " bytes can hold)";
+    out = SoundData{};
+    return false;
+  }
   if (stream) return true;
+  if (uint64_t(out.frames) * out.channels * sizeof(int16_t) > kMaxDecodedSoundBytes) {
+    error = "Ogg Vorbis: " + std::to_string(out.frames) + " frames are more than the " +
+            std::to_string(kMaxDecodedSoundBytes >> 20) + " MiB a sound decoded whole may take";
+    out = SoundData{};
+    return false;
+  }
 
-  out.samples.resize(static_cast<size_t>(out.frames) * out.channels);
+  // Samples are kept as they are decoded, so a claim longer than the data
+  // costs only what the data holds.
+  out.samples.reserve(static_cast<size_t>(out.frames) * out.channels);
   int64_t done = 0;
+  int16_t piece[2048];
   while (done < out.frames) {
-    int want = static_cast<int>(std::min<int64_t>(out.frames - done, 1024));
-    int got = reader.read(out.samples.data() + done * out.channels, want);
+    int want = static_cast<int>(std::min<int64_t>(out.frames - done, std::size(piece) / 2));
+    int got = reader.read(piece, want);
     if (got <= 0) break;
+    out.samples.insert(out.samples.end(), piece, piece + static_cast<size_t>(got) * out.channels);
     done += got;
   }
   out.encoded.clear();
@@ -151,6 +182,19 @@ bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::s
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+// A failed allocation is a failed sound, never an exception for the caller.
+bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error) {
+  try {
+    return decodeSoundData(std::move(bytes), stream, out, error);
+  } catch (const std::bad_alloc&) {
+    out = SoundData{};
+    error = "out of memory decoding the sound";
+    return false;
+  }
 }
 
 }  // namespace pitvane::platform::detail

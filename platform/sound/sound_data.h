@@ -20,8 +20,13 @@ struct SoundData {
   bool streamed() const { return !encoded.empty(); }
 };
 
+// The most samples a sound decoded whole may take: 256 MiB, about 25 minutes
+// of 44.1 kHz stereo. (A WAV file is bounded by the largest file read whole.)
+inline constexpr uint64_t kMaxDecodedSoundBytes = uint64_t(256) << 20;
+
 // Decodes `bytes` (a WAV or Ogg Vorbis file, told apart by content). With
-// `stream`, an Ogg file stays compressed. False with `error` set on failure.
+// `stream`, an Ogg file stays compressed. False with `error` set on failure,
+// including a length the file cannot hold or one beyond the bound above.
 bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error);
 
 // The bytes an Ogg decoder reads from.

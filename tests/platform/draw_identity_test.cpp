@@ -43,7 +43,7 @@ int randomGraph(std::mt19937& rng, int width, int height, bool derived) {
   int sheet = pv::makeGraph(sheetWidth, sheetHeight);
   pd::GraphView view;
   pd::findGraph(sheet, view);
-  for (uint32_t& p : view.image->pixels) p = randomTexel(rng);
+  for (uint32_t& p : view.group->image->pixels) p = randomTexel(rng);
   if (!derived) return sheet;
   return pv::deriveGraph(3, 2, width, height, sheet);
 }

@@ -158,3 +158,47 @@ TEST_F(Archives, WrongKeyAndDamagedArchiveFailWithTheirNames) {
   EXPECT_NE(pv::lastError().find("broken.dat"), std::string::npos) << pv::lastError();
   EXPECT_EQ(pv::fileSize((dir.path() + "/broken/f.txt").c_str()), -1);
 }
+
+// An entry's size in the archive's directory is a claim: one beyond what
+// its data could hold, or beyond what any file is read to, is a damaged
+// entry, refused before memory is taken for it.
+TEST_F(Archives, EntrySizesAreClaimsToCheck) {
+  const pvtest::Bytes data = toBytes("sixteen bytes!!\n");
+  const struct {
+    const char* folder;
+    uint64_t claim;
+    const char* problem;
+  } cases[] = {
+      {"claims-4g", 0xFFFFFFF0, "claims 4294967280 bytes, more than the 128 MiB a file may have"},
+      {"claims-2p62", uint64_t(1) << 62, "claims 4611686018427387904 bytes, more than the 128 MiB"},
+      {"claims-more-than-stored", 1000, "damaged (claims 1000 bytes, but its 16 bytes of data cannot hold that many)"},
+  };
+  for (const auto& c : cases) {
+    std::string archive = dir.write(std::string(c.folder) + ".dat", pvtest::zipClaiming("f.txt", data, c.claim));
+    std::string path = dir.path() + "/" + c.folder + "/f.txt";
+    EXPECT_EQ(pv::fileSize(path.c_str()), static_cast<int64_t>(c.claim));  // what the archive says
+    EXPECT_EQ(pv::fileOpen(path.c_str()), 0) << c.folder;
+    EXPECT_NE(pv::lastError().find(archive + ": entry f.txt: " + c.problem), std::string::npos) << pv::lastError();
+  }
+  // The same archive telling the truth reads.
+  dir.write("honest.dat", pvtest::zipClaiming("f.txt", data, data.size()));
+  EXPECT_EQ(readLines(dir.path() + "/honest/f.txt"), std::vector<std::string>{"sixteen bytes!!"});
+}
+
+// No file is read whole beyond a stated size, whatever reads it.
+TEST(Files, WholeFilesHaveASizeBound) {
+  ScratchDir dir;
+  std::string path = dir.write("big.wav", toBytes("RIFF"));
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(pv::kMaxWholeFileBytes + 1)), 0);  // sparse
+  EXPECT_EQ(pv::fileSize(path.c_str()), static_cast<int64_t>(pv::kMaxWholeFileBytes + 1));
+  EXPECT_EQ(pv::fileOpen(path.c_str()), 0);
+  EXPECT_NE(pv::lastError().find("big.wav: larger than the 128 MiB a file may have"), std::string::npos)
+      << pv::lastError();
+  EXPECT_FALSE(pv::readWholeFile(path.c_str()));
+
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(pv::kMaxWholeFileBytes)), 0);
+  auto whole = pv::readWholeFile(path.c_str());
+  ASSERT_TRUE(whole) << pv::lastError();
+  EXPECT_EQ(whole->size(), pv::kMaxWholeFileBytes);
+}
+

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,192 @@ void makeZip(const std::string& path, const std::vector<std::pair<std::string, B
     if (!key.empty()) zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, key.c_str());
   }
   if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
+}
+
+namespace {
+
+void put16(Bytes& b, uint16_t v) {
+  for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put64(Bytes& b, uint64_t v) {
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void putBig32(Bytes& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t zipCrc(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+  }
+  return ~crc;
+}
+
+void pngChunk(Bytes& b, const char* kind, const Bytes& body) {
+  putBig32(b, static_cast<uint32_t>(body.size()));
+  Bytes typed(kind, kind + 4);
+  typed.insert(typed.end(), body.begin(), body.end());
+  b.insert(b.end(), typed.begin(), typed.end());
+  putBig32(b, zipCrc(typed.data(), typed.size()));
+}
+
+// Ogg's CRC: polynomial 0x04C11DB7, not reflected, over the page with its
+// checksum field zero.
+uint32_t oggCrc(const uint8_t* data, size_t size) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= static_cast<uint32_t>(data[i]) << 24;
+    for (int k = 0; k < 8; ++k) crc = crc & 0x80000000 ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+  }
+  return crc;
+}
+
+std::vector<Bytes> oggPages(const Bytes& ogg) {
+  std::vector<Bytes> pages;
+  for (size_t pos = 0; pos + 27 <= ogg.size();) {
+    size_t segments = ogg[pos + 26], size = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) size += ogg[pos + 27 + i];
+    pages.emplace_back(ogg.begin() + pos, ogg.begin() + pos + size);
+    pos += size;
+  }
+  return pages;
+}
+
+void sealOggPage(Bytes& page) {
+  std::memset(page.data() + 22, 0, 4);
+  uint32_t crc = oggCrc(page.data(), page.size());
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+int64_t granuleOf(const Bytes& page) {
+  uint64_t g = 0;
+  for (int i = 7; i >= 0; --i) g = g << 8 | page[6 + i];
+  return static_cast<int64_t>(g);
+}
+
+Bytes joined(const std::vector<Bytes>& pages) {
+  Bytes out;
+  for (const Bytes& page : pages) out.insert(out.end(), page.begin(), page.end());
+  return out;
+}
+
+}  // namespace
+
+Bytes zipClaiming(const std::string& name, const Bytes& data, uint64_t claimedSize) {
+  const bool zip64 = claimedSize >= 0xFFFFFFFF;
+  const uint32_t crc = zipCrc(data.data(), data.size());
+  Bytes extra;
+  if (zip64) {
+    put16(extra, 1);
+    put16(extra, 16);
+    put64(extra, claimedSize);
+    put64(extra, data.size());
+  }
+  auto header = [&](Bytes& b, bool central) {
+    put32(b, central ? 0x02014B50 : 0x04034B50);
+    if (central) put16(b, 45);  // made by
+    put16(b, zip64 ? 45 : 20);  // needed to extract
+    put16(b, 0);                // flags
+    put16(b, 0);                // stored
+    put16(b, 0);                // time
+    put16(b, 0x21);             // date
+    put32(b, crc);
+    put32(b, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(data.size()));
+    put32(b, zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(claimedSize));
+    put16(b, static_cast<uint16_t>(name.size()));
+    put16(b, static_cast<uint16_t>(extra.size()));
+    if (central) {
+      put16(b, 0);  // comment
+      put16(b, 0);  // disk
+      put16(b, 0);  // internal attributes
+      put32(b, 0);  // external attributes
+      put32(b, 0);  // offset of the local header
+    }
+    b.insert(b.end(), name.begin(), name.end());
+    b.insert(b.end(), extra.begin(), extra.end());
+  };
+  Bytes zip;
+  header(zip, false);
+  zip.insert(zip.end(), data.begin(), data.end());
+  const uint32_t directoryAt = static_cast<uint32_t>(zip.size());
+  header(zip, true);
+  const uint32_t directorySize = static_cast<uint32_t>(zip.size()) - directoryAt;
+  put32(zip, 0x06054B50);
+  put16(zip, 0);
+  put16(zip, 0);
+  put16(zip, 1);
+  put16(zip, 1);
+  put32(zip, directorySize);
+  put32(zip, directoryAt);
+  put16(zip, 0);
+  return zip;
+}
+
+Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes header;
+  putBig32(header, width);
+  putBig32(header, height);
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  pngChunk(png, "IHDR", header);
+  pngChunk(png, "IDAT", {});
+  pngChunk(png, "IEND", {});
+  return png;
+}
+
+Bytes bmpDeclaring(int32_t width, int32_t height, uint16_t bits, uint32_t compression, const Bytes& pixelData) {
+  const uint32_t paletteSize = bits <= 8 ? 4u << bits : 0;
+  const uint32_t offset = 14 + 40 + paletteSize;
+  Bytes bmp = {'B', 'M'};
+  put32(bmp, offset + static_cast<uint32_t>(pixelData.size()));
+  put32(bmp, 0);
+  put32(bmp, offset);
+  put32(bmp, 40);
+  put32(bmp, static_cast<uint32_t>(width));
+  put32(bmp, static_cast<uint32_t>(height));
+  put16(bmp, 1);
+  put16(bmp, bits);
+  put32(bmp, compression);
+  put32(bmp, static_cast<uint32_t>(pixelData.size()));
+  put32(bmp, 2835);
+  put32(bmp, 2835);
+  put32(bmp, 0);
+  put32(bmp, 0);
+  bmp.resize(bmp.size() + paletteSize, 0);
+  bmp.insert(bmp.end(), pixelData.begin(), pixelData.end());
+  return bmp;
+}
+
+Bytes oggWithLastGranule(const Bytes& ogg, int64_t granule) {
+  std::vector<Bytes> pages = oggPages(ogg);
+  Bytes& last = pages.back();
+  for (int i = 0; i < 8; ++i) last[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+  sealOggPage(last);
+  return joined(pages);
+}
+
+Bytes oggWithGaps(const Bytes& ogg, int gaps) {
+  std::vector<Bytes> pages = oggPages(ogg);
+  size_t firstAudio = 0;
+  while (firstAudio < pages.size() && granuleOf(pages[firstAudio]) <= 0) ++firstAudio;
+  std::vector<Bytes> holey(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(firstAudio));
+  for (int k = 0; k < gaps; ++k) {
+    Bytes page(pages[0].begin(), pages[0].begin() + 27);  // the serial number of the stream
+    page[5] = 0;                                          // no flags
+    for (int i = 0; i < 8; ++i) page[6 + i] = 0xFF;       // no packet ends here
+    uint32_t number = 1000 + 2 * static_cast<uint32_t>(k);
+    for (int i = 0; i < 4; ++i) page[18 + i] = static_cast<uint8_t>(number >> (8 * i));
+    page[26] = 0;  // no segments
+    sealOggPage(page);
+    holey.push_back(page);
+  }
+  holey.insert(holey.end(), pages.begin() + static_cast<std::ptrdiff_t>(firstAudio), pages.end());
+  return joined(holey);
 }
 
 }  // namespace pvtest

@@ -43,4 +43,25 @@ void makeZip(const std::string& path, const std::vector<std::pair<std::string, B
 
 Bytes toBytes(const std::string& text);
 
+// Damaged files, made by hand where the encoders would refuse to write them.
+
+// A ZIP archive of one stored entry holding `data` whose headers claim
+// `claimedSize` bytes (in a ZIP64 record when that does not fit 32 bits).
+Bytes zipClaiming(const std::string& name, const Bytes& data, uint64_t claimedSize);
+
+// A PNG that declares width x height 8-bit RGBA pixels but holds only an
+// empty data chunk.
+Bytes pngHeaderOnly(uint32_t width, uint32_t height);
+
+// A BMP whose headers declare width x height at `bits` per pixel with the
+// given compression (0 plain rows, 1 RLE8), followed by `pixelData`.
+Bytes bmpDeclaring(int32_t width, int32_t height, uint16_t bits, uint32_t compression, const Bytes& pixelData);
+
+// An Ogg file whose last page claims `granule` as its end position.
+Bytes oggWithLastGranule(const Bytes& ogg, int64_t granule);
+
+// An Ogg file with `gaps` empty pages after its headers, each skipping a
+// page number, so that the decoder meets that many gaps in a row.
+Bytes oggWithGaps(const Bytes& ogg, int gaps);
+
 }  // namespace pvtest

@@ -91,23 +91,115 @@ TEST_F(Graphs, JpegColoursSurviveWithinTolerance) {
 TEST_F(Graphs, BadFilesFailNamingTheFile) {
   pvtest::Bytes png = pvtest::encodePng(4, 3, card());
   pvtest::Bytes jpeg = pvtest::encodeJpeg(32, 32, std::vector<uint32_t>(1024, 0xFF808080), 90);
+  // Noise, so that most of the file is coded pixels; cut inside them and
+  // closed with the end marker, libjpeg would only warn and fill with grey.
+  std::vector<uint32_t> noise(64 * 64);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  pvtest::Bytes noisy = pvtest::encodeJpeg(64, 64, noise, 90);
+  pvtest::Bytes jpegCutAtEnd(noisy.begin(), noisy.begin() + noisy.size() * 3 / 4);
+  jpegCutAtEnd.insert(jpegCutAtEnd.end(), {0xFF, 0xD9});
   struct Case {
     const char* name;
     pvtest::Bytes bytes;
+    const char* reason;  // in the message after the name
   } cases[] = {
-      {"truncated.png", pvtest::Bytes(png.begin(), png.begin() + png.size() / 2)},
-      {"header-only.png", pvtest::Bytes(png.begin(), png.begin() + 8)},
-      {"truncated.jpg", pvtest::Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
-      {"text.png", pvtest::toBytes("hello, not an image")},
-      {"empty.png", {}},
-      {"truncated.bmp", pvtest::Bytes({'B', 'M', 1, 2, 3})},
+      {"truncated.png", pvtest::Bytes(png.begin(), png.begin() + png.size() / 2), "PNG: "},
+      {"header-only.png", pvtest::Bytes(png.begin(), png.begin() + 8), "PNG: "},
+      {"truncated.jpg", pvtest::Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "JPEG: "},
+      {"cut-before-end-marker.jpg", jpegCutAtEnd, "JPEG: Corrupt JPEG data"},
+      {"text.png", pvtest::toBytes("hello, not an image"), "not a PNG, JPEG or BMP image"},
+      {"empty.png", {}, "no data"},
+      {"truncated.bmp", pvtest::Bytes({'B', 'M', 1, 2, 3}), "BMP: "},
+      // Headers declaring more pixels than any image may have, or than the
+      // file holds: refused before any pixel memory is taken.
+      {"huge-header.png", pvtest::pngHeaderOnly(16384, 16384), "PNG: image of 16384 x 16384 pixels is larger than allowed"},
+      {"tall-header.png", pvtest::pngHeaderOnly(1, 100000), "PNG: image of 1 x 100000 pixels is larger than allowed"},
+      {"empty-rows.png", pvtest::pngHeaderOnly(4096, 4096), "cannot hold 4096 x 4096 pixels"},
+      {"huge-header.bmp", pvtest::bmpDeclaring(60000, 60000, 24, 0, pvtest::Bytes(64, 0)),
+       "BMP: image of 60000 x 60000 pixels is larger than allowed"},
+      {"huge-rle.bmp", pvtest::bmpDeclaring(30000, 30000, 8, 1, {0, 1}),
+       "BMP: image of 30000 x 30000 pixels is larger than allowed"},
+      {"short-rows.bmp", pvtest::bmpDeclaring(64, 64, 24, 0, pvtest::Bytes(100, 0)), "cannot hold 64 x 64 pixels"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pv::loadGraph(dir.write(c.name, c.bytes).c_str()), -1) << c.name;
-    EXPECT_NE(pv::lastError().find(c.name), std::string::npos) << pv::lastError();
+    std::string message = pv::lastError();
+    EXPECT_NE(message.find(std::string(c.name) + ": " + c.reason), std::string::npos) << message;
   }
   EXPECT_EQ(pv::loadGraph((dir.path() + "/absent.png").c_str()), -1);
   EXPECT_NE(pv::lastError().find("absent.png"), std::string::npos) << pv::lastError();
+  EXPECT_EQ(pv::imageMemory(), 0u);
+}
+
+// Loads of one file share its decoded pixels, yet each load stays a graph
+// of its own: writing into one, or deleting it with everything derived from
+// it, leaves the others as they were.
+TEST_F(Graphs, LoadsOfOneFileShareTheirPixelsUntilWritten) {
+  std::string path = dir.write("card.png", pvtest::encodePng(4, 3, card()));
+  int first = pv::loadGraph(path.c_str());
+  ASSERT_GT(first, 0) << pv::lastError();
+  uint64_t once = pv::imageMemory();
+  int second = pv::loadGraph(path.c_str());
+  int secondCell = pv::deriveGraph(1, 1, 2, 2, second);
+  ASSERT_GT(secondCell, 0);
+  EXPECT_EQ(pv::imageMemory(), once);
+
+  const uint32_t original = drawnPixel(first, 1, 1);
+  ASSERT_EQ(pv::graphFilterBlt(secondCell, secondCell, pv::kFilterHsb, 0, 0, 0, 255), 0);
+  EXPECT_EQ(drawnPixel(second, 1, 1), 0xFFFFFFFFu);  // its own cell changed
+  EXPECT_EQ(drawnPixel(first, 1, 1), original);     // the other load did not
+  EXPECT_GT(pv::imageMemory(), once);
+
+  EXPECT_EQ(pv::deleteSharingGraph(second), 0);
+  EXPECT_EQ(pv::getGraphSize(secondCell, nullptr, nullptr), -1);
+  EXPECT_EQ(pv::getGraphSize(first, nullptr, nullptr), 0);
+  EXPECT_EQ(pv::imageMemory(), once);
+
+  // Written into, the file's pixels no longer stand for the file.
+  ASSERT_EQ(pv::graphFilterBlt(first, first, pv::kFilterHsb, 0, 0, 0, 255), 0);
+  int third = pv::loadGraph(path.c_str());
+  EXPECT_EQ(drawnPixel(third, 1, 1), original);
+  EXPECT_EQ(drawnPixel(first, 1, 1), 0xFFFFFFFFu);
+}
+
+// Images together stay within their bound: past it a load or a made graph
+// fails, and deleting one makes room again.
+TEST_F(Graphs, AllImagesTogetherHaveABound) {
+  const int side = 4096;  // 64 MiB each
+  const uint64_t each = uint64_t(side) * side * 4;
+  std::vector<int> made;
+  for (uint64_t held = 0; held + each <= pv::kMaxLiveImageBytes; held += each) {
+    made.push_back(pv::makeGraph(side, side));
+    ASSERT_GT(made.back(), 0) << pv::lastError();
+  }
+  EXPECT_EQ(pv::makeGraph(side, side), -1);
+  EXPECT_NE(pv::lastError().find("images would take more than 256 MiB"), std::string::npos) << pv::lastError();
+  std::string sheet = dir.write("sheet.png", pvtest::encodePng(side, 1, std::vector<uint32_t>(side, 0xFF102030)));
+  EXPECT_EQ(pv::loadGraph(sheet.c_str()), -1);
+  EXPECT_NE(pv::lastError().find("sheet.png: PNG: images would take more than"), std::string::npos)
+      << pv::lastError();
+  ASSERT_EQ(pv::deleteGraph(made.back()), 0);
+  EXPECT_GT(pv::loadGraph(sheet.c_str()), 0) << pv::lastError();
+}
+
+// Rectangles and positions from scripts and files are compared without
+// wrapping around the int range.
+TEST_F(Graphs, RectanglesNearTheIntRangeNeverWrap) {
+  int g = pv::makeGraph(64, 64);
+  const struct {
+    int x, y, width, height;
+  } outside[] = {
+      {1073741824, 0, 1073741824, 1}, {0, 1073741824, 1, 1073741824}, {1, 0, 2147483647, 1},
+      {0, 1, 1, 2147483647},          {2147483647, 0, 1, 1},
+  };
+  for (const auto& r : outside) {
+    EXPECT_EQ(pv::deriveGraph(r.x, r.y, r.width, r.height, g), -1) << r.x << " " << r.y;
+  }
+  const int far = 2147483647 - 8, nearFar = -2147483647 - 1 + 8;
+  EXPECT_EQ(pv::drawRectGraph(far, far, 0, 0, 64, 64, g, true, false), 0);
+  EXPECT_EQ(pv::drawRectGraph(nearFar, nearFar, 0, 0, 64, 64, g, true, true), 0);
+  EXPECT_EQ(pv::drawRectGraph(0, 0, -2147483647 - 1, 0, 64, 64, g, true, false), 0);
+  EXPECT_EQ(pv::drawRectGraph(far, 0, -2147483647 - 1, 0, 2147483647, 64, g, true, false), 0);
 }
 
 TEST_F(Graphs, DerivedRectanglesShareThePixels) {

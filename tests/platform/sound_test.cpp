@@ -207,3 +207,46 @@ TEST_F(Sounds, BadFilesAndHandles) {
   EXPECT_EQ(pv::deleteSound(s), -1);
   EXPECT_EQ(pv::setSoundDataMode(9), -1);
 }
+
+// An Ogg file's length is what its last page claims: a claim the file
+// cannot hold is refused at once instead of sizing the decoded samples.
+TEST_F(Sounds, OggLengthClaimsAreCheckedBeforeDecoding) {
+  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
+  const struct {
+    const char* name;
+    int64_t granule;
+  } cases[] = {
+      {"claims-2p62.ogg", int64_t(1) << 62},
+      {"claims-2p40.ogg", int64_t(1) << 40},
+      {"claims-3e8.ogg", 300000000},
+  };
+  for (int mode : {0, 3}) {
+    pv::setSoundDataMode(mode);
+    for (const auto& c : cases) {
+      EXPECT_EQ(pv::loadSound(dir.write(c.name, pvtest::oggWithLastGranule(ogg, c.granule)).c_str()), -1) << c.name;
+      EXPECT_NE(pv::lastError().find(std::string(c.name) + ": Ogg Vorbis: damaged (claims " +
+                                     std::to_string(c.granule) + " frames, more than its"),
+                std::string::npos)
+          << pv::lastError();
+    }
+  }
+}
+
+// Lost pages are skipped, however many come in a row, both when the sound
+// is decoded whole and when it is decoded while it plays.
+TEST_F(Sounds, ManyGapsInAnOggFileAreSkipped) {
+  std::vector<int16_t> samples = ramp(20000);
+  pvtest::Bytes holey = pvtest::oggWithGaps(pvtest::encodeOgg(samples, 2, 44100), 2000);
+  int whole = load("holey.ogg", holey);
+  ASSERT_EQ(pv::getSoundTotalFrames(whole), 20000);
+  pv::playSound(whole, pv::kPlayBack);
+  std::vector<int16_t> decoded = mix(20000);
+  pv::stopSound(whole);
+
+  pv::setSoundDataMode(3);
+  int streamed = load("holey-streamed.ogg", holey);
+  ASSERT_EQ(pv::getSoundTotalFrames(streamed), 20000);
+  pv::playSound(streamed, pv::kPlayBack);
+  EXPECT_EQ(mix(20000), decoded);
+}
+

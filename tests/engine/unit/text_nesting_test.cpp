@@ -7,6 +7,7 @@
 namespace {
 
 using pitvane::engine::jsonNestingDepth;
+using pitvane::engine::jsonValueBound;
 using pitvane::engine::xmlNestingDepth;
 
 struct Case {
@@ -25,6 +26,26 @@ TEST(TextNesting, JsonCountsArraysAndObjectsOutsideStrings) {
       {"[[[", 3},  // unclosed: still as deep as the parser would go
   };
   for (const Case& c : cases) EXPECT_EQ(jsonNestingDepth(c.text), c.depth) << c.text;
+}
+
+// Never fewer than the values the reader makes; commas and brackets inside
+// strings are text.
+TEST(TextNesting, JsonValueBoundCountsCommasAndOpeningsOutsideStrings) {
+  const struct {
+    const char* text;
+    std::size_t values, bound;
+  } cases[] = {
+      {"", 0, 1},
+      {"12", 1, 1},
+      {"[]", 1, 3},
+      {"[1, 2, 3]", 4, 5},
+      {R"({"a": [1, {"b": []}], "c": "x,y[{"})", 6, 11},
+      {R"(["\",[", "\\", 1])", 4, 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(jsonValueBound(c.text), c.bound) << c.text;
+    EXPECT_GE(jsonValueBound(c.text), c.values) << c.text;
+  }
 }
 
 TEST(TextNesting, XmlCountsElementsNotMarkupInsideText) {

@@ -168,37 +168,41 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// Each damage is refused, and the problem says what is wrong.
 TEST(ArchiveIo, DamagedBookkeepingIsRefused) {
     const std::string& good = sampleText();
     // The first pointer declares class 5 (Square), a later one class 7 (Label).
     const struct {
         const char* what;
         std::string text;
+        const char* problem;
     } cases[] = {
-        {"class number skips ahead", replaced(good, "class_id=\"7\" class_name=\"Label\"", "class_id=\"9\" class_name=\"Label\"")},
-        {"negative class number", replaced(good, "class_id=\"7\" class_name=\"Label\"", "class_id=\"-5\" class_name=\"Label\"")},
-        {"null pointer", replaced(good, "class_id=\"7\" class_name=\"Label\"", "class_id=\"-1\" class_name=\"Label\"")},
-        {"class declared twice", replaced(good, "class_name=\"Label\"", "class_name=\"Square\"")},
-        {"unknown class", replaced(good, "class_name=\"Label\"", "class_name=\"Circle\"")},
-        {"pointer to a non-pointer class", replaced(good, "class_id_reference=\"5\" object_id=\"_1\"", "class_id_reference=\"4\" object_id=\"_1\"")},
-        {"reference to another class's object", replaced(good, "version=\"0\" object_id=\"_2\"", "version=\"0\" object_id_reference=\"_0\"")},
-        {"object number skips ahead", replaced(good, "object_id=\"_1\"", "object_id=\"_5\"")},
-        {"huge count", replaced(good, "<count>3</count>", "<count>4000000000</count>")},
-        {"negative count", replaced(good, "<count>3</count>", "<count>-1</count>")},
-        {"version above ours", replaced(good, "class_name=\"Label\" tracking_level=\"1\" version=\"0\"", "class_name=\"Label\" tracking_level=\"1\" version=\"3\"")},
-        {"wrong top-level element", replaced(good, "<Drawing ", "<Picture ")},
-        {"no closing tag", replaced(good, "</boost_serialization>", "")},
-        {"text after the end", good + "<x/>"},
-        {"wrong signature", replaced(good, "serialization::archive", "serialization::archivf")},
-        {"tag mismatch", replaced(good, "</scale>", "</scal>")},
+        {"class number skips ahead", replaced(good, "class_id=\"7\" class_name=\"Label\"", "class_id=\"9\" class_name=\"Label\""), "a class number out of sequence"},
+        {"negative class number", replaced(good, "class_id=\"7\" class_name=\"Label\"", "class_id=\"-5\" class_name=\"Label\""), "a class number out of sequence"},
+        {"null pointer", replaced(good, "class_id=\"7\" class_name=\"Label\"", "class_id=\"-1\" class_name=\"Label\""), "a null pointer"},
+        {"class declared twice", replaced(good, "class_name=\"Label\"", "class_name=\"Square\""), "a class declared twice"},
+        {"unknown class", replaced(good, "class_name=\"Label\"", "class_name=\"Circle\""), "unregistered class"},
+        {"pointer to a non-pointer class", replaced(good, "class_id_reference=\"5\" object_id=\"_1\"", "class_id_reference=\"4\" object_id=\"_1\""), "a pointer to a class that was not read through a pointer"},
+        {"reference to another class's object", replaced(good, "version=\"0\" object_id=\"_2\"", "version=\"0\" object_id_reference=\"_0\""), "an object reference of the wrong kind"},
+        {"object number skips ahead", replaced(good, "object_id=\"_1\"", "object_id=\"_5\""), "an object number out of sequence"},
+        {"huge count", replaced(good, "<count>3</count>", "<count>4000000000</count>"), "a count larger than the archive"},
+        {"negative count", replaced(good, "<count>3</count>", "<count>-1</count>"), "a count that is not a number"},
+        {"version above ours", replaced(good, "class_name=\"Label\" tracking_level=\"1\" version=\"0\"", "class_name=\"Label\" tracking_level=\"1\" version=\"3\""), "class version"},
+        {"wrong top-level element", replaced(good, "<Drawing ", "<Picture "), "the top-level element is not Drawing"},
+        {"no closing tag", replaced(good, "</boost_serialization>", ""), "the archive is not closed"},
+        {"text after the end", good + "<x/>", "text after the end of the archive"},
+        {"wrong signature", replaced(good, "serialization::archive", "serialization::archivf"), "invalid signature"},
+        {"tag mismatch", replaced(good, "</scale>", "</scal>"), "an end tag that does not close the element opened last"},
         // Longer than the name the reader expects there: must not be compared past its end.
-        {"long end tag", replaced(good, "</scale>", "</scale_and_then_a_good_deal_more>")},
-        {"end tag of an outer element", replaced(good, "</scale>", "</Drawing>")},
+        {"long end tag", replaced(good, "</scale>", "</scale_and_then_a_good_deal_more>"), "an end tag that does not close the element opened last"},
+        {"end tag of an outer element", replaced(good, "</scale>", "</Drawing>"), "an end tag that does not close the element opened last"},
+        {"a real that is not a number", replaced(good, "<scale>", "<scale>x"), "a value that is not of its field's kind"},
+        {"cut inside a real", good.substr(0, good.find("<scale>") + 7), "the archive ends in the middle of a value"},
     };
     for (const auto& c : cases) {
         Drawing read;
         std::string problem = readArchiveText(c.text, "Drawing", read);
-        EXPECT_NE(problem.find("malformed archive"), std::string::npos) << c.what << ": " << problem;
+        EXPECT_NE(problem.find(std::string("malformed archive (") + c.problem), std::string::npos) << c.what << ": " << problem;
     }
 }
 

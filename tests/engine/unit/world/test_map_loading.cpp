@@ -177,14 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMap{R"({"properties": {}, "tilesets": [{"image": "t.png", "imagewidth": 100000,
                       "imageheight": 100000, "tilewidth": 1, "tileheight": 1}], "layers": []})",
                   "a tileset of 100000 x 100000 cells is too large \\(at most 16777216\\)"},
-        // Each within the limit, too many together.
+        // Each within the limit, too many bytes together: layers of cells, and
+        // tiles, each of which costs its graph as well.
         BrokenMap{R"({"width": 4096, "height": 4096, "properties": {}, "tilesets": [],
-                      "layers": [{"type": "tilelayer", "data": []}, {"type": "tilelayer", "data": []}]})",
-                  "the tilesets and tile layers hold more than 16777216 cells in all"},
+                      "layers": [{"type": "tilelayer", "data": []}, {"type": "tilelayer", "data": []},
+                                 {"type": "tilelayer", "data": []}]})",
+                  "the tilesets and tile layers need more than 128 MiB"},
         BrokenMap{R"({"width": 4096, "height": 4096, "properties": {}, "tilesets": [
-                      {"image": "t.png", "imagewidth": 1, "imageheight": 1, "tilewidth": 1, "tileheight": 1}],
+                      {"image": "t.png", "imagewidth": 1024, "imageheight": 1024, "tilewidth": 1, "tileheight": 1}],
                       "layers": [{"type": "tilelayer", "data": []}]})",
-                  "the tilesets and tile layers hold more than 16777216 cells in all"},
+                  "the tilesets and tile layers need more than 128 MiB"},
+        BrokenMap{R"({"properties": {}, "tilesets": [{"image": "t.png", "imagewidth": 4096,
+                      "imageheight": 4096, "tilewidth": 1, "tileheight": 1}], "layers": []})",
+                  "the tilesets and tile layers need more than 128 MiB"},
         BrokenMap{R"({"properties": {}, "tilesets": [], "layers": [)", "line 1: .*"},
         BrokenMap{"{\"properties\": {\"name\": \"\xff\"}, \"tilesets\": [], \"layers\": []}", "line 1: .*"}));
 
@@ -197,6 +202,21 @@ TEST(MapLoading, DeeplyNestedJsonIsRefusedBeforeParsing) {
   h.root = game.root();
   EXPECT_EXIT(h.load("deep"), ::testing::ExitedWithCode(1),
               "data/map/deep/map.json: nested more than 256 levels deep\n$");
+}
+
+// The reader keeps every value of the file in a tree node some hundred times
+// its text: a map of more values than a level needs is refused before
+// reading, however small each value is.
+TEST(MapLoading, MapsOfTooManyValuesAreRefusedBeforeParsing) {
+  TempGame game("values");
+  std::string zeros;
+  for (int i = 0; i < (1 << 20); ++i) zeros += "0,";
+  game.writeMap("many", R"({"properties": {}, "tilesets": [], "layers": [{"type": "tilelayer", "name": "collision",
+                            "data": [)" + zeros + "0]}]}");
+  MapHarness h;
+  h.root = game.root();
+  EXPECT_EXIT(h.load("many"), ::testing::ExitedWithCode(1),
+              "data/map/many/map.json: holds more than 1048576 values\n$");
 }
 
 }  // namespace

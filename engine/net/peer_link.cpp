@@ -19,17 +19,20 @@ void PeerLink::readSome() {
                                                                       std::size_t count) { self->onRead(error, count); }));
 }
 
-// A read error, the peer closing, or a line past the size limit ends the
-// link. Lines handed on after a close would belong to a dead link, so the
-// closed flag is checked after every line.
+// A read error, the peer closing, a line past the size limit or a line the
+// owner refuses ends the link. Lines handed on after a close or a refusal
+// would belong to a dead link, so both are checked before every line.
 void PeerLink::onRead(const boost::system::error_code& error, std::size_t count) {
   if (closed_) return;
   if (error) return breakLink();
-  counters_.received += count;
+  bool refused = false;
   bool withinLimit = splitter_.feed(std::string_view(readBuffer_.data(), count), [&](std::string_view line) {
-    if (!closed_) owner_.onLine(*this, line);
+    if (!closed_ && !refused) refused = !owner_.onLine(*this, line);
   });
-  if (!withinLimit) return breakLink();
+  // Counted once handled: a count that has reached the bytes sent means
+  // their lines are queued.
+  counters_.received += count;
+  if (!withinLimit || refused) return breakLink();
   readSome();
 }
 

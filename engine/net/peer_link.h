@@ -23,10 +23,11 @@ using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
 class PeerLink;
 
-// What a link reports to its owner (on the strand).
+// What a link reports to its owner (on the strand). An owner that cannot
+// take a line returns false from onLine, and the link breaks.
 class LinkOwner {
 public:
-  virtual void onLine(const PeerLink& link, std::string_view line) = 0;
+  virtual bool onLine(const PeerLink& link, std::string_view line) = 0;
   virtual void onBroken(const PeerLink& link) = 0;
 
 protected:
@@ -55,13 +56,15 @@ public:
   // Shuts down and closes the socket (errors ignored); pending operations
   // complete with an error that nobody reports.
   void close();
+  // Ends the link as a network failure does: the owner hears onBroken, then
+  // the socket closes. Nothing once closed.
+  void breakLink();
 
 private:
   void readSome();
   void onRead(const boost::system::error_code& error, std::size_t count);
   void writeFront();
   void onWrite(const boost::system::error_code& error, std::size_t count);
-  void breakLink();
 
   Strand strand_;
   boost::asio::ip::tcp::socket socket_;

@@ -176,9 +176,21 @@ bool PeerService::beginSession(uint64_t generation) {
   return current;
 }
 
-void PeerService::onLine(const PeerLink& link, std::string_view line) {
-  if (!isCurrent(link)) return;
-  dispatchLine(line, link.generation(), events_);
+void PeerService::breakLink() {
+  runOnStrand([this] {
+    if (link_) link_->breakLink();
+  });
+}
+
+// A peer whose lines the queue can no longer take sends faster than the game
+// takes them: it is cut off like one whose line never ends. What it still had
+// queued goes with it: its texts would only reach the receive handler that
+// the loss clears, one failed call each.
+bool PeerService::onLine(const PeerLink& link, std::string_view line) {
+  if (!isCurrent(link)) return true;
+  if (dispatchLine(line, link.generation(), events_) != LineOutcome::Refused) return true;
+  events_.dropPeerLines();
+  return false;
 }
 
 // A break seen here is the only disconnect the main thread does not make

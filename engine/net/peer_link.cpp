@@ -38,6 +38,9 @@ void PeerLink::onRead(const boost::system::error_code& error, std::size_t count)
 
 void PeerLink::send(std::string line) {
   if (closed_) return;
+  std::size_t cost = line.size() + kUnsentLineCost;
+  if (cost > kMaxUnsentBytes - unsentBytes_) return breakLink();
+  unsentBytes_ += cost;
   outgoing_.push_back(std::move(line));
   if (!writing_) writeFront();
 }
@@ -57,6 +60,7 @@ void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count
   if (closed_) return;
   if (error) return breakLink();
   counters_.sent += count;
+  unsentBytes_ -= outgoing_.front().size() + kUnsentLineCost;
   outgoing_.pop_front();
   if (!outgoing_.empty()) writeFront();
 }

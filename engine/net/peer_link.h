@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -18,6 +19,12 @@
 #include "engine/net/line_codec.h"
 
 namespace pitvane::engine::net {
+
+// Lines waiting to go out may hold this much (each line counting its bytes
+// and kUnsentLineCost more): a peer that reads nothing while this side
+// sends would otherwise grow the queue without end.
+inline constexpr std::size_t kMaxUnsentBytes = std::size_t(16) << 20;
+inline constexpr std::size_t kUnsentLineCost = 64;
 
 using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
@@ -51,7 +58,9 @@ public:
   // Starts the chain of reads: the next read starts only after the lines of
   // the previous one are handled, so lines are handled in arrival order.
   void startReading();
-  // Queues one line; it goes out after every line queued before it.
+  // Queues one line; it goes out after every line queued before it. A line
+  // that would pass kMaxUnsentBytes breaks the link instead: the peer has
+  // stopped reading.
   void send(std::string line);
   // Shuts down and closes the socket (errors ignored); pending operations
   // complete with an error that nobody reports.
@@ -74,6 +83,7 @@ private:
   LineSplitter splitter_;
   std::array<char, 4096> readBuffer_{};
   std::deque<std::string> outgoing_;
+  std::size_t unsentBytes_ = 0;
   bool writing_ = false;
   bool closed_ = false;
 };

@@ -162,7 +162,9 @@ void PeerService::disconnect() {
 bool PeerService::send(std::string line) {
   if (role_ == kNoRole) return false;
   boost::asio::post(strand_, [this, line = std::move(line)]() mutable {
-    if (link_ && role_ != kNoRole) link_->send(std::move(line));
+    // Held here: a send that breaks the link drops the service's hold on it.
+    std::shared_ptr<PeerLink> link = link_;
+    if (link && role_ != kNoRole) link->send(std::move(line));
   });
   return true;
 }

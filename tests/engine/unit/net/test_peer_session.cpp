@@ -8,6 +8,7 @@
 
 #include "engine/net/event_fifo.h"
 #include "engine/net/line_codec.h"
+#include "engine/net/peer_link.h"
 #include "engine/net/peer_session.h"
 #include "tests/engine/net_support/loopback_peer.h"
 #include "tests/engine/net_support/session_play.h"
@@ -179,6 +180,22 @@ TEST(PeerSession, APeerFasterThanTheGameIsCutOffAtTheQueuesBound) {
       }
     }
   }
+}
+
+// A peer that reads nothing while this side sends: what waits to go out is
+// bounded, and past the bound the link breaks.
+TEST(PeerSession, APeerThatReadsNothingIsCutOffOnceTheUnsentLinesPassTheBound) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  const std::string line = encodeText(std::string(kMaxLineBytes - 3, 'x'));
+  std::size_t lines = kMaxUnsentBytes / line.size() + 32;
+  for (std::size_t i = 0; i < lines && session.service().send(line); ++i) {
+  }
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen.back(), "lost");
+  EXPECT_EQ(session.service().role(), kNoRole);
 }
 
 // A peer that stays connected but sends nothing more: the frame waits no

@@ -35,12 +35,24 @@ void onExit() {
   if (platform::isInitialised()) platform::shutdown();
 }
 
-void applyScreen(const ScreenGeometry& screen) {
+// The platform refuses a window size it cannot make (zero, negative, too
+// large). The window then has the default size, and the logical screen that
+// map drawing culls against must say the same, or no cell is ever drawn.
+ScreenGeometry applyScreen(ScreenGeometry screen) {
+  if (!screen.windowed) platform::setFullScreenDisplayArea(screen.areaX1, screen.areaY1, screen.areaX2, screen.areaY2);
+  if (platform::setGraphMode(screen.width, screen.height, 32, 60) == -1) {
+    ScreenGeometry fallback = screenGeometry(SystemSettings{}, DisplaySettings{});
+    std::fprintf(stderr,
+                 "pitvane: data/system/system.xylo: SCREEN_WIDTH x SCREEN_HEIGHT %d x %d is not a window size; "
+                 "the window is %d x %d\n",
+                 screen.width, screen.height, fallback.width, fallback.height);
+    screen = fallback;
+    platform::setGraphMode(screen.width, screen.height, 32, 60);
+  }
   screenSize()[0] = screen.width;
   screenSize()[1] = screen.height;
-  if (!screen.windowed) platform::setFullScreenDisplayArea(screen.areaX1, screen.areaY1, screen.areaX2, screen.areaY2);
-  platform::setGraphMode(screen.width, screen.height, 32, 60);
   platform::setWindowMode(screen.windowed);
+  return screen;
 }
 
 // The system script is read only here, before the window exists; its code
@@ -54,8 +66,7 @@ void initSystem() {
   ScriptValue systemScript = CScriptHost::instance().result();
   SystemSettings system = readSystemSettings(systemScript);
   platform::setWindowTitle(system.title.c_str());
-  ScreenGeometry screen = screenGeometry(system, readDisplaySettings("config.dat"));
-  applyScreen(screen);
+  ScreenGeometry screen = applyScreen(screenGeometry(system, readDisplaySettings("config.dat")));
 
   platform::setLogOutput(false);
   platform::setWaitVSync(true);

@@ -64,6 +64,12 @@ void CActor::applyPendingTransition() {
 
 // The preset's "passive" runs first; a motion whose steps have run out ends
 // the frame before any movement, so a finished actor stays where it is.
+// A motion that comes back to a step without one that waits in between (a
+// transition to itself with image waits of 0 or less, or a script step that
+// asks for its own motion again) would never leave the loop: after
+// kMaxStepsPerFrame steps the frame goes on with movement and deltas as
+// after a wait (but with no wait to count down), and the next frame runs the
+// steps from where this one stopped.
 void CActor::update() {
     if (preset && preset->xylo_passive) {
         callScript(scriptMember(preset->scriptCode, "passive"), preset->scriptCode, {value()});
@@ -71,7 +77,7 @@ void CActor::update() {
     }
     applyPendingTransition();
     if (exitFlag) return;
-    while (wait <= 0) {
+    for (int stepsRun = 0; wait <= 0 && stepsRun < kMaxStepsPerFrame; ++stepsRun) {
         if (!motion || step >= motion->size()) return;
         (*motion)[step]->run(*this);
         if (pendingMotion)
@@ -80,6 +86,7 @@ void CActor::update() {
             ++step;
         if (exitFlag) return;
     }
+    bool waiting = wait > 0;
     physics();
     scaleX += scaleDX;
     scaleY += scaleDY;
@@ -87,7 +94,7 @@ void CActor::update() {
     if (scaleY < 0) scaleY = 0;
     rotation += rotationDelta;
     blendParam += blendDelta;
-    wait -= 1;
+    if (waiting) wait -= 1;
 }
 
 // A limit is a terminal speed in the direction of its sign.

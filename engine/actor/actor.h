@@ -23,6 +23,9 @@ class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mo
 public:
     static HostClassRecord scriptClass;
     using Filter = std::function<void(CActor&, int source, int target)>;
+    // The most motion steps one update runs (stated in README.md); only a
+    // motion that loops without waiting comes near it.
+    static constexpr int kMaxStepsPerFrame = 10000;
 
     CActor();
     virtual ~CActor();

@@ -53,12 +53,16 @@ CInput::CInput(InputSource& source, NetworkInputLink& link) : source_(source), l
 // a network game is waiting for its peer.
 void CInput::update() {
   applyConsumed();
-  if (source_.keyboardState()[kEscapeKey] == 1) endProcess(0);
+  if (escapePressed()) endProcess(0);
   link_.ensureNetworkManager();
   std::array<ButtonWord, kPlayers> words{};
   if (!link_.lockstepWords(*this, words)) words = readLocalWords();
   push(words);
 }
+
+// A fresh snapshot of the keyboard: the lockstep wait asks again and again
+// within one frame.
+bool CInput::escapePressed() { return source_.keyboardState()[kEscapeKey] == 1; }
 
 // Each entry is tested against the raw word, so a swap of two bits works
 // whichever entry comes first.

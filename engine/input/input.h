@@ -57,6 +57,8 @@ class CInput {
   // The first pad and the keys bound to it, through player 0's key
   // configuration: the word a lockstep side sends, whichever player it is.
   ButtonWord firstPadWord();
+  // Esc is down in the keyboard snapshot taken now.
+  bool escapePressed();
 
   std::array<ButtonHistory, kPlayers> history;
   std::array<ButtonHistory, kPlayers> mirroredHistory;

@@ -19,7 +19,8 @@ public:
   bool lockstepWords(CInput& input, std::array<ButtonWord, 2>& words) override {
     CP2P& manager = CP2P::instance();
     if (!manager.session().lockstepOn()) return false;
-    std::optional<net::PlayedWords> played = manager.lockstepWords(int32_t(input.firstPadWord()));
+    std::optional<net::PlayedWords> played =
+        manager.lockstepWords(int32_t(input.firstPadWord()), [&input] { return input.escapePressed(); });
     if (!played) return false;
     words = {ButtonWord((*played)[0]), ButtonWord((*played)[1])};
     return true;

@@ -7,19 +7,19 @@
 
 namespace pitvane::engine::net {
 
-bool dispatchLine(std::string_view line, uint64_t generation, EventFifo& events) {
+LineOutcome dispatchLine(std::string_view line, uint64_t generation, EventFifo& events) {
   std::optional<ProtocolLine> parsed = parseLine(line);
-  if (!parsed) return false;
-  std::visit(
-      [&](auto&& value) {
+  if (!parsed) return LineOutcome::Ignored;
+  PeerEvent event = std::visit(
+      [&](auto&& value) -> PeerEvent {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, KeysLine>) events.push(KeysEvent{generation, value.keys, value.slot});
-        else if constexpr (std::is_same_v<T, TextLine>) events.push(TextEvent{std::move(value.text)});
-        else if constexpr (std::is_same_v<T, StartSyncLine>) events.push(ResetEvent{generation, true});
-        else events.push(ResetEvent{generation, false});
+        if constexpr (std::is_same_v<T, KeysLine>) return KeysEvent{generation, value.keys, value.slot};
+        else if constexpr (std::is_same_v<T, TextLine>) return TextEvent{std::move(value.text)};
+        else if constexpr (std::is_same_v<T, StartSyncLine>) return ResetEvent{generation, true};
+        else return ResetEvent{generation, false};
       },
       *parsed);
-  return true;
+  return events.push(std::move(event)) ? LineOutcome::Queued : LineOutcome::Refused;
 }
 
 }  // namespace pitvane::engine::net

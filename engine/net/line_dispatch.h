@@ -8,8 +8,13 @@
 
 namespace pitvane::engine::net {
 
-// Queues the event of one line from the link of `generation`; true when the
-// line meant something.
-bool dispatchLine(std::string_view line, uint64_t generation, EventFifo& events);
+enum class LineOutcome {
+  Ignored,  // the line means nothing
+  Queued,   // its event is queued
+  Refused,  // the queue holds all a peer may queue: the peer is too fast
+};
+
+// Queues the event of one line from the link of `generation`.
+LineOutcome dispatchLine(std::string_view line, uint64_t generation, EventFifo& events);
 
 }  // namespace pitvane::engine::net

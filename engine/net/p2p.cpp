@@ -104,11 +104,16 @@ void CP2P::onLinkResult(uint64_t operation, bool ok) {
   });
 }
 
-// The handler is the one stored when the slot runs, not when the text came.
-void CP2P::onText(std::string text) {
-  CSceneManager::instance().connectOneShot([this, text = std::move(text)] {
-    ScriptValue handler = recvHandler_;
-    callBack(handler, {ScriptString(text.data(), uint32_t(text.size()))});
+// One slot for the whole batch: a slot per text made a peer's flood cost
+// the frame signal a connection each. The handler is read again for every
+// text, the one stored at that moment, so a handler that replaces itself
+// takes effect from the next text on, as with one slot per text.
+void CP2P::onTexts(std::vector<std::string> texts) {
+  CSceneManager::instance().connectOneShot([this, texts = std::move(texts)] {
+    for (const std::string& text : texts) {
+      ScriptValue handler = recvHandler_;
+      callBack(handler, {ScriptString(text.data(), uint32_t(text.size()))});
+    }
   });
 }
 
@@ -116,13 +121,14 @@ void CP2P::onText(std::string text) {
 void CP2P::onLinkLost() { recvHandler_ = ScriptValue(); }
 
 // The wait sleeps 1 ms and pumps window messages between tries, so the
-// window stays responsive; a window closed meanwhile ends the program as
-// the frame loop would.
-std::optional<PlayedWords> CP2P::lockstepWords(int32_t local) {
+// window stays responsive; a window closed or Esc pressed meanwhile ends the
+// program as the frame loop and the input step would.
+std::optional<PlayedWords> CP2P::lockstepWords(int32_t local, const std::function<bool()>& escapePressed) {
   if (!session_.lockstepOn()) return std::nullopt;
-  return session_.exchange(local, [] {
+  return session_.exchange(local, [&escapePressed] {
     pitvane::platform::sleepMilliseconds(1);
     if (pitvane::platform::processMessages() == -1) endProcess(0);
+    if (escapePressed()) endProcess(0);
   });
 }
 

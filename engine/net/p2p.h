@@ -11,9 +11,11 @@
 // connect callback always runs before any text from it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/net/peer_session.h"
 #include "runtime/core/host_class.h"
@@ -42,9 +44,11 @@ public:
   void drainEvents();
   // The input step's lockstep branch: with key sync on and a peer linked,
   // the two players' words of this frame (waiting for the peer's, with the
-  // window kept alive); nothing otherwise, or when the link went down
-  // during the wait.
-  std::optional<pitvane::engine::net::PlayedWords> lockstepWords(int32_t local);
+  // window kept alive, and Esc as `escapePressed` reads it ending the
+  // program); nothing otherwise, or when the link went down during the
+  // wait.
+  std::optional<pitvane::engine::net::PlayedWords> lockstepWords(int32_t local,
+                                                                  const std::function<bool()>& escapePressed);
 
   pitvane::engine::net::PeerSession& session() { return session_; }
 
@@ -52,7 +56,7 @@ private:
   CP2P() = default;
   uint64_t remember(const ScriptValue& callback);
   void onLinkResult(uint64_t operation, bool ok) override;
-  void onText(std::string text) override;
+  void onTexts(std::vector<std::string> texts) override;
   void onLinkLost() override;
 
   pitvane::engine::net::PeerSession session_;

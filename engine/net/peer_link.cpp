@@ -19,22 +19,28 @@ void PeerLink::readSome() {
                                                                       std::size_t count) { self->onRead(error, count); }));
 }
 
-// A read error, the peer closing, or a line past the size limit ends the
-// link. Lines handed on after a close would belong to a dead link, so the
-// closed flag is checked after every line.
+// A read error, the peer closing, a line past the size limit or a line the
+// owner refuses ends the link. Lines handed on after a close or a refusal
+// would belong to a dead link, so both are checked before every line.
 void PeerLink::onRead(const boost::system::error_code& error, std::size_t count) {
   if (closed_) return;
   if (error) return breakLink();
-  counters_.received += count;
+  bool refused = false;
   bool withinLimit = splitter_.feed(std::string_view(readBuffer_.data(), count), [&](std::string_view line) {
-    if (!closed_) owner_.onLine(*this, line);
+    if (!closed_ && !refused) refused = !owner_.onLine(*this, line);
   });
-  if (!withinLimit) return breakLink();
+  // Counted once handled: a count that has reached the bytes sent means
+  // their lines are queued.
+  counters_.received += count;
+  if (!withinLimit || refused) return breakLink();
   readSome();
 }
 
 void PeerLink::send(std::string line) {
   if (closed_) return;
+  std::size_t cost = line.size() + kUnsentLineCost;
+  if (cost > kMaxUnsentBytes - unsentBytes_) return breakLink();
+  unsentBytes_ += cost;
   outgoing_.push_back(std::move(line));
   if (!writing_) writeFront();
 }
@@ -54,6 +60,7 @@ void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count
   if (closed_) return;
   if (error) return breakLink();
   counters_.sent += count;
+  unsentBytes_ -= outgoing_.front().size() + kUnsentLineCost;
   outgoing_.pop_front();
   if (!outgoing_.empty()) writeFront();
 }

@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,14 +20,21 @@
 
 namespace pitvane::engine::net {
 
+// Lines waiting to go out may hold this much (each line counting its bytes
+// and kUnsentLineCost more): a peer that reads nothing while this side
+// sends would otherwise grow the queue without end.
+inline constexpr std::size_t kMaxUnsentBytes = std::size_t(16) << 20;
+inline constexpr std::size_t kUnsentLineCost = 64;
+
 using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
 class PeerLink;
 
-// What a link reports to its owner (on the strand).
+// What a link reports to its owner (on the strand). An owner that cannot
+// take a line returns false from onLine, and the link breaks.
 class LinkOwner {
 public:
-  virtual void onLine(const PeerLink& link, std::string_view line) = 0;
+  virtual bool onLine(const PeerLink& link, std::string_view line) = 0;
   virtual void onBroken(const PeerLink& link) = 0;
 
 protected:
@@ -50,18 +58,22 @@ public:
   // Starts the chain of reads: the next read starts only after the lines of
   // the previous one are handled, so lines are handled in arrival order.
   void startReading();
-  // Queues one line; it goes out after every line queued before it.
+  // Queues one line; it goes out after every line queued before it. A line
+  // that would pass kMaxUnsentBytes breaks the link instead: the peer has
+  // stopped reading.
   void send(std::string line);
   // Shuts down and closes the socket (errors ignored); pending operations
   // complete with an error that nobody reports.
   void close();
+  // Ends the link as a network failure does: the owner hears onBroken, then
+  // the socket closes. Nothing once closed.
+  void breakLink();
 
 private:
   void readSome();
   void onRead(const boost::system::error_code& error, std::size_t count);
   void writeFront();
   void onWrite(const boost::system::error_code& error, std::size_t count);
-  void breakLink();
 
   Strand strand_;
   boost::asio::ip::tcp::socket socket_;
@@ -71,6 +83,7 @@ private:
   LineSplitter splitter_;
   std::array<char, 4096> readBuffer_{};
   std::deque<std::string> outgoing_;
+  std::size_t unsentBytes_ = 0;
   bool writing_ = false;
   bool closed_ = false;
 };

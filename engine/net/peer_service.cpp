@@ -162,7 +162,9 @@ void PeerService::disconnect() {
 bool PeerService::send(std::string line) {
   if (role_ == kNoRole) return false;
   boost::asio::post(strand_, [this, line = std::move(line)]() mutable {
-    if (link_ && role_ != kNoRole) link_->send(std::move(line));
+    // Held here: a send that breaks the link drops the service's hold on it.
+    std::shared_ptr<PeerLink> link = link_;
+    if (link && role_ != kNoRole) link->send(std::move(line));
   });
   return true;
 }
@@ -176,9 +178,21 @@ bool PeerService::beginSession(uint64_t generation) {
   return current;
 }
 
-void PeerService::onLine(const PeerLink& link, std::string_view line) {
-  if (!isCurrent(link)) return;
-  dispatchLine(line, link.generation(), events_);
+void PeerService::breakLink() {
+  runOnStrand([this] {
+    if (link_) link_->breakLink();
+  });
+}
+
+// A peer whose lines the queue can no longer take sends faster than the game
+// takes them: it is cut off like one whose line never ends. What it still had
+// queued goes with it: its texts would only reach the receive handler that
+// the loss clears, one failed call each.
+bool PeerService::onLine(const PeerLink& link, std::string_view line) {
+  if (!isCurrent(link)) return true;
+  if (dispatchLine(line, link.generation(), events_) != LineOutcome::Refused) return true;
+  events_.dropPeerLines();
+  return false;
 }
 
 // A break seen here is the only disconnect the main thread does not make

@@ -52,6 +52,10 @@ public:
   // Queues a line on the current link; false (nothing sent) with no
   // connection.
   bool send(std::string line);
+  // Drops the current link as a network failure would (the main thread
+  // learns of it through a LinkLostEvent): for a peer that stays connected
+  // but has stopped playing.
+  void breakLink();
 
   int32_t role() const { return role_.load(); }
   bool keySync() const { return keySync_.load(); }
@@ -66,7 +70,7 @@ public:
   const WireCounters& counters() const { return counters_; }
 
 private:
-  void onLine(const PeerLink& link, std::string_view line) override;
+  bool onLine(const PeerLink& link, std::string_view line) override;
   void onBroken(const PeerLink& link) override;
 
   template <class Work>

@@ -1,6 +1,8 @@
 // Applying queued events on the main thread, and the lockstep frame.
 #include "engine/net/peer_session.h"
 
+#include <utility>
+
 #include "engine/net/line_codec.h"
 
 namespace pitvane::engine::net {
@@ -43,18 +45,27 @@ bool PeerSession::answerStartsSession(uint64_t generation) {
   return true;
 }
 
+// Consecutive texts go to the sink together; a result or a loss between
+// them ends the batch, so the sink sees all three kinds in arrival order.
 void PeerSession::drain(EventSink& sink) {
+  std::vector<std::string> texts;
+  auto handTexts = [&] {
+    if (!texts.empty()) sink.onTexts(std::exchange(texts, {}));
+  };
   for (PeerEvent& event : events_.takeThroughLinkResult()) {
     if (isLockstepEvent(event)) {
       applyLockstep(event);
-    } else if (auto* result = std::get_if<LinkResultEvent>(&event)) {
-      sink.onLinkResult(result->operation, result->ok);
     } else if (auto* text = std::get_if<TextEvent>(&event)) {
-      sink.onText(std::move(text->text));
+      texts.push_back(std::move(text->text));
+    } else if (auto* result = std::get_if<LinkResultEvent>(&event)) {
+      handTexts();
+      sink.onLinkResult(result->operation, result->ok);
     } else {
+      handTexts();
       sink.onLinkLost();
     }
   }
+  handTexts();
 }
 
 void PeerSession::startKeySync() {
@@ -76,11 +87,14 @@ std::optional<KeyPair> PeerSession::fetchKeys() {
   return ring_.take();
 }
 
+// Without TCP keepalive a peer that vanished without closing is never
+// reported, and a peer may stay connected and send nothing: the silence
+// limit is what ends such a wait.
 std::optional<PlayedWords> PeerSession::exchange(int32_t local, const std::function<void()>& idle) {
   int32_t slot = ring_.sendSlot();
   ring_.storeLocal(slot, local);
   service_.send(encodeKeys(local, slot));
-  bool waited = false;
+  std::optional<std::chrono::steady_clock::time_point> waitStart;
   for (;;) {
     int32_t role = service_.role();
     if (role == kNoRole) return std::nullopt;
@@ -90,8 +104,14 @@ std::optional<PlayedWords> PeerSession::exchange(int32_t local, const std::funct
       words[1 - role] = pair->remote;
       return words;
     }
-    if (!waited) ++waitedFrames_;
-    waited = true;
+    auto now = std::chrono::steady_clock::now();
+    if (!waitStart) {
+      ++waitedFrames_;
+      waitStart = now;
+    } else if (now - *waitStart > silenceLimit_) {
+      service_.breakLink();
+      return std::nullopt;
+    }
     idle();
   }
 }

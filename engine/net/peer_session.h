@@ -4,10 +4,12 @@
 // lost links are handed to a sink, which is where scripts come in.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/net/event_fifo.h"
 #include "engine/net/lockstep_ring.h"
@@ -15,10 +17,12 @@
 
 namespace pitvane::engine::net {
 
+// Texts that arrive together come as one batch, in order: however many a
+// frame brings, handing them on costs the sink one step.
 class EventSink {
 public:
   virtual void onLinkResult(uint64_t operation, bool ok) = 0;
-  virtual void onText(std::string text) = 0;
+  virtual void onTexts(std::vector<std::string> texts) = 0;
   virtual void onLinkLost() = 0;
 
 protected:
@@ -27,6 +31,12 @@ protected:
 
 // The two players' words of one lockstep frame, indexed by player.
 using PlayedWords = std::array<int32_t, 2>;
+
+// How long one frame waits for the peer's keys before the peer counts as
+// gone (stated in README.md). A playing peer sends keys every frame, so only
+// a peer that has stopped (hung, vanished without closing, or hostile) stays
+// silent this long.
+inline constexpr std::chrono::milliseconds kDefaultPeerSilence{10000};
 
 class PeerSession {
 public:
@@ -47,8 +57,10 @@ public:
   // Stores and sends this frame's local word, then waits for the peer's word
   // of the frame being played, calling `idle` between tries. The words by
   // player, or nothing when the link went down during the wait (the frame
-  // then reads its input locally).
+  // then reads its input locally). A wait longer than the silence limit
+  // drops the link as a network failure would.
   std::optional<PlayedWords> exchange(int32_t local, const std::function<void()>& idle);
+  void setSilenceLimit(std::chrono::milliseconds limit) { silenceLimit_ = limit; }
   // Takes queued keys (and resets) into the ring, then the current slot's
   // pair if the peer's word is in.
   std::optional<KeyPair> fetchKeys();
@@ -66,6 +78,7 @@ private:
   LockstepRing ring_;
   uint64_t sessionGeneration_ = 0;
   uint64_t waitedFrames_ = 0;
+  std::chrono::milliseconds silenceLimit_ = kDefaultPeerSilence;
   // This side's requests to start a session on the link of
   // requestGeneration_: how many are still unanswered, and how many answers
   // to come belong to requests the peer's own request superseded.

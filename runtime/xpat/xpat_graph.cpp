@@ -1,6 +1,7 @@
 #include "runtime/xpat/xpat_graph.h"
 
 #include <new>
+#include <vector>
 
 #include "runtime/core/memory.h"
 #include "runtime/xpat/xpat_element.h"
@@ -58,65 +59,92 @@ void PatternGraph::add_edge(int32_t from, const ScriptValue& element, int32_t to
 // prefers its left side, greedy repetition one more round, lazy repetition
 // stopping. A structural element whose parts are not elements adds nothing,
 // so the path through it fails.
-void PatternGraph::add_element(int32_t a, const ScriptValue& value, int32_t b) {
-    const Element* x = as_element(value);
-    if (!x) return;
+//
+// A script can nest elements as deep as it likes (a counted repetition is a
+// chain of one concatenation per count), so the walk keeps its own stack
+// instead of the native one: each element's parts (sub-elements and edges)
+// are stacked last first, so they are made in the order a recursive walk
+// would make them, and so are the edges, whatever the depth.
+void PatternGraph::add_element(int32_t from, const ScriptValue& element, int32_t to) {
+    struct Part {
+        bool edge;
+        int32_t a;
+        ScriptValue value;
+        int32_t b;
+    };
+    std::vector<Part> pending{{false, from, element, to}};
     const ScriptValue empty;
-    bool lazy = x->param3 == 1;
-    switch (x->type) {
-    case Element::TYPE_CONCAT: {
-        int32_t d = add_state();
-        add_element(a, x->param1, d);
-        add_element(d, x->param2, b);
-        break;
-    }
-    case Element::TYPE_OR: {
-        int32_t d = add_state();
-        add_element(a, x->param1, b);
-        add_edge(a, empty, d);
-        add_element(d, x->param2, b);
-        break;
-    }
-    case Element::TYPE_01:
-        if (lazy) add_edge(a, empty, b);
-        add_element(a, x->param1, b);
-        if (!lazy) add_edge(a, empty, b);
-        break;
-    case Element::TYPE_MORE0:
-    case Element::TYPE_MORE1: {
-        bool zero = x->type == Element::TYPE_MORE0;
-        int32_t d = add_state();
-        int32_t e = add_state();
-        states[std::size_t(d)].loop_head = true;
-        if (lazy) {
-            if (zero) add_edge(a, empty, b);
-            add_edge(a, empty, d);
-            add_edge(e, empty, b);
-            add_edge(e, empty, d);
-        } else {
-            add_edge(a, empty, d);
-            if (zero) add_edge(a, empty, b);
-            add_edge(e, empty, d);
-            add_edge(e, empty, b);
+    while (!pending.empty()) {
+        Part part = std::move(pending.back());
+        pending.pop_back();
+        if (part.edge) {
+            add_edge(part.a, part.value, part.b);
+            continue;
         }
-        add_element(d, x->param1, e);
-        break;
-    }
-    case Element::TYPE_EMPTY: add_edge(a, empty, b); break;
-    case Element::TYPE_CAP: {
-        int32_t s = add_state();
-        int32_t t = add_state();
-        states[std::size_t(s)].capture_flag = 1;
-        states[std::size_t(s)].capture_name = x->param2;
-        states[std::size_t(t)].capture_flag = 2;
-        states[std::size_t(t)].capture_name = x->param2;
-        capture_names.push_back(x->param2);
-        add_edge(a, empty, s);
-        add_element(s, x->param1, t);
-        add_edge(t, empty, b);
-        break;
-    }
-    default: add_edge(a, value, b); break;
+        const Element* x = as_element(part.value);
+        if (!x) continue;
+        const int32_t a = part.a, b = part.b;
+        Part parts[4];
+        int count = 0;
+        auto then_element = [&](int32_t s, const ScriptValue& value, int32_t t) { parts[count++] = {false, s, value, t}; };
+        auto then_edge = [&](int32_t s, const ScriptValue& value, int32_t t) { parts[count++] = {true, s, value, t}; };
+        bool lazy = x->param3 == 1;
+        switch (x->type) {
+        case Element::TYPE_CONCAT: {
+            int32_t d = add_state();
+            then_element(a, x->param1, d);
+            then_element(d, x->param2, b);
+            break;
+        }
+        case Element::TYPE_OR: {
+            int32_t d = add_state();
+            then_element(a, x->param1, b);
+            then_edge(a, empty, d);
+            then_element(d, x->param2, b);
+            break;
+        }
+        case Element::TYPE_01:
+            if (lazy) then_edge(a, empty, b);
+            then_element(a, x->param1, b);
+            if (!lazy) then_edge(a, empty, b);
+            break;
+        case Element::TYPE_MORE0:
+        case Element::TYPE_MORE1: {
+            bool zero = x->type == Element::TYPE_MORE0;
+            int32_t d = add_state();
+            int32_t e = add_state();
+            states[std::size_t(d)].loop_head = true;
+            if (lazy) {
+                if (zero) add_edge(a, empty, b);
+                add_edge(a, empty, d);
+                add_edge(e, empty, b);
+                add_edge(e, empty, d);
+            } else {
+                add_edge(a, empty, d);
+                if (zero) add_edge(a, empty, b);
+                add_edge(e, empty, d);
+                add_edge(e, empty, b);
+            }
+            then_element(d, x->param1, e);
+            break;
+        }
+        case Element::TYPE_EMPTY: add_edge(a, empty, b); break;
+        case Element::TYPE_CAP: {
+            int32_t s = add_state();
+            int32_t t = add_state();
+            states[std::size_t(s)].capture_flag = 1;
+            states[std::size_t(s)].capture_name = x->param2;
+            states[std::size_t(t)].capture_flag = 2;
+            states[std::size_t(t)].capture_name = x->param2;
+            capture_names.push_back(x->param2);
+            add_edge(a, empty, s);
+            then_element(s, x->param1, t);
+            then_edge(t, empty, b);
+            break;
+        }
+        default: add_edge(a, part.value, b); break;
+        }
+        while (count > 0) pending.push_back(std::move(parts[--count]));
     }
 }
 

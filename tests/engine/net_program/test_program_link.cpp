@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/net/event_fifo.h"
 #include "tests/engine/net_program/game_run.h"
 #include "tests/engine/net_support/loopback_peer.h"
 
@@ -151,5 +152,57 @@ INSTANTIATE_TEST_SUITE_P(HandlerPlacement, ProgramLinkHandler,
                          [](const ::testing::TestParamInfo<HandlerSet>& info) {
                            return info.param == HandlerSet::onLink ? "SetOnLink" : "SetBeforeLinking";
                          });
+
+// The connecting program in its fourth lockstep frame, waiting for keys
+// that the peer, having started the session, never sends.
+void bringToTheWait(ScriptedPeer& peer) {
+  peer.write("start_sync\n");
+  ASSERT_EQ(peer.readLine(), "ok_sync");
+  for (int slot = 3; slot <= 6; ++slot) ASSERT_EQ(peer.readLine(), "k,0," + std::to_string(slot));
+}
+
+// Esc and closing the window end the program during the wait as on any
+// frame, while the peer stays connected and silent.
+TEST(ProgramLink, EscOrAClosedWindowEndsTheProgramWhileItWaitsForThePeer) {
+  for (const char* input : {"0 0 0\nwaiting 0 0 1\n", "0 0 0\nwaiting quit\n"}) {
+    SCOPED_TRACE(input);
+    ScriptedPeer peer;
+    GameRun game(sceneFolder(kConnectingScene, peer.port(), input, HandlerSet::onLink));
+    ASSERT_TRUE(peer.accept(10s));
+    bringToTheWait(peer);
+    EXPECT_EQ(game.wait(), 0) << game.errors();
+    EXPECT_EQ(game.output(), "connected -1\nsync 1\n");
+  }
+}
+
+// A peer silent for longer than the limit (lowered here from ten seconds)
+// counts as gone: the link drops and the game goes on alone.
+TEST(ProgramLink, APeerSilentPastTheLimitIsDropped) {
+  ScriptedPeer peer;
+  GameFiles files = sceneFolder(kConnectingScene, peer.port(), "0 0 0\n", HandlerSet::onLink);
+  files["peer_silence.txt"] = "200";
+  GameRun game(files);
+  ASSERT_TRUE(peer.accept(10s));
+  bringToTheWait(peer);
+  EXPECT_TRUE(peer.seesClose());
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_EQ(game.output(), "connected -1\nsync 1\nsync -1\nlink dropped\n");
+}
+
+// A peer that floods texts faster than the game takes them (here while the
+// game waits for keys, taking none) is cut off, its texts with it.
+TEST(ProgramLink, APeerFloodingTextsIsCutOff) {
+  ScriptedPeer peer;
+  GameRun game(sceneFolder(kConnectingScene, peer.port(), "0 0 0\n", HandlerSet::onLink));
+  ASSERT_TRUE(peer.accept(10s));
+  bringToTheWait(peer);
+  std::string burst;
+  for (int i = 0; i < 4096; ++i) burst += "s,x\n";
+  for (std::size_t sent = 0; sent <= pitvane::engine::net::kMaxQueuedPeerLines && peer.tryWrite(burst); sent += 4096) {
+  }
+  EXPECT_TRUE(peer.seesClose());
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_EQ(game.output(), "connected -1\nsync 1\nsync -1\nlink dropped\n");
+}
 
 }  // namespace

@@ -62,6 +62,12 @@ void ScriptedPeer::connectTo(int port) {
 
 void ScriptedPeer::write(const std::string& bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
 
+bool ScriptedPeer::tryWrite(const std::string& bytes) {
+  boost::system::error_code error;
+  boost::asio::write(socket_, boost::asio::buffer(bytes), error);
+  return !error;
+}
+
 std::optional<std::string> ScriptedPeer::readLine(std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {

@@ -32,6 +32,8 @@ public:
   // Tries again until the engine listens; false after `limit`.
   bool connectWithin(int port, std::chrono::milliseconds limit);
   void write(const std::string& bytes);
+  // The same, false once the engine has closed the link.
+  bool tryWrite(const std::string& bytes);
   // The next line without its line feed, or nothing when the deadline
   // passes or the engine closed the link.
   std::optional<std::string> readLine(std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -15,7 +15,10 @@ using engine::net::PlayedWords;
 void RecordingSink::onLinkResult(uint64_t operation, bool ok) {
   seen.push_back("result " + std::to_string(operation) + (ok ? " ok" : " failed"));
 }
-void RecordingSink::onText(std::string text) { seen.push_back("text " + text); }
+void RecordingSink::onTexts(std::vector<std::string> texts) {
+  textBatches.push_back(texts.size());
+  for (const std::string& text : texts) seen.push_back("text " + text);
+}
 void RecordingSink::onLinkLost() { seen.push_back("lost"); }
 
 bool drainUntil(PeerSession& session, RecordingSink& sink, std::size_t count) {

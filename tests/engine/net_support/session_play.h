@@ -10,11 +10,13 @@
 
 namespace pitvane::test {
 
-// Records what a session hands to scripts, as readable lines.
+// Records what a session hands to scripts, as readable lines (one per
+// text), and the size of each batch of texts.
 struct RecordingSink : engine::net::EventSink {
   std::vector<std::string> seen;
+  std::vector<std::size_t> textBatches;
   void onLinkResult(uint64_t operation, bool ok) override;
-  void onText(std::string text) override;
+  void onTexts(std::vector<std::string> texts) override;
   void onLinkLost() override;
 };
 

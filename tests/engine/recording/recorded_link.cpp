@@ -6,10 +6,17 @@
 //   "<index> <local word> <player 0 word> <player 1 word>"
 // the index counting lockstep frames from 0, words in hexadecimal. The local
 // word is the one this side read in that frame (the word the exchange sent).
+//
+// A game folder may hold "peer_silence.txt": the milliseconds a frame waits
+// for the peer's keys before the peer counts as gone, in place of the
+// program's ten seconds, so that a test of a silent peer is quick.
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 
 #include "engine/input/input.h"
 #include "engine/input/network_link.h"
+#include "engine/net/p2p.h"
 #include "platform/files/program_path.h"
 #include "tests/engine/recording/lockstep_frames.h"
 
@@ -25,7 +32,15 @@ class RecordedLink final : public NetworkInputLink {
 public:
   explicit RecordedLink(NetworkInputLink& real) : real_(real) {}
 
-  void ensureNetworkManager() override { real_.ensureNetworkManager(); }
+  // The manager exists once the real link has made sure of it.
+  void ensureNetworkManager() override {
+    real_.ensureNetworkManager();
+    if (silenceRead_) return;
+    silenceRead_ = true;
+    std::ifstream file(pitvane::platform::programFolder() + "/peer_silence.txt");
+    long milliseconds = 0;
+    if (file >> milliseconds) CP2P::instance().session().setSilenceLimit(std::chrono::milliseconds(milliseconds));
+  }
 
   // The local word is read again after the exchange: the scripted pads are
   // keyed to the count of played frames, which moves only below, so it is
@@ -48,6 +63,7 @@ private:
 
   NetworkInputLink& real_;
   std::FILE* log_ = nullptr;
+  bool silenceRead_ = false;
 };
 
 }  // namespace

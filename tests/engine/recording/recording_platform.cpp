@@ -15,14 +15,20 @@
 // <pad 2 word> [<scan code>...]" gives the state once n frames have been
 // played in lockstep (see recorded_link.cpp) and, once reached, outranks
 // the frame lines: a linked game's input can then follow its session, whose
-// first frame has no fixed number.
+// first frame has no fixed number. A line "waiting <pad 1 word> <pad 2 word>
+// [<scan code>...]" gives the state while the input step waits for the
+// peer's keys (the window-message pump has then run again within one
+// frame), and outranks both; "waiting quit" closes the window during such
+// a wait.
 //
 // The real program links none of this.
+#include <cctype>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +44,11 @@ struct Recorder {
   std::FILE* log = nullptr;
   int frame = 0;        // presents so far
   int loggedFrame = -1;  // the frame whose header the log shows last
+  int pumps = 0;         // window-message pumps since the last present
+
+  // The frame loop pumps once per frame; a second pump before the present
+  // comes from the wait for the peer's keys.
+  bool waiting() const { return pumps > 1; }
 
   ~Recorder() {
     if (log) std::fclose(log);
@@ -77,7 +88,9 @@ struct ScriptedInput {
   bool present = false;
   std::map<int, InputState> fromFrame;     // state from that frame on
   std::map<int, InputState> fromLockstep;  // state from that many lockstep frames on
+  std::optional<InputState> whileWaiting;  // state during a wait for the peer
   int quitFrame = -1;
+  bool quitWhileWaiting = false;
 
   ScriptedInput() {
     std::ifstream in(pitvane::platform::programFolder() + "/input.txt");
@@ -87,17 +100,18 @@ struct ScriptedInput {
     while (std::getline(in, text)) {
       if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
       std::istringstream fields(text);
-      int frame;
+      int frame = 0;
       std::string pad1, pad2;
-      bool lockstep = (fields >> std::ws).peek() == 'l';
-      if (lockstep) {
-        std::string word;
-        fields >> word;
-        if (word != "lockstep") continue;
-      }
-      if (!(fields >> frame >> pad1)) continue;
+      std::string kind = "frame";
+      if (std::isalpha((fields >> std::ws).peek())) fields >> kind;
+      if (kind != "frame" && kind != "lockstep" && kind != "waiting") continue;
+      if (kind != "waiting" && !(fields >> frame)) continue;
+      if (!(fields >> pad1)) continue;
       if (pad1 == "quit") {
-        quitFrame = frame;
+        if (kind == "waiting")
+          quitWhileWaiting = true;
+        else if (kind == "frame")
+          quitFrame = frame;
         continue;
       }
       if (!(fields >> pad2)) continue;
@@ -105,12 +119,16 @@ struct ScriptedInput {
       state.pads[0] = static_cast<uint32_t>(std::stoul(pad1, nullptr, 0));
       state.pads[1] = static_cast<uint32_t>(std::stoul(pad2, nullptr, 0));
       for (int key; fields >> key;) state.keys.push_back(key);
-      (lockstep ? fromLockstep : fromFrame)[frame] = state;
+      if (kind == "waiting")
+        whileWaiting = state;
+      else
+        (kind == "lockstep" ? fromLockstep : fromFrame)[frame] = state;
     }
   }
 
   // Frames count from 1: the input of frame n is read before its present.
   const InputState* now() const {
+    if (whileWaiting && recorder().waiting()) return &*whileWaiting;
     if (const InputState* state = latestFrom(fromLockstep, pitvane::test::lockstepFramesPlayed())) return state;
     return latestFrom(fromFrame, recorder().frame + 1);
   }
@@ -166,7 +184,7 @@ PITVANE_WRAP(_ZN7pitvane8platform11setDrawAreaEiiii, int, (int x1, int y1, int x
              recorder().line("draw area (%d, %d)-(%d, %d)", x1, y1, x2, y2))
 
 // ---- the frame ----
-PITVANE_WRAP(_ZN7pitvane8platform7presentEv, int, (), (), ++recorder().frame)
+PITVANE_WRAP(_ZN7pitvane8platform7presentEv, int, (), (), (++recorder().frame, recorder().pumps = 0))
 
 // ---- graphs and drawing ----
 PITVANE_WRAP(_ZN7pitvane8platform9loadGraphEPKc, int, (const char* path), (path),
@@ -232,7 +250,9 @@ extern "C" int __wrap__ZN7pitvane8platform16getKeyboardStateEPc(char* keys) {
 extern "C" int __real__ZN7pitvane8platform15processMessagesEv();
 extern "C" int __wrap__ZN7pitvane8platform15processMessagesEv() {
   const ScriptedInput& input = scriptedInput();
-  if (input.quitFrame >= 0 && recorder().frame + 1 >= input.quitFrame) {
+  ++recorder().pumps;
+  if ((input.quitFrame >= 0 && recorder().frame + 1 >= input.quitFrame) ||
+      (input.quitWhileWaiting && recorder().waiting())) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

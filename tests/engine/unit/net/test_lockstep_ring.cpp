@@ -2,6 +2,8 @@
 // the ring is fed from.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/net/event_fifo.h"
 #include "engine/net/line_dispatch.h"
 #include "engine/net/lockstep_ring.h"
@@ -58,13 +60,13 @@ TEST(LockstepRing, SlotsWrapAroundAndWordsForLaterSlotsWait) {
 TEST(EventFifo, LockstepTakeLeavesTextsAndResultsInOrder) {
   EventFifo fifo;
   fifo.push(TextEvent{"one"});
-  ASSERT_TRUE(dispatchLine("k,5,3", 7, fifo));
+  ASSERT_EQ(dispatchLine("k,5,3", 7, fifo), LineOutcome::Queued);
   fifo.push(LinkResultEvent{1, true});
-  ASSERT_TRUE(dispatchLine("ok_sync", 7, fifo));
-  ASSERT_TRUE(dispatchLine("s,two", 7, fifo));
-  ASSERT_TRUE(dispatchLine("start_sync", 7, fifo));
-  EXPECT_FALSE(dispatchLine("k,5,8", 7, fifo));
-  EXPECT_FALSE(dispatchLine("bogus", 7, fifo));
+  ASSERT_EQ(dispatchLine("ok_sync", 7, fifo), LineOutcome::Queued);
+  ASSERT_EQ(dispatchLine("s,two", 7, fifo), LineOutcome::Queued);
+  ASSERT_EQ(dispatchLine("start_sync", 7, fifo), LineOutcome::Queued);
+  EXPECT_EQ(dispatchLine("k,5,8", 7, fifo), LineOutcome::Ignored);
+  EXPECT_EQ(dispatchLine("bogus", 7, fifo), LineOutcome::Ignored);
 
   std::deque<PeerEvent> lockstep = fifo.takeLockstep();
   ASSERT_EQ(lockstep.size(), 3u);
@@ -86,8 +88,8 @@ TEST(EventFifo, TakeStopsAfterTheFirstLinkResult) {
   EventFifo fifo;
   fifo.push(TextEvent{"before"});
   fifo.push(LinkResultEvent{2, true});
-  ASSERT_TRUE(dispatchLine("start_sync", 7, fifo));
-  ASSERT_TRUE(dispatchLine("s,after", 7, fifo));
+  ASSERT_EQ(dispatchLine("start_sync", 7, fifo), LineOutcome::Queued);
+  ASSERT_EQ(dispatchLine("s,after", 7, fifo), LineOutcome::Queued);
 
   std::deque<PeerEvent> first = fifo.takeThroughLinkResult();
   ASSERT_EQ(first.size(), 2u);
@@ -99,6 +101,60 @@ TEST(EventFifo, TakeStopsAfterTheFirstLinkResult) {
   EXPECT_TRUE(std::get<ResetEvent>(second[0]).reply);
   EXPECT_EQ(std::get<TextEvent>(second[1]).text, "after");
   EXPECT_TRUE(fifo.takeThroughLinkResult().empty());
+}
+
+// A peer's lines queue up to a count and their texts up to a size in bytes;
+// past either the line is refused. Results and losses always get in, and
+// what the main thread takes out makes room again.
+TEST(EventFifo, APeersLinesAreBoundedByCountAndTextBytes) {
+  const std::string longText(kMaxLineBytes - 2, 'x');
+  struct Case {
+    const char* name;
+    std::string line;
+    std::size_t fitting;
+  };
+  for (const Case& c : {Case{"keys", "k,1,3", kMaxQueuedPeerLines}, Case{"resets", "ok_sync", kMaxQueuedPeerLines},
+                        Case{"short texts", "s,x", kMaxQueuedPeerLines},
+                        Case{"long texts", "s," + longText, kMaxQueuedTextBytes / longText.size()}}) {
+    SCOPED_TRACE(c.name);
+    EventFifo fifo;
+    for (std::size_t i = 0; i < c.fitting; ++i) ASSERT_EQ(dispatchLine(c.line, 7, fifo), LineOutcome::Queued);
+    EXPECT_EQ(dispatchLine(c.line, 7, fifo), LineOutcome::Refused);
+    EXPECT_EQ(dispatchLine("bogus", 7, fifo), LineOutcome::Ignored);
+    EXPECT_TRUE(fifo.push(LinkResultEvent{1, true}));
+    EXPECT_TRUE(fifo.push(LinkLostEvent{7}));
+    EXPECT_EQ(fifo.size(), c.fitting + 2);
+    EXPECT_EQ(fifo.takeThroughLinkResult().size(), c.fitting + 1);
+    EXPECT_EQ(dispatchLine(c.line, 7, fifo), LineOutcome::Queued);
+  }
+}
+
+// The wait takes only keys and resets; that frees their room as well.
+TEST(EventFifo, TakingKeysForTheWaitMakesRoom) {
+  EventFifo fifo;
+  for (std::size_t i = 0; i + 1 < kMaxQueuedPeerLines; ++i) ASSERT_EQ(dispatchLine("s,x", 7, fifo), LineOutcome::Queued);
+  ASSERT_EQ(dispatchLine("k,1,3", 7, fifo), LineOutcome::Queued);
+  EXPECT_EQ(dispatchLine("k,2,4", 7, fifo), LineOutcome::Refused);
+  EXPECT_EQ(fifo.takeLockstep().size(), 1u);
+  EXPECT_EQ(dispatchLine("k,2,4", 7, fifo), LineOutcome::Queued);
+  EXPECT_EQ(fifo.takeLockstep().size(), 1u);
+  EXPECT_TRUE(fifo.takeLockstep().empty());
+}
+
+// Cutting a peer off forgets its queued lines and nothing else.
+TEST(EventFifo, DroppingPeerLinesKeepsResultsAndLosses) {
+  EventFifo fifo;
+  ASSERT_EQ(dispatchLine("s,one", 7, fifo), LineOutcome::Queued);
+  fifo.push(LinkResultEvent{3, true});
+  ASSERT_EQ(dispatchLine("k,1,3", 7, fifo), LineOutcome::Queued);
+  ASSERT_EQ(dispatchLine("start_sync", 7, fifo), LineOutcome::Queued);
+  fifo.push(LinkLostEvent{7});
+  fifo.dropPeerLines();
+  std::deque<PeerEvent> left = fifo.takeAll();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(std::get<LinkResultEvent>(left[0]).operation, 3u);
+  EXPECT_EQ(std::get<LinkLostEvent>(left[1]).generation, 7u);
+  for (std::size_t i = 0; i < kMaxQueuedPeerLines; ++i) ASSERT_EQ(dispatchLine("s,x", 7, fifo), LineOutcome::Queued);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <boost/system/system_error.hpp>
 #include <thread>
 
+#include "engine/net/event_fifo.h"
 #include "engine/net/line_codec.h"
+#include "engine/net/peer_link.h"
 #include "engine/net/peer_session.h"
 #include "tests/engine/net_support/loopback_peer.h"
 #include "tests/engine/net_support/session_play.h"
@@ -126,6 +128,97 @@ TEST(PeerSession, ALineThatNeverEndsCutsThePeerOff) {
   EXPECT_EQ(sink.seen[1], "text kept");
   EXPECT_EQ(sink.seen[2], "lost");
   EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_TRUE(peer.seesClose());
+}
+
+// Lines a peer sends faster than the game takes them: up to the queue's
+// bounds they wait, and texts that arrived together reach the sink as one
+// batch; one line more cuts the peer off, and what it had queued goes with
+// it. Nothing is drained while the peer writes, as in a frame that waits.
+TEST(PeerSession, APeerFasterThanTheGameIsCutOffAtTheQueuesBound) {
+  const std::string bigText = "s," + std::string(kMaxLineBytes - 2, 'x');
+  struct Case {
+    const char* name;
+    std::string line;
+    std::size_t fitting;
+  };
+  for (const Case& c : {Case{"short texts", "s,x\n", kMaxQueuedPeerLines},
+                        Case{"keys", "k,1,3\n", kMaxQueuedPeerLines},
+                        Case{"long texts", bigText + "\n", kMaxQueuedTextBytes / (bigText.size() - 2)}}) {
+    for (std::size_t extra : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (extra ? " past the bound" : " up to the bound"));
+      ScriptedPeer peer;
+      PeerSession session;
+      RecordingSink sink;
+      linkAndSync(session, peer, sink);
+      uint64_t before = session.service().counters().received;
+      std::size_t count = c.fitting + extra;
+      std::string burst;
+      for (std::size_t sent = 0; sent < count; sent += 1) {
+        burst += c.line;
+        if (burst.size() < (1 << 20) && sent + 1 < count) continue;
+        if (!peer.tryWrite(burst)) break;
+        burst.clear();
+      }
+      if (extra) {
+        EXPECT_TRUE(peer.seesClose());
+        ASSERT_TRUE(drainUntil(session, sink, 2));
+        EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 ok", "lost"}));
+        EXPECT_EQ(session.service().role(), kNoRole);
+        continue;
+      }
+      ASSERT_TRUE(pollUntil([&] { return session.service().counters().received - before == count * c.line.size(); },
+                            [] {}));
+      session.drain(sink);
+      EXPECT_EQ(session.service().role(), kConnectedRole);
+      if (c.line[0] == 's') {
+        EXPECT_EQ(sink.seen.size(), 1 + count);
+        EXPECT_EQ(sink.textBatches, std::vector<std::size_t>{count});
+      } else {
+        EXPECT_EQ(sink.seen, std::vector<std::string>{"result 1 ok"});
+        EXPECT_EQ(session.fetchKeys(), (KeyPair{0, 0}));
+      }
+    }
+  }
+}
+
+// A peer that reads nothing while this side sends: what waits to go out is
+// bounded, and past the bound the link breaks.
+TEST(PeerSession, APeerThatReadsNothingIsCutOffOnceTheUnsentLinesPassTheBound) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  const std::string line = encodeText(std::string(kMaxLineBytes - 3, 'x'));
+  std::size_t lines = kMaxUnsentBytes / line.size() + 32;
+  for (std::size_t i = 0; i < lines && session.service().send(line); ++i) {
+  }
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen.back(), "lost");
+  EXPECT_EQ(session.service().role(), kNoRole);
+}
+
+// A peer that stays connected but sends nothing more: the frame waits no
+// longer than the silence limit, then the link drops as if the network had
+// failed.
+TEST(PeerSession, AWaitLongerThanTheSilenceLimitDropsTheLink) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  session.setSilenceLimit(std::chrono::milliseconds(50));
+  for (int32_t frame = 0; frame < 3; ++frame) session.exchange(1, kNoIdle);
+  int idles = 0;
+  EXPECT_EQ(session.exchange(1, [&] {
+    ++idles;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }),
+            std::nullopt);
+  EXPECT_GE(idles, 1);
+  EXPECT_EQ(session.service().role(), kNoRole);
+  EXPECT_FALSE(session.lockstepOn());
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen.back(), "lost");
   EXPECT_TRUE(peer.seesClose());
 }
 

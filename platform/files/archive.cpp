@@ -177,6 +177,14 @@ std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePa
     detail::fail(-1, where + ": " + problem);
     return std::nullopt;
   }
+  // libzip leaks on every attempt to open an entry whose encryption it
+  // cannot undo, so such an entry is refused before it is opened.
+  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
+      !zip_encryption_method_supported(st.encryption_method, 0)) {
+    detail::fail(-1, where + ": encrypted by a method that cannot be read (" +
+                         std::to_string(st.encryption_method) + ")");
+    return std::nullopt;
+  }
   zip_file_t* f = zip_fopen_index(found->zip, found->index, 0);
   if (!f) {
     zip_error_t* err = zip_get_error(found->zip);

@@ -185,6 +185,22 @@ TEST_F(Archives, EntrySizesAreClaimsToCheck) {
   EXPECT_EQ(readLines(dir.path() + "/honest/f.txt"), std::vector<std::string>{"sixteen bytes!!"});
 }
 
+// An entry flagged with an encryption libzip cannot undo ("strong
+// encryption", flag bits 0 and 6) is refused by name, before libzip opens it
+// (which leaks on every attempt: the sanitizer build's leak check sees it).
+TEST_F(Archives, EntryEncryptedByAnUnknownMethodIsRefused) {
+  pvtest::Bytes zip = pvtest::zipClaiming("f.txt", toBytes("sixteen bytes!!\n"), 16);
+  const std::string bytes(zip.begin(), zip.end());
+  const size_t local = bytes.find("PK\x03\x04"), central = bytes.find("PK\x01\x02");
+  ASSERT_NE(central, std::string::npos);
+  zip[local + 6] = zip[central + 8] = 0x41;
+  std::string archive = dir.write("strong.dat", zip);
+  EXPECT_EQ(pv::fileOpen((dir.path() + "/strong/f.txt").c_str()), 0);
+  EXPECT_NE(pv::lastError().find(archive + ": entry f.txt: encrypted by a method that cannot be read"),
+            std::string::npos)
+      << pv::lastError();
+}
+
 // No file is read whole beyond a stated size, whatever reads it.
 TEST(Files, WholeFilesHaveASizeBound) {
   ScratchDir dir;

@@ -2,6 +2,7 @@
 #include "engine/actor/actor_library.h"
 
 #include <algorithm>
+#include <new>
 #include <boost/filesystem.hpp>
 
 #include "engine/archive/archive_io.h"
@@ -85,7 +86,11 @@ std::optional<std::string> readKitFile(const std::string& path) {
     if (pitvane::platform::fileSize(path.c_str()) == -1) return std::nullopt;
     auto bytes = pitvane::platform::readWholeFile(path.c_str());
     if (!bytes) pitvane::engine::endWithDataError(path, pitvane::platform::lastError());
-    return std::string(bytes->begin(), bytes->end());
+    try {
+        return std::string(bytes->begin(), bytes->end());
+    } catch (const std::bad_alloc&) {
+        pitvane::engine::endWithDataError(path, "too large to read (out of memory)");
+    }
 }
 
 bool lessIgnoringAsciiCase(const std::string& a, const std::string& b) {

@@ -1,5 +1,6 @@
 #include "platform/draw/graph.h"
 
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -101,6 +102,17 @@ int failLoad(const char* name, const std::string& why) {
   return detail::fail(-1, std::string("graph load: ") + (name ? name : "") + ": " + why);
 }
 
+// A failed allocation while making a graph is that graph's failure, never an
+// exception for the caller: the engine makes graphs from game data.
+template <class Make>
+int orOutOfMemory(const std::string& what, Make make) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    return detail::fail(-1, what + ": out of memory");
+  }
+}
+
 }  // namespace
 
 namespace detail {
@@ -129,8 +141,12 @@ bool writableGraph(int handle, GraphView& out, const char* what) {
       fail(-1, std::string(what) + ": graph " + std::to_string(handle) + ": " + problem);
       return false;
     }
-    Image copy = *group.image;
-    group.image = counted(std::move(copy), 0);
+    int copied = orOutOfMemory(std::string(what) + ": graph " + std::to_string(handle), [&] {
+      Image copy = *group.image;
+      group.image = counted(std::move(copy), 0);
+      return 0;
+    });
+    if (copied != 0) return false;
   } else {
     std::erase_if(t.decoded, [&](const auto& entry) { return !entry.second.image.owner_before(group.image) &&
                                                              !group.image.owner_before(entry.second.image); });
@@ -142,9 +158,11 @@ bool writableGraph(int handle, GraphView& out, const char* what) {
 
 int loadGraphFromMemory(const void* data, int size, const char* name) {
   if (!data || size <= 0) return failLoad(name, "no data");
-  std::string why;
-  auto image = decode(static_cast<const uint8_t*>(data), static_cast<size_t>(size), 0, 0, why);
-  return image ? addGroup(std::move(image)) : failLoad(name, why);
+  return orOutOfMemory(std::string("graph load: ") + (name ? name : ""), [&] {
+    std::string why;
+    auto image = decode(static_cast<const uint8_t*>(data), static_cast<size_t>(size), 0, 0, why);
+    return image ? addGroup(std::move(image)) : failLoad(name, why);
+  });
 }
 
 // Loading a file whose exact bytes already show in a live graph shares the
@@ -157,13 +175,15 @@ int loadGraph(const char* path) {
   if (!bytes) return detail::fail(-1, "graph load: " + lastError());
   std::string name = toNativePath(path);
   if (bytes->empty()) return failLoad(name.c_str(), "no data");
-  size_t hash = hashOf(*bytes);
-  if (auto shared = alreadyDecoded(hash, *bytes)) return addGroup(std::move(shared));
-  std::string why;
-  auto image = decode(bytes->data(), bytes->size(), bytes->size(), hash, why);
-  if (!image) return failLoad(name.c_str(), why);
-  table().decoded.emplace(hash, DecodedFile{std::move(*bytes), image});
-  return addGroup(std::move(image));
+  return orOutOfMemory("graph load: " + name, [&] {
+    size_t hash = hashOf(*bytes);
+    if (auto shared = alreadyDecoded(hash, *bytes)) return addGroup(std::move(shared));
+    std::string why;
+    auto image = decode(bytes->data(), bytes->size(), bytes->size(), hash, why);
+    if (!image) return failLoad(name.c_str(), why);
+    table().decoded.emplace(hash, DecodedFile{std::move(*bytes), image});
+    return addGroup(std::move(image));
+  });
 }
 
 // Positions and sizes come from scripts and files: they are compared in
@@ -179,7 +199,7 @@ int deriveGraph(int x, int y, int width, int height, int source) {
                                 ", " + std::to_string(width) + ", " + std::to_string(height) +
                                 ") leaves graph " + std::to_string(source));
   }
-  return add({src.group, src.x + x, src.y + y, width, height});
+  return orOutOfMemory("derive graph", [&] { return add({src.group, src.x + x, src.y + y, width, height}); });
 }
 
 int makeGraph(int width, int height) {
@@ -189,11 +209,13 @@ int makeGraph(int width, int height) {
   }
   std::string problem = memoryProblem(pixelBytes(width, height));
   if (!problem.empty()) return detail::fail(-1, "make graph: " + problem);
-  Image image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(static_cast<size_t>(width) * height, 0);
-  return addGroup(counted(std::move(image), 0));
+  return orOutOfMemory("make graph", [&] {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height, 0);
+    return addGroup(counted(std::move(image), 0));
+  });
 }
 
 int getGraphSize(int graph, int* width, int* height) {

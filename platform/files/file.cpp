@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "platform/files/archive.h"
@@ -114,9 +115,13 @@ int fileOpen(const char* path) {
   if (!bytes) return 0;
   auto& t = table();
   std::lock_guard guard(t.lock);
-  int handle = t.nextHandle++;
-  t.files.emplace(handle, OpenFile{std::move(*bytes), 0});
-  return handle;
+  try {
+    int handle = t.nextHandle++;
+    t.files.emplace(handle, OpenFile{std::move(*bytes), 0});
+    return handle;
+  } catch (const std::bad_alloc&) {
+    return detail::fail(0, "file " + toNativePath(path) + ": out of memory");
+  }
 }
 
 int fileRead(void* buffer, int size, int handle) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -75,22 +76,28 @@ int setSoundDataMode(int mode) {
   return 0;
 }
 
+// A failed allocation is the load's failure, never an exception for the
+// engine, which loads sounds from game data.
 int loadSound(const char* path, int playBuffers, int /*unionHandle*/) {
   if (!path) return detail::fail(-1, "sound load: no path");
-  auto bytes = readWholeFile(path);
-  if (!bytes) return detail::fail(-1, "sound load: " + lastError());
-  auto data = std::make_shared<detail::SoundData>();
-  std::string why;
-  if (!detail::decodeSound(std::move(*bytes), table().stream, *data, why)) {
-    return detail::fail(-1, "sound load: " + toNativePath(path) + ": " + why);
+  try {
+    auto bytes = readWholeFile(path);
+    if (!bytes) return detail::fail(-1, "sound load: " + lastError());
+    auto data = std::make_shared<detail::SoundData>();
+    std::string why;
+    if (!detail::decodeSound(std::move(*bytes), table().stream, *data, why)) {
+      return detail::fail(-1, "sound load: " + toNativePath(path) + ": " + why);
+    }
+    auto sound = std::make_shared<detail::Sound>();
+    sound->data = std::move(data);
+    sound->maxVoices = std::max(1, playBuffers);
+    auto& t = table();
+    int handle = t.nextHandle++;
+    t.sounds.emplace(handle, std::move(sound));
+    return handle;
+  } catch (const std::bad_alloc&) {
+    return detail::fail(-1, "sound load: " + toNativePath(path) + ": out of memory");
   }
-  auto sound = std::make_shared<detail::Sound>();
-  sound->data = std::move(data);
-  sound->maxVoices = std::max(1, playBuffers);
-  auto& t = table();
-  int handle = t.nextHandle++;
-  t.sounds.emplace(handle, std::move(sound));
-  return handle;
 }
 
 int setSoundLoopTarget(int frames, int sound) {

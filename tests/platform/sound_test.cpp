@@ -211,7 +211,9 @@ TEST_F(Sounds, BadFilesAndHandles) {
 // An Ogg file's length is what its last page claims: a claim the file
 // cannot hold is refused at once instead of sizing the decoded samples.
 TEST_F(Sounds, OggLengthClaimsAreCheckedBeforeDecoding) {
-  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
+  // Long enough for several pages: the decoder counts from the first page's
+  // position, so the claim must be the last page's alone.
+  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(100000), 2, 44100);
   const struct {
     const char* name;
     int64_t granule;

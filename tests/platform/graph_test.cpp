@@ -114,12 +114,12 @@ TEST_F(Graphs, BadFilesFailNamingTheFile) {
       // file holds: refused before any pixel memory is taken.
       {"huge-header.png", pvtest::pngHeaderOnly(16384, 16384), "PNG: image of 16384 x 16384 pixels is larger than allowed"},
       {"tall-header.png", pvtest::pngHeaderOnly(1, 100000), "PNG: image of 1 x 100000 pixels is larger than allowed"},
-      {"empty-rows.png", pvtest::pngHeaderOnly(4096, 4096), "cannot hold 4096 x 4096 pixels"},
+      {"empty-rows.png", pvtest::pngHeaderOnly(4096, 4096), "PNG: 16 bytes of data cannot hold 4096 x 4096 pixels"},
       {"huge-header.bmp", pvtest::bmpDeclaring(60000, 60000, 24, 0, pvtest::Bytes(64, 0)),
        "BMP: image of 60000 x 60000 pixels is larger than allowed"},
       {"huge-rle.bmp", pvtest::bmpDeclaring(30000, 30000, 8, 1, {0, 1}),
        "BMP: image of 30000 x 30000 pixels is larger than allowed"},
-      {"short-rows.bmp", pvtest::bmpDeclaring(64, 64, 24, 0, pvtest::Bytes(100, 0)), "cannot hold 64 x 64 pixels"},
+      {"short-rows.bmp", pvtest::bmpDeclaring(64, 64, 24, 0, pvtest::Bytes(100, 0)), "BMP: 100 bytes of pixel data cannot hold 64 x 64 pixels"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pv::loadGraph(dir.write(c.name, c.bytes).c_str()), -1) << c.name;

@@ -103,6 +103,7 @@ void CScriptHost::compileSource(const std::string& path) {
     return;
   }
   ScriptValue name = ScriptString::make(path);
+  pitvane::engine::CompileErrorWait fixWait(path);
   scriptCode_ = compile_file(name);
   for (;;) {
     ScriptValue failure = current_interpreter()->take_exception();
@@ -113,7 +114,7 @@ void CScriptHost::compileSource(const std::string& path) {
       scriptCode_.reset();
       return;
     }
-    pitvane::engine::waitForCompileErrorFix(path, failure);
+    fixWait.waitForFix(failure);
     scriptCode_.reset();
     full_gc();
     scriptCode_ = compile_file(name);

@@ -111,7 +111,7 @@ TEST(ProgramLink, AcceptingInstanceAgainstAScriptedPeer) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     int port = freeLoopbackPort();
     GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0\n"));
-    if (!pitvane::test::waitUntilListening(game, port, std::chrono::steady_clock::now() + 20s)) {
+    if (!pitvane::test::waitUntilListening(game, port, std::chrono::steady_clock::now() + pitvane::test::scaled(20s))) {
       ASSERT_TRUE(pitvane::test::lostItsPort(game)) << game.errors();
       continue;
     }

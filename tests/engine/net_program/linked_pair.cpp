@@ -11,6 +11,7 @@
 #include "tests/engine/net_program/game_run.h"
 #include "tests/engine/net_support/loopback_peer.h"
 #include "tests/engine/net_support/loopback_relay.h"
+#include "tests/time_limit.h"
 
 namespace pitvane::test {
 

@@ -3,9 +3,11 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # Time limits. Every test states a base limit in seconds: what the normal
-# build needs on a busy machine with four cores or more, with room to spare;
-# only a hang should reach it. PITVANE_TIME_SCALE multiplies every base, so
-# that the same figures hold where tests run slower:
+# build needs on a machine with four cores or more that is busy several
+# times over (eight runnable tasks per core: there a test takes ten to
+# fifteen times its time on an idle machine), with room to spare; only a
+# hang should reach it. PITVANE_TIME_SCALE multiplies every base, so that
+# the same figures hold where tests run slower:
 #   - the sanitizer build runs six to ten times slower (factor 8): its code
 #     is unoptimised and every access checked, and every start of a program
 #     maps the sanitizers' shadow memory;
@@ -17,6 +19,9 @@ include(GoogleTest)
 # variable PITVANE_TIME_SCALE, the limits inside the tests: the game-folder
 # and demo scripts (tests/engine/*.sh) and the waits of the C++ tests
 # (tests/time_limit.h). Set -DPITVANE_TIME_SCALE=N to override it.
+# Keep a base at 150 s or below (plus the little that a script around a
+# run needs): more would let a hang in the sanitizer build on two cores
+# run for more than forty minutes. Make such a test shorter instead.
 if(NOT PITVANE_TIME_SCALE)
   set(build_factor 1)
   if(PITVANE_SANITIZE)

@@ -8,7 +8,7 @@
 # run_game_case.sh.
 set -u
 test_program=$1 game=$2 work_root=$3
-limit=$((120 * ${PITVANE_TIME_SCALE:-1}))  # seconds
+limit=$((150 * ${PITVANE_TIME_SCALE:-1}))  # seconds
 frames=260
 
 # A port free now; the host binds it once it runs its frame 20, and a

@@ -10,7 +10,7 @@
 #   expected.platform.log the recording platform's log, byte for byte
 #   input.txt             scripted pads and keys per frame (pitvane-test)
 #   env                   VAR=value lines added to the environment
-#   timeout               the base of the run's limit in seconds (default 30)
+#   timeout               the base of the run's limit in seconds (default 60)
 #   fix/                  copied over the game once the program has written
 #                         to standard error (a script fixed while it waits)
 # A case with expected.platform.log or input.txt runs pitvane-test, any other
@@ -44,7 +44,7 @@ if [[ -f $case_dir/env ]]; then
   while IFS= read -r line; do [[ -n $line ]] && env_args+=("$line"); done < "$case_dir/env"
 fi
 
-base=30
+base=60
 [[ -f $case_dir/timeout ]] && base=$(tr -d '[:space:]' < "$case_dir/timeout")
 limit=$((base * ${PITVANE_TIME_SCALE:-1}))
 (cd "$game" && exec env "${env_args[@]}" timeout -k 10 "$limit" ./pitvane > "$out" 2> "$err") &

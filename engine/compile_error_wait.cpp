@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "engine/process_exit.h"
 #include "engine/script_calls.h"
@@ -21,16 +22,10 @@ constexpr char kCaption[] =
     "\x83\x52\x83\x93\x83\x70\x83\x43\x83\x8b\x83\x47\x83\x89\x81\x5b\x81\x42\x95\xc2\x82\xb6\x82\xe9\x91\x4f"
     "\x82\xc9\x8f\x43\x90\xb3\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42";
 
-struct FileStamp {
-  std::filesystem::file_time_type written;
-  std::uintmax_t size;
-  bool operator==(const FileStamp&) const = default;
-};
-
 // Time and size together: an editor that writes twice within the clock's
 // resolution still changes the size more often than not. A file that is
 // gone has no stamp, and its return counts as a change.
-std::optional<FileStamp> stampOf(const std::string& path) {
+std::optional<ScriptFileStamp> stampOf(const std::string& path) {
   auto resolved = platform::resolveSjisPath(path);
   if (!resolved) return std::nullopt;
   std::error_code error;
@@ -38,7 +33,7 @@ std::optional<FileStamp> stampOf(const std::string& path) {
   if (error) return std::nullopt;
   auto size = std::filesystem::file_size(*resolved, error);
   if (error) return std::nullopt;
-  return FileStamp{written, size};
+  return ScriptFileStamp{written, size};
 }
 
 // Between looks at the file the platform's events are pumped: once the
@@ -49,16 +44,18 @@ constexpr int kLookInterval = 100;
 
 }  // namespace
 
-void waitForCompileErrorFix(const std::string& path, const ScriptValue& compileError) {
+CompileErrorWait::CompileErrorWait(std::string path) : path_(std::move(path)), stamp_(stampOf(path_)) {}
+
+void CompileErrorWait::waitForFix(const ScriptValue& compileError) {
   if (platform::canShowMessageBox()) {
     platform::showMessageBox(exceptionText(compileError).c_str(), kCaption);
-    return;
+  } else {
+    while (stampOf(path_) == stamp_) {
+      if (platform::isInitialised() && platform::processMessages() == -1) endProcess(0);
+      platform::sleepMilliseconds(kLookInterval);
+    }
   }
-  auto before = stampOf(path);
-  do {
-    if (platform::isInitialised() && platform::processMessages() == -1) endProcess(0);
-    platform::sleepMilliseconds(kLookInterval);
-  } while (stampOf(path) == before);
+  stamp_ = stampOf(path_);
 }
 
 }  // namespace pitvane::engine

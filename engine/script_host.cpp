@@ -113,6 +113,7 @@ void CScriptHost::compileSource(const std::string& path) {
     return;
   }
   ScriptValue name = ScriptString::make(path);
+  pitvane::engine::CompileErrorWait fixWait(path);
   scriptCode_ = compile_file(name);
   for (;;) {
     ScriptValue failure = current_interpreter()->take_exception();
@@ -123,7 +124,7 @@ void CScriptHost::compileSource(const std::string& path) {
       scriptCode_.reset();
       return;
     }
-    pitvane::engine::waitForCompileErrorFix(path, failure);
+    fixWait.waitForFix(failure);
     scriptCode_.reset();
     full_gc();
     scriptCode_ = compile_file(name);

@@ -4,11 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
+# As many tests at once as this process may use cores (nproc honours
+# taskset); the tests' time limits are scaled for the same count.
+jobs=$(nproc)
 for preset in default sanitize; do
   echo "== $preset build =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" -j "$jobs"
 done
 # A short fuzz run: every target for 60 s, all at once, in a clang build of
 # its own (build/fuzz); longer runs by hand with fuzz/run SECONDS.

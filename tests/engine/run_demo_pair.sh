@@ -4,30 +4,35 @@
 # events over the stage's first 260 frames (two heroes walking, jumping and
 # striking, slimes hit). Then both are stopped.
 #   run_demo_pair.sh TEST_PROGRAM GAME_DIR WORK_ROOT
+# The limit is a base figure times PITVANE_TIME_SCALE (1 when unset), as in
+# run_game_case.sh.
 set -u
 test_program=$1 game=$2 work_root=$3
-limit=400  # seconds
+limit=$((150 * ${PITVANE_TIME_SCALE:-1}))  # seconds
 frames=260
 
-# A port free now; the host binds it within a second, and a clash with
-# another test shows as the host's own error.
+# A port free now; the host binds it once it runs its frame 20, and a
+# clash with another test shows as the host's own error.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
-# Frames run unpaced until the link is in lockstep, so the host idles an
-# unknown number of title frames while the joiner starts: the presses go on
-# long enough for any start. Both hold right; Z every 40 frames is the
-# ready press at the title and an attack on the stage; the joiner also
-# jumps (X) between.
+# Frames run unpaced until the link is in lockstep, so the host plays an
+# unknown number of title frames while the joiner starts; the lockstep
+# frames, counted alike on both sides from the session's first, are what
+# the presses follow (from the first played one on: until then the frame
+# lines rule). Before the session: X hosts, C joins (frame 20).
+# In the session both hold right; Z every 40 frames is the ready press at
+# the title and an attack on the stage; the joiner also jumps (X) between.
 inputs() {
   echo "1 0 0"
   if [[ $1 == host ]]; then echo "20 0x20 0"; else echo "20 0x40 0"; fi
   echo "21 0 0"
-  for ((f = 80; f < 12000; f += 40)); do
-    echo "$f 0x14 0"
-    echo "$((f + 1)) 0x4 0"
+  echo "lockstep 1 0x4 0"
+  for ((f = 40; f < 2000; f += 40)); do
+    echo "lockstep $f 0x14 0"
+    echo "lockstep $((f + 1)) 0x4 0"
     if [[ $1 == join ]]; then
-      echo "$((f + 20)) 0x24 0"
-      echo "$((f + 21)) 0x4 0"
+      echo "lockstep $((f + 20)) 0x24 0"
+      echo "lockstep $((f + 21)) 0x4 0"
     fi
   done
 }
@@ -37,7 +42,7 @@ prepare() {
   rm -rf "$copy"
   mkdir -p "$work_root"
   cp -r "$game" "$copy"
-  cp "$test_program" "$copy/pitvane"
+  ln -f "$test_program" "$copy/pitvane" 2>/dev/null || cp "$test_program" "$copy/pitvane"  # a link costs nothing
   inputs "$1" > "$copy/input.txt"
   sed -i "s/^NET_PORT: [0-9]*;/NET_PORT: $port;/" "$copy/data/system/global.xylo"
   grep -q "^NET_PORT: $port;" "$copy/data/system/global.xylo" || { echo "no NET_PORT line to set"; exit 1; }
@@ -78,8 +83,9 @@ for table in ("/proc/net/tcp", "/proc/net/tcp6"):
 sys.exit(1)
 PY
 }
+deadline=$((SECONDS + limit))
 listening=0
-for _ in $(seq 600); do
+while ((SECONDS < deadline)); do
   if listens; then
     listening=1
     break
@@ -101,8 +107,9 @@ join_pid=$!
 stage() { awk -v last=$frames '/stage start/ { on = 1 } on && $1 >= last { exit } on' "$work_root/pair_$1.out"; }
 finished() { awk -v last=$frames '/stage start/ { on = 1 } on && $1 >= last { found = 1; exit } END { exit !found }' \
                "$work_root/pair_$1.out"; }
-for _ in $(seq $((limit * 10))); do
+while :; do
   finished host && finished join && break
+  ((SECONDS < deadline)) || { echo "the copies passed the limit of $limit s"; break; }
   kill -0 $host_pid 2>/dev/null || break
   kill -0 $join_pid 2>/dev/null || break
   sleep 0.1
@@ -116,8 +123,8 @@ if ! diff <(stage host) <(stage join) > "$work_root/pair.diff"; then
   head -40 "$work_root/pair.diff"
   failed=1
 fi
-# Which blows land depends on where each copy's presses fall after the
-# link's start, which differs from run to run; that some do does not.
+# The presses follow the lockstep frames, so the stage plays alike on every
+# run; these lines show that it is the stage the input meant.
 for line in "stage start, 2 player(s)" " hits slime " " jumps"; do
   grep -qF -- "$line" <(stage host) || { echo "the host's stage lacks: $line"; failed=1; }
 done

@@ -10,11 +10,18 @@
 #   expected.platform.log the recording platform's log, byte for byte
 #   input.txt             scripted pads and keys per frame (pitvane-test)
 #   env                   VAR=value lines added to the environment
-#   timeout               seconds the run may take (default 30)
+#   timeout               the base of the run's limit in seconds (default 60)
 #   fix/                  copied over the game once the program has written
 #                         to standard error (a script fixed while it waits)
 # A case with expected.platform.log or input.txt runs pitvane-test, any other
 # the real program.
+#
+# The limit: the base, enough for the normal build on a busy machine with
+# four cores or more, times PITVANE_TIME_SCALE (1 when unset), which ctest
+# passes from the build and the cores (cmake/PitvaneTesting.cmake; ctest's
+# own limit for the case is that of tests/engine/CMakeLists.txt, above this
+# one). A case sets a base of its own only when its run is long by nature;
+# nothing in a case may depend on how fast the machine is.
 set -u
 program=$1 test_program=$2 case_dir=$3 work_root=$4
 name=$(basename "$case_dir")
@@ -26,30 +33,38 @@ rm -rf "$game" "$out" "$err"
 mkdir -p "$work_root"
 cp -r "$case_dir" "$game"
 rm -rf "$game/fix"
-if [[ -f $case_dir/expected.platform.log || -f $case_dir/input.txt ]]; then
-  cp "$test_program" "$game/pitvane"
-else
-  cp "$program" "$game/pitvane"
-fi
+runs=$program
+[[ -f $case_dir/expected.platform.log || -f $case_dir/input.txt ]] && runs=$test_program
+# The program finds its game folder beside itself: a hard link costs
+# nothing where a copy of a sanitizer build costs tens of megabytes.
+ln -f "$runs" "$game/pitvane" 2>/dev/null || cp "$runs" "$game/pitvane"
 
 env_args=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 if [[ -f $case_dir/env ]]; then
   while IFS= read -r line; do [[ -n $line ]] && env_args+=("$line"); done < "$case_dir/env"
 fi
 
-limit=30
-[[ -f $case_dir/timeout ]] && limit=$(tr -d '[:space:]' < "$case_dir/timeout")
-(cd "$game" && exec env "${env_args[@]}" timeout "$limit" ./pitvane > "$out" 2> "$err") &
+base=60
+[[ -f $case_dir/timeout ]] && base=$(tr -d '[:space:]' < "$case_dir/timeout")
+limit=$((base * ${PITVANE_TIME_SCALE:-1}))
+(cd "$game" && exec env "${env_args[@]}" timeout -k 10 "$limit" ./pitvane > "$out" 2> "$err") &
 runner=$!
+# The fix lands once the program has reported the error, however long that
+# takes, and each file in one step (written beside, then renamed), so that
+# the program never reads half a file.
 if [[ -d $case_dir/fix ]]; then
-  for _ in $(seq 200); do
-    [[ -s $err ]] && break
-    sleep 0.05
+  while [[ ! -s $err ]] && kill -0 $runner 2>/dev/null; do sleep 0.05; done
+  (cd "$case_dir/fix" && find . -type f) | while IFS= read -r file; do
+    mkdir -p "$(dirname "$game/$file")"
+    cp "$case_dir/fix/$file" "$game/$file.fixing"
+    mv -f "$game/$file.fixing" "$game/$file"
   done
-  cp -r "$case_dir/fix/." "$game/"
 fi
 wait $runner
 status=$?
+if [[ $status == 124 || $status == 137 ]]; then
+  echo "the run passed its limit of $limit s (base $base, scale ${PITVANE_TIME_SCALE:-1})"
+fi
 
 failed=0
 expected_status=0

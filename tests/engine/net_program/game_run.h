@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "tests/time_limit.h"
+
 namespace pitvane::test {
 
 // The files of a game folder, by path relative to it.
@@ -24,10 +26,10 @@ public:
   GameRun& operator=(const GameRun&) = delete;
 
   // The exit status, or -1 when the program had to be killed at the
-  // deadline (or died by a signal).
+  // deadline (or died by a signal). A limit is a base figure, scaled.
   int wait(std::chrono::steady_clock::time_point deadline);
   int wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    return wait(std::chrono::steady_clock::now() + limit);
+    return wait(std::chrono::steady_clock::now() + scaled(limit));
   }
   // True once the program has ended (its status is then kept for wait).
   bool hasEnded();

@@ -11,6 +11,7 @@
 #include "tests/engine/net_program/game_run.h"
 #include "tests/engine/net_support/loopback_peer.h"
 #include "tests/engine/net_support/loopback_relay.h"
+#include "tests/time_limit.h"
 
 namespace pitvane::test {
 
@@ -330,7 +331,7 @@ void checkPair(Faults& faults, const PairPlan& plan, const std::string (&output)
 }  // namespace
 
 std::string playPair(const PairPlan& plan) {
-  auto deadline = std::chrono::steady_clock::now() + plan.limit;
+  auto deadline = std::chrono::steady_clock::now() + scaled(plan.limit);
   int frames = plan.escAfter + 2 * kInputDelay + 2;
   std::vector<std::vector<uint32_t>> words = {padWords(plan.seed * 2, frames), padWords(plan.seed * 2 + 1, frames)};
   std::string input[kRoles];

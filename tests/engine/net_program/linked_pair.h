@@ -21,7 +21,7 @@ struct PairPlan {
   int escSide = 0;             // 0 the accepting side, 1 the connecting side
   uint32_t seed = 1;           // of both sides' pad words
   int relayDelayMs = -1;       // -1: a direct link
-  std::chrono::seconds limit{120};  // a deadlock never ends; slowness does
+  std::chrono::seconds limit{60};  // a base figure (scaled): a deadlock never ends; slowness does
 };
 
 // What went wrong, one line per fault; empty when the pair played as it

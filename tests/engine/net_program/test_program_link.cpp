@@ -10,6 +10,7 @@
 #include "engine/net/event_fifo.h"
 #include "tests/engine/net_program/game_run.h"
 #include "tests/engine/net_support/loopback_peer.h"
+#include "tests/time_limit.h"
 
 namespace {
 
@@ -133,8 +134,9 @@ TEST_P(ProgramLinkHandler, ConnectingInstanceAgainstAScriptedPeer) {
 TEST_P(ProgramLinkHandler, AcceptingInstanceAgainstAScriptedPeer) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     int port = freeLoopbackPort();
-    GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0\n", GetParam()));
-    if (!pitvane::test::waitUntilListening(game, port, std::chrono::steady_clock::now() + 20s)) {
+    GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0
+", GetParam()));
+    if (!pitvane::test::waitUntilListening(game, port, std::chrono::steady_clock::now() + pitvane::test::scaled(20s))) {
       ASSERT_TRUE(pitvane::test::lostItsPort(game)) << game.errors();
       continue;
     }

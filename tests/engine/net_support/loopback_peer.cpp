@@ -8,6 +8,8 @@
 #include <boost/asio/write.hpp>
 #include <thread>
 
+#include "tests/time_limit.h"
+
 namespace pitvane::test {
 
 using boost::asio::ip::tcp;
@@ -18,8 +20,14 @@ int freeLoopbackPort() {
   return probe.local_endpoint().port();
 }
 
+RefusingPort::RefusingPort() : socket_(io_) {
+  socket_.open(tcp::v4());
+  socket_.bind(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+  port_ = socket_.local_endpoint().port();
+}
+
 bool pollUntil(const std::function<bool()>& done, const std::function<void()>& step, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     step();
@@ -33,17 +41,15 @@ ScriptedPeer::ScriptedPeer()
   port_ = acceptor_.local_endpoint().port();
 }
 
-void ScriptedPeer::accept() { acceptor_.accept(socket_); }
-
 bool ScriptedPeer::accept(std::chrono::milliseconds limit) {
   pollfd watched{acceptor_.native_handle(), POLLIN, 0};
-  if (::poll(&watched, 1, int(limit.count())) <= 0) return false;
-  accept();
+  if (::poll(&watched, 1, int(scaled(limit).count())) <= 0) return false;
+  acceptor_.accept(socket_);
   return true;
 }
 
 bool ScriptedPeer::connectWithin(int port, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   for (;;) {
     try {
       connectTo(port);
@@ -69,7 +75,7 @@ bool ScriptedPeer::tryWrite(const std::string& bytes) {
 }
 
 std::optional<std::string> ScriptedPeer::readLine(std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   for (;;) {
     std::size_t end = buffered_.find('\n');
     if (end != std::string::npos) {
@@ -96,7 +102,7 @@ bool ScriptedPeer::staysQuiet(std::chrono::milliseconds quiet) {
 }
 
 bool ScriptedPeer::seesClose(std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd watched{socket_.native_handle(), POLLIN, 0};
     if (::poll(&watched, 1, 50) <= 0) continue;

@@ -1,7 +1,8 @@
 // A peer played by the test itself over 127.0.0.1: a plain blocking socket
 // that writes raw bytes and reads lines with a deadline, so a test can speak
 // the protocol (or break it) against the engine's side. Ports are chosen
-// free at run time.
+// free at run time. Every limit here is a base figure, scaled for the build
+// and the machine (tests/time_limit.h); a quiet period is not a limit.
 #pragma once
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -15,6 +16,19 @@ namespace pitvane::test {
 // A port that was free a moment ago on 127.0.0.1.
 int freeLoopbackPort();
 
+// A port on 127.0.0.1 that refuses every connection while this lives: it is
+// bound and never listens, so no other socket can listen there either.
+class RefusingPort {
+public:
+  RefusingPort();
+  int port() const { return port_; }
+
+private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
+  int port_ = 0;
+};
+
 // Calls `step` until `done` holds or the deadline passes; false on timeout.
 bool pollUntil(const std::function<bool()>& done, const std::function<void()>& step,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
@@ -24,9 +38,8 @@ public:
   // Listens on a free loopback port; accept() then waits for the engine.
   ScriptedPeer();
   int port() const { return port_; }
-  void accept();
-  // The same, false when nobody came within `limit`.
-  bool accept(std::chrono::milliseconds limit);
+  // False when nobody came within `limit`.
+  bool accept(std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Connects to the engine listening on `port`.
   void connectTo(int port);
   // Tries again until the engine listens; false after `limit`.

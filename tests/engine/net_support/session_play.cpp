@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/engine/net_support/loopback_peer.h"
+#include "tests/time_limit.h"
 
 namespace pitvane::test {
 
@@ -30,17 +31,19 @@ bool LinkedSessions::link(int acceptPort, int connectPort) {
   return join(connectPort);
 }
 
-int LinkedSessions::listenOnFreePort() {
+int startAcceptOnFreePort(PeerSession& session, uint64_t operation) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     int port = freeLoopbackPort();
     try {
-      accepting.service().startAccept(port, 1);
+      session.service().startAccept(port, operation);
       return port;
     } catch (const boost::system::system_error&) {
     }
   }
   return 0;
 }
+
+int LinkedSessions::listenOnFreePort() { return startAcceptOnFreePort(accepting, 1); }
 
 bool LinkedSessions::join(int connectPort) {
   connecting.service().connect("127.0.0.1", connectPort, 1);
@@ -63,7 +66,7 @@ std::vector<PlayedWords> playFrames(PeerSession& session, RecordingSink& sink, c
   std::vector<PlayedWords> played;
   for (int32_t local : locals) {
     session.drain(sink);
-    auto deadline = std::chrono::steady_clock::now() + giveUp;
+    auto deadline = std::chrono::steady_clock::now() + scaled(giveUp);
     std::optional<PlayedWords> words = session.exchange(local, [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (std::chrono::steady_clock::now() > deadline) session.service().disconnect();

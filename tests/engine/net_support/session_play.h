@@ -20,7 +20,13 @@ struct RecordingSink : engine::net::EventSink {
   void onLinkLost() override;
 };
 
-// Drains until the sink has seen `count` events; false after 10 seconds.
+// Starts `session` accepting on a port free at the time: another test may
+// take a probed port before the bind, so a few fresh ports are tried. The
+// port, or 0.
+int startAcceptOnFreePort(engine::net::PeerSession& session, uint64_t operation);
+
+// Drains until the sink has seen `count` events; false after 10 seconds
+// (a base figure, scaled for the build and the machine: tests/time_limit.h).
 bool drainUntil(engine::net::PeerSession& session, RecordingSink& sink, std::size_t count);
 
 // An accepting and a connecting session, linked (through `relayPort` when
@@ -34,8 +40,8 @@ struct LinkedSessions {
   // Listens on `acceptPort` and connects to `connectPort` (the same port, or
   // a relay's that leads there). False when either side failed.
   bool link(int acceptPort, int connectPort);
-  // Listens on a port free at the time; another test may take a probed port
-  // before the bind, so a few fresh ports are tried. The port, or 0.
+  // The accepting side listens on a free port (startAcceptOnFreePort): the
+  // port, or 0.
   int listenOnFreePort();
   // Connects to `connectPort` (the listening port or a relay leading there)
   // once listening; false when either side failed.
@@ -46,8 +52,9 @@ struct LinkedSessions {
 };
 
 // Plays one frame per local word: drain, then exchange with 1 ms idles. A
-// frame that waits longer than `giveUp` drops the link (which ends the other
-// side's wait too): a deadlock shows as missing frames, never as a hang.
+// frame that waits longer than `giveUp` (a base figure, scaled) drops the
+// link (which ends the other side's wait too): a deadlock shows as missing
+// frames, never as a hang.
 std::vector<engine::net::PlayedWords> playFrames(engine::net::PeerSession& session, RecordingSink& sink,
                                                  const std::vector<int32_t>& locals,
                                                  std::chrono::milliseconds giveUp = std::chrono::seconds(10));

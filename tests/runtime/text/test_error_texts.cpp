@@ -26,7 +26,9 @@ struct MasterLine {
 };
 
 std::vector<MasterLine> read_master() {
-    std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "../../../runtime/text/error_texts.tsv";
+    // From the source folder the build names: __FILE__ may be relative (a
+    // compiler cache rewrites paths), and tests run in the build folder.
+    std::filesystem::path path = PITVANE_SOURCE_DIR "/runtime/text/error_texts.tsv";
     std::ifstream in(path);
     std::vector<MasterLine> lines;
     std::string line;

@@ -35,7 +35,7 @@ std::string playThroughRelay(int run) {
   if (!sessions.synchronise(run % 3 == 0 ? 1 : 0, 1)) return "no session";
   std::vector<int32_t> locals[2] = {randomWords(uint32_t(run), kFrames), randomWords(uint32_t(run) + 1000, kFrames)};
   std::vector<PlayedWords> played[2];
-  // Generous: a loaded machine under the sanitizers is slow, a deadlock never ends.
+  // A frame's base limit; a deadlock never ends.
   auto limit = std::chrono::seconds(20);
   std::thread other([&] { played[1] = playFrames(sessions.connecting, sessions.connectingSink, locals[1], limit); });
   played[0] = playFrames(sessions.accepting, sessions.acceptingSink, locals[0], limit);

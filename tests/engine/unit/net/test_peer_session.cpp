@@ -16,8 +16,9 @@
 namespace {
 
 using namespace pitvane::engine::net;
-using pitvane::test::freeLoopbackPort;
 using pitvane::test::pollUntil;
+using pitvane::test::RefusingPort;
+using pitvane::test::startAcceptOnFreePort;
 using pitvane::test::drainUntil;
 using pitvane::test::LinkedSessions;
 using pitvane::test::playFrames;
@@ -31,7 +32,7 @@ const auto kNoIdle = [] { ADD_FAILURE() << "the frame waited"; };
 // session; the engine must answer before anything else.
 void linkAndSync(PeerSession& session, ScriptedPeer& peer, RecordingSink& sink) {
   session.service().connect("127.0.0.1", peer.port(), 1);
-  peer.accept();
+  ASSERT_TRUE(peer.accept());
   ASSERT_TRUE(drainUntil(session, sink, 1));
   ASSERT_EQ(sink.seen.back(), "result 1 ok");
   EXPECT_EQ(session.service().role(), kConnectedRole);
@@ -62,10 +63,10 @@ TEST(PeerSession, AnswersStartSyncThenSendsFourFramesAheadAndWaits) {
 }
 
 TEST(PeerSession, AcceptingSideKeepsKeysThatArriveWithTheAnswer) {
-  int port = freeLoopbackPort();
   PeerSession session;
   RecordingSink sink;
-  session.service().startAccept(port, 4);
+  int port = startAcceptOnFreePort(session, 4);
+  ASSERT_NE(port, 0);
   ScriptedPeer peer;
   peer.connectTo(port);
   ASSERT_TRUE(drainUntil(session, sink, 1));
@@ -227,9 +228,9 @@ TEST(PeerSession, WithoutAConnectionNothingIsSent) {
   EXPECT_FALSE(session.service().send("s,x\n"));
   session.startKeySync();
   EXPECT_FALSE(session.lockstepOn());
-  // Nobody listens on a port that was free a moment ago.
   RecordingSink sink;
-  session.service().connect("127.0.0.1", freeLoopbackPort(), 3);
+  RefusingPort nobody;
+  session.service().connect("127.0.0.1", nobody.port(), 3);
   ASSERT_TRUE(drainUntil(session, sink, 1));
   EXPECT_EQ(sink.seen, std::vector<std::string>{"result 3 failed"});
   EXPECT_EQ(session.service().role(), kNoRole);
@@ -239,22 +240,22 @@ TEST(PeerSession, AReplacedOperationReportsFailureToItsOwnCaller) {
   ScriptedPeer peer;
   PeerSession session;
   RecordingSink sink;
-  session.service().startAccept(freeLoopbackPort(), 1);
+  ASSERT_NE(startAcceptOnFreePort(session, 1), 0);
   session.service().connect("127.0.0.1", peer.port(), 2);
-  peer.accept();
+  ASSERT_TRUE(peer.accept());
   ASSERT_TRUE(drainUntil(session, sink, 2));
   EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 failed", "result 2 ok"}));
   EXPECT_EQ(session.service().role(), kConnectedRole);
 
   // A script's own disconnect: at once, and the pending accept fails.
-  session.service().startAccept(freeLoopbackPort(), 3);
+  ASSERT_NE(startAcceptOnFreePort(session, 3), 0);
   EXPECT_EQ(session.service().role(), kNoRole);
   EXPECT_TRUE(peer.seesClose());
   session.service().disconnect();
   ASSERT_TRUE(drainUntil(session, sink, 3));
   EXPECT_EQ(sink.seen.back(), "result 3 failed");
   // A stopped accept fails too.
-  session.service().startAccept(freeLoopbackPort(), 4);
+  ASSERT_NE(startAcceptOnFreePort(session, 4), 0);
   session.service().stopAccept();
   ASSERT_TRUE(drainUntil(session, sink, 4));
   EXPECT_EQ(sink.seen.back(), "result 4 failed");

@@ -13,7 +13,9 @@
 
 namespace pitvane::engine::testing {
 
-inline std::string fixtureRoot() { return std::filesystem::path(__FILE__).parent_path().string(); }
+// From the source folder the build names: __FILE__ may be relative (a
+// compiler cache rewrites paths), and tests run in the build folder.
+inline std::string fixtureRoot() { return PITVANE_SOURCE_DIR "/tests/engine/unit/world"; }
 
 struct Spawn {
   std::string preset, motion;

@@ -7,7 +7,7 @@
 namespace pitvane::engine::net {
 
 PeerLink::PeerLink(Strand strand, uint64_t generation, LinkOwner& owner, WireCounters& counters)
-    : strand_(strand), socket_(strand), generation_(generation), owner_(owner), counters_(counters) {}
+    : strand_(strand), socket_(strand), generation_(generation), owner_(owner), counters_(counters), farewell_(strand) {}
 
 void PeerLink::startReading() { readSome(); }
 
@@ -37,7 +37,7 @@ void PeerLink::onRead(const boost::system::error_code& error, std::size_t count)
 }
 
 void PeerLink::send(std::string line) {
-  if (closed_) return;
+  if (closed_ || leaving_) return;
   std::size_t cost = line.size() + kUnsentLineCost;
   if (cost > kMaxUnsentBytes - unsentBytes_) return breakLink();
   unsentBytes_ += cost;
@@ -62,7 +62,10 @@ void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count
   counters_.sent += count;
   unsentBytes_ -= outgoing_.front().size() + kUnsentLineCost;
   outgoing_.pop_front();
-  if (!outgoing_.empty()) writeFront();
+  if (!outgoing_.empty())
+    writeFront();
+  else if (leaving_)
+    close();
 }
 
 void PeerLink::breakLink() {
@@ -71,9 +74,22 @@ void PeerLink::breakLink() {
   close();
 }
 
+// Reading goes on meanwhile: the owner no longer counts the link as its
+// own, so what arrives is dropped, and a peer that closes ends it early.
+void PeerLink::closeWhenSent() {
+  if (closed_ || leaving_) return;
+  if (outgoing_.empty()) return close();
+  leaving_ = true;
+  farewell_.expires_after(kFarewellLimit);
+  farewell_.async_wait(boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error) {
+    if (!error) self->close();
+  }));
+}
+
 void PeerLink::close() {
   if (closed_) return;
   closed_ = true;
+  farewell_.cancel();
   boost::system::error_code ignored;
   socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);

@@ -5,10 +5,12 @@
 // order given: one ordered queue, one write in flight.
 #pragma once
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/io_context.hpp>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -25,6 +27,10 @@ namespace pitvane::engine::net {
 // sends would otherwise grow the queue without end.
 inline constexpr std::size_t kMaxUnsentBytes = std::size_t(16) << 20;
 inline constexpr std::size_t kUnsentLineCost = 64;
+
+// How long a link that is let go may take to send what it still has queued
+// before it closes anyway: a peer that reads nothing cannot hold it open.
+inline constexpr std::chrono::seconds kFarewellLimit{2};
 
 using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
@@ -65,6 +71,10 @@ public:
   // Shuts down and closes the socket (errors ignored); pending operations
   // complete with an error that nobody reports.
   void close();
+  // Closes once every queued line has gone out, or after kFarewellLimit;
+  // meanwhile it takes no new lines. What the game sent before letting the
+  // link go (its last keys, a parting text) still reaches the peer.
+  void closeWhenSent();
   // Ends the link as a network failure does: the owner hears onBroken, then
   // the socket closes. Nothing once closed.
   void breakLink();
@@ -80,11 +90,13 @@ private:
   const uint64_t generation_;
   LinkOwner& owner_;
   WireCounters& counters_;
+  boost::asio::steady_timer farewell_;
   LineSplitter splitter_;
   std::array<char, 4096> readBuffer_{};
   std::deque<std::string> outgoing_;
   std::size_t unsentBytes_ = 0;
   bool writing_ = false;
+  bool leaving_ = false;
   bool closed_ = false;
 };
 

@@ -32,16 +32,17 @@ PeerService::PeerService(EventFifo& events) : strand_(io_.get_executor()), event
   for (int i = 0; i < kWorkerThreads; ++i) workers_.emplace_back([this] { io_.run(); });
 }
 
-// Closing first makes every pending operation complete as stale; stopping
-// then lets the workers leave and joining them means no completion runs
-// after the members it uses are gone.
+// Letting the link go sends what the game queued last (within the link's
+// farewell limit) and then closes it, which makes every pending operation
+// complete as stale. Without the work guard the workers then leave once
+// nothing is pending, and joining them means no completion runs after the
+// members it uses are gone.
 PeerService::~PeerService() {
   runOnStrand([this] {
     closeAcceptor();
     dropLink();
   });
   work_.reset();
-  io_.stop();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -74,14 +75,15 @@ std::shared_ptr<PeerLink> PeerService::replaceLink() {
 
 // An acceptor exists only while it accepts into the current link; once
 // that link is gone it has nothing to accept into, so it closes with it and
-// its pending accept reports failure.
+// its pending accept reports failure. The link itself closes once what the
+// game sent on it has gone out.
 void PeerService::dropLink() {
   role_ = kNoRole;
   keySync_ = false;
   closeAcceptor();
   linkGeneration_ = 0;
   if (!link_) return;
-  link_->close();
+  link_->closeWhenSent();
   link_.reset();
 }
 

@@ -4,6 +4,7 @@
 // port chosen then.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -134,8 +135,7 @@ TEST_P(ProgramLinkHandler, ConnectingInstanceAgainstAScriptedPeer) {
 TEST_P(ProgramLinkHandler, AcceptingInstanceAgainstAScriptedPeer) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     int port = freeLoopbackPort();
-    GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0
-", GetParam()));
+    GameRun game(sceneFolder(kAcceptingScene, port, "0 0x10 0\n", GetParam()));
     if (!pitvane::test::waitUntilListening(game, port, std::chrono::steady_clock::now() + pitvane::test::scaled(20s))) {
       ASSERT_TRUE(pitvane::test::lostItsPort(game)) << game.errors();
       continue;
@@ -205,6 +205,44 @@ TEST(ProgramLink, APeerFloodingTextsIsCutOff) {
   EXPECT_TRUE(peer.seesClose());
   EXPECT_EQ(game.wait(), 0) << game.errors();
   EXPECT_EQ(game.output(), "connected -1\nsync 1\nsync -1\nlink dropped\n");
+}
+
+// A scene that sends many texts as soon as it is linked and then leaves:
+// LEAVE either disconnects (the program ending a frame later) or ends the
+// program at once.
+const char* kFarewellScene = R"(
+net: null;
+left: false;
+onLinked: fun(ok) {
+    for (i: 0; i < 20000; ++i) net.sendString("line %d"(i));
+    LEAVE
+    left = true;
+}
+init: fun(manager) {
+    net = lib::getNetworkManager();
+    net.connect("127.0.0.1", PORT, onLinked);
+}
+passive: fun(manager) { if (left) lib::exit(); }
+)";
+
+// Texts a script sent before it disconnected or ended the program reach the
+// peer, all of them and in order, before the link closes.
+TEST(ProgramLink, TextsSentBeforeLeavingReachThePeer) {
+  for (const char* leave : {"net.disconnect();", "lib::exit();"}) {
+    SCOPED_TRACE(leave);
+    ScriptedPeer peer;
+    std::string scene = kFarewellScene;
+    replaceAll(scene, "LEAVE", leave);
+    replaceAll(scene, "PORT", std::to_string(peer.port()));
+    GameRun game(GameFiles{{"data/scene/start.xylo", scene}, {"input.txt", "0 0 0\n"}});
+    ASSERT_TRUE(peer.accept(10s));
+    for (int i = 0; i < 20000; ++i) {
+      std::optional<std::string> line = peer.readLine();
+      ASSERT_EQ(line, "s,line " + std::to_string(i));
+    }
+    EXPECT_TRUE(peer.seesClose());
+    EXPECT_EQ(game.wait(), 0) << game.errors();
+  }
 }
 
 }  // namespace

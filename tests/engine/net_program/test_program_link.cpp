@@ -125,12 +125,15 @@ TEST(ProgramLink, AcceptingInstanceAgainstAScriptedPeer) {
   FAIL() << "no free port could be bound";
 }
 
+// A sanitizer build starting on a loaded machine may take its time.
+constexpr auto kStartLimit = 120s;
+
 // The connecting program in its fourth lockstep frame, waiting for keys
 // that the peer, having started the session, never sends.
 void bringToTheWait(ScriptedPeer& peer) {
   peer.write("start_sync\n");
-  ASSERT_EQ(peer.readLine(), "ok_sync");
-  for (int slot = 3; slot <= 6; ++slot) ASSERT_EQ(peer.readLine(), "k,0," + std::to_string(slot));
+  ASSERT_EQ(peer.readLine(kStartLimit), "ok_sync");
+  for (int slot = 3; slot <= 6; ++slot) ASSERT_EQ(peer.readLine(kStartLimit), "k,0," + std::to_string(slot));
 }
 
 // Esc and closing the window end the program during the wait as on any
@@ -140,9 +143,9 @@ TEST(ProgramLink, EscOrAClosedWindowEndsTheProgramWhileItWaitsForThePeer) {
     SCOPED_TRACE(input);
     ScriptedPeer peer;
     GameRun game(sceneFolder(kConnectingScene, peer.port(), input));
-    ASSERT_TRUE(peer.accept(10s));
+    ASSERT_TRUE(peer.accept(kStartLimit));
     bringToTheWait(peer);
-    EXPECT_EQ(game.wait(), 0) << game.errors();
+    EXPECT_EQ(game.wait(kStartLimit), 0) << game.errors();
     EXPECT_EQ(game.output(), "connected -1\nsync 1\n");
   }
 }
@@ -154,10 +157,10 @@ TEST(ProgramLink, APeerSilentPastTheLimitIsDropped) {
   GameFiles files = sceneFolder(kConnectingScene, peer.port(), "0 0 0\n");
   files["peer_silence.txt"] = "200";
   GameRun game(files);
-  ASSERT_TRUE(peer.accept(10s));
+  ASSERT_TRUE(peer.accept(kStartLimit));
   bringToTheWait(peer);
-  EXPECT_TRUE(peer.seesClose());
-  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_TRUE(peer.seesClose(kStartLimit));
+  EXPECT_EQ(game.wait(kStartLimit), 0) << game.errors();
   EXPECT_EQ(game.output(), "connected -1\nsync 1\nsync -1\nlink dropped\n");
 }
 
@@ -166,14 +169,14 @@ TEST(ProgramLink, APeerSilentPastTheLimitIsDropped) {
 TEST(ProgramLink, APeerFloodingTextsIsCutOff) {
   ScriptedPeer peer;
   GameRun game(sceneFolder(kConnectingScene, peer.port(), "0 0 0\n"));
-  ASSERT_TRUE(peer.accept(10s));
+  ASSERT_TRUE(peer.accept(kStartLimit));
   bringToTheWait(peer);
   std::string burst;
   for (int i = 0; i < 4096; ++i) burst += "s,x\n";
   for (std::size_t sent = 0; sent <= pitvane::engine::net::kMaxQueuedPeerLines && peer.tryWrite(burst); sent += 4096) {
   }
-  EXPECT_TRUE(peer.seesClose());
-  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_TRUE(peer.seesClose(kStartLimit));
+  EXPECT_EQ(game.wait(kStartLimit), 0) << game.errors();
   EXPECT_EQ(game.output(), "connected -1\nsync 1\nsync -1\nlink dropped\n");
 }
 

@@ -15,6 +15,13 @@ namespace {
 // and takes at least two bytes of the file (one of data, one of lacing).
 constexpr uint64_t kMostOggFramesPerByte = 2048;
 
+// Rates outside this range no sound card plays; a header that gives one is
+// damaged (at two billion frames a second the mixer's resampling would read
+// a handful of frames for every second it plays).
+constexpr long kLowestRate = 1000, kHighestRate = 384000;
+
+bool playableFormat(long channels, long rate) { return channels >= 1 && rate >= kLowestRate && rate <= kHighestRate; }
+
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -44,7 +51,7 @@ bool decodeWav(const std::vector<uint8_t>& b, SoundData& out, std::string& error
   }
   if (!format) return error = "WAV: no format chunk", false;
   if (format != 1 || (bits != 8 && bits != 16)) return error = "WAV: only 8- and 16-bit PCM is supported", false;
-  if (channels < 1 || rate < 1000 || rate > 384000) return error = "WAV: bad channel count or rate", false;
+  if (!playableFormat(channels, rate)) return error = "WAV: bad channel count or rate", false;
   if (!data) return error = "WAV: no data chunk", false;
   int bytesPerFrame = channels * bits / 8;
   out.rate = rate;
@@ -92,11 +99,14 @@ SoundStream::SoundStream(const SoundData& data)
     return;
   }
   vorbis_info* info = ov_info(file_.get(), -1);
-  fileChannels_ = info ? info->channels : 0;
+  if (!info) return;
+  playable_ = playableFormat(info->channels, info->rate);
+  if (!playable_) return;
+  fileChannels_ = info->channels;
   channels_ = std::min(fileChannels_, 2);
-  rate_ = info ? static_cast<int>(info->rate) : 0;
+  rate_ = static_cast<int>(info->rate);
   frames_ = ov_pcm_total(file_.get(), -1);
-  ok_ = fileChannels_ > 0 && rate_ > 0 && frames_ >= 0;
+  ok_ = frames_ >= 0;
 }
 
 SoundStream::~SoundStream() {
@@ -137,7 +147,7 @@ bool decodeSoundData(std::vector<uint8_t> bytes, bool stream, SoundData& out, st
   SoundStream reader(out);
   if (!reader.ok()) {
     out = SoundData{};
-    error = "Ogg Vorbis: not a readable Vorbis stream";
+    error = reader.playable() ? "Ogg Vorbis: not a readable Vorbis stream" : "Ogg Vorbis: bad channel count or rate";
     return false;
   }
   out.rate = reader.rate();

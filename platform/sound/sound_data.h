@@ -45,6 +45,9 @@ class SoundStream {
   SoundStream& operator=(const SoundStream&) = delete;
 
   bool ok() const { return ok_; }
+  // False when the stream opened but its header gives no channels or a rate
+  // outside what is played; ok() is false then too.
+  bool playable() const { return playable_; }
   int rate() const { return rate_; }
   int channels() const { return channels_; }  // 1 or 2
   int64_t frames() const { return frames_; }
@@ -60,6 +63,7 @@ class SoundStream {
   int channels_ = 0;
   int rate_ = 0;
   int64_t frames_ = 0;
+  bool playable_ = true;
   bool ok_ = false;
 };
 

@@ -224,6 +224,17 @@ Bytes oggWithLastGranule(const Bytes& ogg, int64_t granule) {
   return joined(pages);
 }
 
+// The identification packet opens the first page, after its lacing:
+// type 1, "vorbis", version (4 bytes), channels (1), rate (4, little-endian).
+Bytes oggWithRate(const Bytes& ogg, uint32_t rate) {
+  std::vector<Bytes> pages = oggPages(ogg);
+  Bytes& first = pages.front();
+  size_t rateAt = 27 + first[26] + 12;
+  for (int i = 0; i < 4; ++i) first[rateAt + i] = static_cast<uint8_t>(rate >> (8 * i));
+  sealOggPage(first);
+  return joined(pages);
+}
+
 Bytes oggWithGaps(const Bytes& ogg, int gaps) {
   std::vector<Bytes> pages = oggPages(ogg);
   size_t firstAudio = 0;

@@ -60,6 +60,9 @@ Bytes bmpDeclaring(int32_t width, int32_t height, uint16_t bits, uint32_t compre
 // An Ogg file whose last page claims `granule` as its end position.
 Bytes oggWithLastGranule(const Bytes& ogg, int64_t granule);
 
+// An Ogg file whose identification header gives `rate` frames a second.
+Bytes oggWithRate(const Bytes& ogg, uint32_t rate);
+
 // An Ogg file with `gaps` empty pages after its headers, each skipping a
 // page number, so that the decoder meets that many gaps in a row.
 Bytes oggWithGaps(const Bytes& ogg, int gaps);

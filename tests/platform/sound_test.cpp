@@ -234,6 +234,30 @@ TEST_F(Sounds, OggLengthClaimsAreCheckedBeforeDecoding) {
   }
 }
 
+// A rate outside what any sound card plays (here one that would make the
+// mixer's resampling step through a handful of frames in a billion) is a
+// damaged header, in both formats, whole or streamed.
+TEST_F(Sounds, RatesOutsideThePlayableRangeAreRefused) {
+  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
+  const struct {
+    const char* name;
+    uint32_t rate;
+  } cases[] = {{"rate-999", 999}, {"rate-384001", 384001}, {"rate-2e9", 2000000000}};
+  for (int mode : {0, 3}) {
+    pv::setSoundDataMode(mode);
+    for (const auto& c : cases) {
+      std::string oggName = std::string(c.name) + ".ogg", wavName = std::string(c.name) + ".wav";
+      EXPECT_EQ(pv::loadSound(dir.write(oggName, pvtest::oggWithRate(ogg, c.rate)).c_str()), -1) << oggName;
+      EXPECT_NE(pv::lastError().find(oggName + ": Ogg Vorbis: bad channel count or rate"), std::string::npos)
+          << pv::lastError();
+      EXPECT_EQ(pv::loadSound(dir.write(wavName, pvtest::encodeWav(ramp(100), 2, static_cast<int>(c.rate))).c_str()), -1);
+      EXPECT_NE(pv::lastError().find(wavName + ": WAV: bad channel count or rate"), std::string::npos)
+          << pv::lastError();
+    }
+  }
+  for (uint32_t rate : {1000u, 384000u}) load("edge-" + std::to_string(rate) + ".ogg", pvtest::oggWithRate(ogg, rate));
+}
+
 // Lost pages are skipped, however many come in a row, both when the sound
 // is decoded whole and when it is decoded while it plays.
 TEST_F(Sounds, ManyGapsInAnOggFileAreSkipped) {

@@ -47,6 +47,7 @@ bool PeerSession::answerStartsSession(uint64_t generation) {
 
 // Consecutive texts go to the sink together; a result or a loss between
 // them ends the batch, so the sink sees all three kinds in arrival order.
+// A loss reaches the sink only while no newer link has been made.
 void PeerSession::drain(EventSink& sink) {
   std::vector<std::string> texts;
   auto handTexts = [&] {
@@ -60,9 +61,11 @@ void PeerSession::drain(EventSink& sink) {
     } else if (auto* result = std::get_if<LinkResultEvent>(&event)) {
       handTexts();
       sink.onLinkResult(result->operation, result->ok);
-    } else {
+    } else if (const auto* lost = std::get_if<LinkLostEvent>(&event)) {
       handTexts();
-      sink.onLinkLost();
+      // Generations only grow and no link is 0: a link made since this one
+      // broke has a higher number, and the loss is no longer news to it.
+      if (service_.linkGeneration() <= lost->generation) sink.onLinkLost();
     }
   }
   handTexts();

@@ -119,6 +119,27 @@ TEST(PeerSession, PeerClosingEndsTheWaitAndTheLink) {
   EXPECT_EQ(sink.seen.back(), "lost");
 }
 
+// A loss the game has not yet taken belongs to the link that broke: once a
+// new link is made it must not reach scripts as the new link's loss (which
+// would clear the receive handler set for it).
+TEST(PeerSession, ALossOfAnEarlierLinkDoesNotReachTheNextOne) {
+  ScriptedPeer first, second;
+  PeerSession session;
+  RecordingSink sink;
+  session.service().connect("127.0.0.1", first.port(), 1);
+  ASSERT_TRUE(first.accept());
+  ASSERT_TRUE(drainUntil(session, sink, 1));
+  first.close();
+  ASSERT_TRUE(pollUntil([&] { return session.service().role() == kNoRole; }, [] {}));
+  session.service().connect("127.0.0.1", second.port(), 2);
+  ASSERT_TRUE(second.accept());
+  ASSERT_TRUE(drainUntil(session, sink, 2));
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 ok", "result 2 ok"}));
+  second.close();
+  ASSERT_TRUE(drainUntil(session, sink, 3));
+  EXPECT_EQ(sink.seen.back(), "lost");
+}
+
 TEST(PeerSession, ALineThatNeverEndsCutsThePeerOff) {
   ScriptedPeer peer;
   PeerSession session;

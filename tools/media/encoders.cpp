@@ -123,7 +123,7 @@ Bytes encodeWav(const std::vector<int16_t>& samples, int channels, int rate) {
   put16(20, 1);
   put16(22, static_cast<uint16_t>(channels));
   put32(24, static_cast<uint32_t>(rate));
-  put32(28, static_cast<uint32_t>(rate * channels * 2));
+  put32(28, static_cast<uint32_t>(rate) * static_cast<uint32_t>(channels) * 2);  // a 32-bit field; absurd test rates wrap it
   put16(32, static_cast<uint16_t>(channels * 2));
   put16(34, 16);
   std::memcpy(&out[36], "data", 4);

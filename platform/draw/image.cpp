@@ -209,9 +209,15 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 // reads a pixel, so the header is checked here first: the size against the
 // bounds, and for uncompressed rows whether the file holds them all. (Run
 // length coded rows may end early by design; their size bound is all.)
+// A header cut short is refused here too: SDL would read the missing fields
+// as whatever its short reads leave, and size the surface by them.
 bool admitBmp(const uint8_t* data, size_t size, const ImageSizeCheck& admit, std::string& error) {
-  if (size < 26) return true;  // SDL reports the short header
-  const uint32_t headerSize = le32(data + 14), offset = le32(data + 10);
+  const uint32_t headerSize = size >= 18 ? le32(data + 14) : 0;
+  if (size < (headerSize == 12 ? 26u : 34u)) {
+    error = "BMP: truncated header";
+    return false;
+  }
+  const uint32_t offset = le32(data + 10);
   int64_t width, height;
   uint32_t bits, compression = 0;
   if (headerSize == 12) {
@@ -219,7 +225,6 @@ bool admitBmp(const uint8_t* data, size_t size, const ImageSizeCheck& admit, std
     height = le16(data + 20);
     bits = le16(data + 24);
   } else {
-    if (size < 34) return true;
     width = static_cast<int32_t>(le32(data + 18));
     height = static_cast<int32_t>(le32(data + 22));
     bits = le16(data + 28);

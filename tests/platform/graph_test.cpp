@@ -89,6 +89,7 @@ TEST_F(Graphs, JpegColoursSurviveWithinTolerance) {
 }
 
 TEST_F(Graphs, BadFilesFailNamingTheFile) {
+  auto cutTo = [](pvtest::Bytes bytes, std::size_t size) { return pvtest::Bytes(bytes.begin(), bytes.begin() + size); };
   pvtest::Bytes png = pvtest::encodePng(4, 3, card());
   pvtest::Bytes jpeg = pvtest::encodeJpeg(32, 32, std::vector<uint32_t>(1024, 0xFF808080), 90);
   // Noise, so that most of the file is coded pixels; cut inside them and
@@ -109,7 +110,7 @@ TEST_F(Graphs, BadFilesFailNamingTheFile) {
       {"cut-before-end-marker.jpg", jpegCutAtEnd, "JPEG: Corrupt JPEG data"},
       {"text.png", pvtest::toBytes("hello, not an image"), "not a PNG, JPEG or BMP image"},
       {"empty.png", {}, "no data"},
-      {"truncated.bmp", pvtest::Bytes({'B', 'M', 1, 2, 3}), "BMP: "},
+      {"truncated.bmp", pvtest::Bytes({'B', 'M', 1, 2, 3}), "BMP: truncated header"},
       // Headers declaring more pixels than any image may have, or than the
       // file holds: refused before any pixel memory is taken.
       {"huge-header.png", pvtest::pngHeaderOnly(16384, 16384), "PNG: image of 16384 x 16384 pixels is larger than allowed"},
@@ -119,6 +120,7 @@ TEST_F(Graphs, BadFilesFailNamingTheFile) {
        "BMP: image of 60000 x 60000 pixels is larger than allowed"},
       {"huge-rle.bmp", pvtest::bmpDeclaring(30000, 30000, 8, 1, {0, 1}),
        "BMP: image of 30000 x 30000 pixels is larger than allowed"},
+      {"cut-header.bmp", cutTo(pvtest::bmpDeclaring(60000, 60000, 24, 0, {}), 30), "BMP: truncated header"},
       {"short-rows.bmp", pvtest::bmpDeclaring(64, 64, 24, 0, pvtest::Bytes(100, 0)), "BMP: 100 bytes of pixel data cannot hold 64 x 64 pixels"},
   };
   for (const Case& c : cases) {

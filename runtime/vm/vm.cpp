@@ -2,8 +2,10 @@
 // arithmetic, Array and Map indexing and number comparisons stay inside it,
 // everything else falls back to an operator member of the left operand.
 //
-// Registers are read through reg() every time: a call or a growth may move
-// the register array, so no pointer into it is kept across an instruction.
+// A call or a growth may move the register array, so no pointer into it is
+// kept across anything that can call or grow it: the switch reads registers
+// through reg() every time, and the hot handlers (see run_instructions) hold
+// a base pointer that is taken again after anything that may have moved it.
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -468,11 +470,13 @@ void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
 // addresses: each has its own indirect jump, which branch predictors learn
 // far better than the switch's single one, and they address registers
 // through a base pointer held in a local. That pointer is taken again at
-// the top of the loop, after every instruction that went through the
-// switch, since only those can call, grow the registers or move the base.
-// Anything a hot handler does not finish (other types, a budget, an error)
-// goes to the switch, which does the whole instruction as before; without
-// labels as values the switch does everything.
+// the top of the loop (after every instruction that went through the switch,
+// and after a hot Map access, which may raise) and by the hot handlers that
+// enter or leave a function or run a frameless native (PITVANE_ENTERED):
+// only those can call, grow the registers or move the base. Anything a hot
+// handler does not finish (other types, a budget, an error) goes to the
+// switch, which does the whole instruction; without labels as values the
+// switch does everything.
 #if defined(__GNUC__)
 #define PITVANE_HOT_DISPATCH 1
 #else

@@ -1,6 +1,6 @@
 // Number literals. Integers wrap at 32 bits like the machine's Int; floats
-// are accumulated in single precision digit by digit, which is how existing
-// scripts' constants have always come out (16777217.0 reads as 16777216).
+// are accumulated in single precision digit by digit, the value scripts'
+// constants are written for (16777217.0 reads as 16777216).
 #include <cmath>
 #include <limits>
 

@@ -6,8 +6,6 @@
 #include "runtime/bind/builtin_scripts.h"
 #include "runtime/bind/builtin_setup.h"
 #include "runtime/code/code.h"
-#include "runtime/vm/debug_hooks.h"
-#include "runtime/vm/exception_object.h"
 #include "runtime/io/file_stream.h"
 #include "runtime/io/filesystem_functions.h"
 #include "runtime/vm/function.h"

@@ -1,6 +1,6 @@
 // Member and constructor binders of the builtin classes: `Builtin`, `Math`
 // and the value classes, containers, strings, functions and arguments,
-// classes, text, streams and the file system. The builtin-class table calls
+// classes, text, exceptions and debugging, streams and the file system. The builtin-class table calls
 // them lazily, one class at a time. Ranges and iteration (range_bindings.h)
 // and patterns (xpat_bindings.h) list theirs beside this.
 #pragma once
@@ -44,6 +44,12 @@ void bind_class_members(Class* klass);
 void bind_members_iter_members(Class* klass);
 void bind_inherited_classes_iter_members(Class* klass);
 void bind_autoloader_members(Class* klass);
+
+// Exceptions (every error class inherits Exception's) and debugging.
+void bind_exception_members(Class* klass);
+void bind_exception_constructor(Class* klass);
+void bind_debug_members(Class* klass);
+void bind_hook_info_members(Class* klass);
 
 // Streams and the file system.
 void bind_stream_members(Class* klass);

@@ -39,7 +39,7 @@ void ThreadLib::sleep_seconds(float) {}
 
 // Computed in double so that the product itself cannot overflow, and compared
 // before converting: converting an out-of-range float to an integer is
-// undefined, and the old 32-bit wrap turned -1 s into a 49-day sleep.
+// undefined, and a 32-bit wrap would turn -1 s into a 49-day sleep.
 std::uint32_t sleep_milliseconds(float seconds) {
     double milliseconds = static_cast<double>(seconds) * 1000.0;
     if (!(milliseconds > 0.0)) return 0;

@@ -127,8 +127,8 @@ uint64_t load_word(const uint8_t* bytes) {
 
 // The first index in [1, MAX_MATCH) where the two keys differ, or MAX_MATCH
 // when bytes 1 to 17 are all equal. Eight bytes at a time: on very
-// repetitive input nearly every comparison runs the whole length, and the
-// byte loop was most of the encoder's time.
+// repetitive input nearly every comparison runs the whole length, and a
+// byte loop there takes most of the encoder's time.
 int first_difference(const uint8_t* key, const uint8_t* other) {
     static_assert(MAX_MATCH == 18, "two words and one byte cover bytes 1 to 17");
     for (int at = 1; at < 17; at += 8) {

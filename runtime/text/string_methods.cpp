@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "runtime/core/runtime.h"
-#include "runtime/iteration/ch_range_steps.h"
 #include "runtime/library/array.h"
 #include "runtime/text/char_codes.h"
 #include "runtime/text/identifiers.h"
@@ -112,10 +111,6 @@ ScriptValue op_lt(const ScriptValue& self, const ScriptValue& other) {
     StringBytes a(self);
     StringBytes b(other);
     return ScriptValue::from_bool(compare_bytes(a.data(), a.size(), b.data(), b.size()) < 0);
-}
-
-ScriptValue op_in(const ScriptValue& self, const ScriptValue& start, const ScriptValue& end) {
-    return ScriptValue::from_bool(ch_range_contains(start, end, self));
 }
 
 // Splitting is done whole before the first piece is asked for: the text

@@ -26,9 +26,6 @@ ScriptValue op_cat_assign(const ScriptValue& self, const ScriptValue& other);
 ScriptValue op_eq(const ScriptValue& self, const ScriptValue& other);
 // Shorter strings first, equal lengths bytewise unsigned.
 ScriptValue op_lt(const ScriptValue& self, const ScriptValue& other);
-// Membership in the closed character range [start, end]; takes the range's
-// two ends until the ChRange class exists to pass itself.
-ScriptValue op_in(const ScriptValue& self, const ScriptValue& start, const ScriptValue& end);
 // The pieces of the text between occurrences of a plain separator, as an
 // Array; null when the separator is not a non-empty string, which leaves the
 // split to the pattern search.

@@ -3,7 +3,8 @@
 // copied, and the results arrive as a native's return delivers them, fitted
 // to what the call needs and left in the callee's registers as well.
 //
-// Included by vm.cpp only: meant to inline into the loop.
+// Included by the loop (vm.cpp) and its general call path (call_general.cpp),
+// which both hand natives their frameless way: meant to inline into them.
 #pragma once
 #include "runtime/vm/call_fast.h"
 #include "runtime/vm/native.h"
@@ -33,6 +34,21 @@ inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor
     in->frame->state = 2;
     in->frame->pc = call.next_pc;
     return call.next_pc;
+}
+
+// A called value may run as a frameless native only while no hook or budget
+// wants to see the call.
+[[gnu::always_inline]] inline bool frameless_calls_unobserved(const Interpreter* in) {
+    return !*in->hook_mask && Interpreter::instruction_budget < 0;
+}
+
+// A native that runs without a frame (NativeDirect) does so for a call of
+// ordered arguments only, unless a hook or a budget wants to see the call:
+// the next instruction, or null when the call is not taken here.
+inline const uint16_t* call_frameless(Interpreter* in, const ScriptValue& callee, const ScriptValue& self,
+                                      const FastCall& call) {
+    if (callee.type() != TYPE_NATIVE_DESCRIPTOR || !frameless_calls_unobserved(in)) return nullptr;
+    return call_direct(in, callee.as_pointer<const NativeMethodDescriptor>(), self, call);
 }
 
 }  // namespace vm

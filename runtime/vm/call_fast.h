@@ -3,10 +3,11 @@
 // arguments, with no hooks armed and no budget, is the call almost every
 // script makes; here it costs no CallRequest, no invoke_value dispatch and
 // no copies of values beyond the frame's own fields. Anything unusual
-// answers "not here" before it has changed anything, and the general path in
-// call.cpp takes the call as it always did.
+// answers "not here" before it has changed anything, and the general path
+// (call_general.h) takes the call.
 //
-// Included by vm.cpp only: these are meant to inline into the loop.
+// Meant to inline into the loop (vm.cpp); the other call paths include this
+// for FastCall only.
 #pragma once
 #include "runtime/code/code.h"
 #include "runtime/object/frame.h"

@@ -1,10 +1,8 @@
 #include "runtime/vm/debug_hooks.h"
 
-#include "runtime/bind/bind.h"
 #include "runtime/core/builtin_records.h"
-#include "runtime/code/code.h"
+#include "runtime/object/class.h"
 #include "runtime/vm/debug_state.h"
-#include "runtime/vm/function.h"
 #include "runtime/core/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/memory.h"
@@ -51,17 +49,12 @@ void set_step_bits(bool line_and_return, bool call) {
     mask = call ? (mask | (1 << HOOK_STEP_CALL)) : (mask & ~(1 << HOOK_STEP_CALL));
 }
 
-// Calls the breakpoint-style hook with debugging switched off, then reads its
-// answer as the next stepping state.
-int32_t debug_disable_force(const ScriptValue&);
-void debug_enable_force(const ScriptValue&, int32_t count);
-
 // Calls the breakpoint-style hook with debugging forced off (so no hook
 // fires inside it), then reads its answer as the next stepping state.
 void run_hook_step(const ScriptValue& hook, const ScriptValue& info) {
     DebugState& d = debug_state();
     d.step_state = 0;
-    int32_t old_count = debug_disable_force(ScriptValue());
+    int32_t old_count = debug_disable_force();
     ScriptValue r = ScriptValue::from_int(0);
     if (hook.truthy()) {
         Interpreter* in = begin_call();
@@ -70,7 +63,7 @@ void run_hook_step(const ScriptValue& hook, const ScriptValue& info) {
         r = in->result_at(0);
     }
     int32_t answer = r.is_int() ? r.int_bits() : -1;
-    debug_enable_force(ScriptValue(), old_count);
+    debug_enable_force(old_count);
     switch (answer) {
     case 0:
         d.step_state = 0;
@@ -125,83 +118,6 @@ void dispatch_hook(int32_t kind, const ScriptValue& info) {
     default: run_hook_step(hook, info); break;
     }
 }
-
-// Debug's script functions.
-void debug_enable(const ScriptValue&) {
-    DebugState& d = debug_state();
-    if (d.enable_count == 0) d.saved_mask = d.hook_mask;
-    ++d.enable_count;
-}
-// Never below zero: a count that went negative would read as enabled.
-void debug_disable(const ScriptValue&) {
-    DebugState& d = debug_state();
-    if (d.enable_count <= 0) return;
-    if (--d.enable_count == 0) {
-        d.saved_mask = d.hook_mask;
-        d.hook_mask = 0;
-    }
-}
-void debug_enable_force(const ScriptValue&, int32_t count) {
-    DebugState& d = debug_state();
-    if (d.enable_count == 0) d.hook_mask = d.saved_mask;
-    d.enable_count = count < 0 ? 0 : count;
-}
-int32_t debug_disable_force(const ScriptValue&) {
-    DebugState& d = debug_state();
-    int32_t old = d.enable_count;
-    d.enable_count = 0;
-    d.saved_mask = d.hook_mask;
-    d.hook_mask = 0;
-    return old;
-}
-bool debug_is_enabled(const ScriptValue&) { return debug_state().enable_count > 0; }
-
-template <int32_t K>
-ScriptValue hook_getter(const ScriptValue&) {
-    return hook_slots[K];
-}
-template <int32_t K>
-void hook_setter(const ScriptValue&, const ScriptValue& hook) {
-    set_debug_hook(K, hook);
-}
-
-int32_t info_kind(const ScriptValue& self) { return HookInfo::of(self) ? HookInfo::of(self)->kind : 0; }
-ScriptValue info_fun(const ScriptValue& self) { return HookInfo::of(self) ? HookInfo::of(self)->fun : ScriptValue(); }
-ScriptValue info_exception(const ScriptValue& self) {
-    return HookInfo::of(self) ? HookInfo::of(self)->exception : ScriptValue();
-}
-ScriptValue info_frame(const ScriptValue& self) {
-    return HookInfo::of(self) ? HookInfo::of(self)->variables_frame : ScriptValue();
-}
-int32_t info_lineno(const ScriptValue& self) {
-    HookInfo* h = HookInfo::of(self);
-    const Method* m = h ? as_script_function(h->fun) : nullptr;
-    return m && m->code_unit() ? m->code_unit()->line_at(h->pc) : 0;
-}
-ScriptValue info_file_name(const ScriptValue& self) {
-    HookInfo* h = HookInfo::of(self);
-    const Method* m = h ? as_script_function(h->fun) : nullptr;
-    return m && m->code_unit() ? m->code_unit()->source_name : predefined_identifier(ID_UNKNOWN);
-}
-ScriptValue info_fun_name(const ScriptValue& self) {
-    HookInfo* h = HookInfo::of(self);
-    const Method* m = h ? as_script_function(h->fun) : nullptr;
-    return m ? m->name() : predefined_identifier(ID_UNKNOWN);
-}
-ScriptValue info_clone(const ScriptValue& self) {
-    HookInfo* h = HookInfo::of(self);
-    ScriptValue made = new_hook_info();
-    if (h) {
-        HookInfo* c = HookInfo::of(made);
-        c->kind = h->kind;
-        c->exception = h->exception;
-        c->variables_frame = h->variables_frame;
-        c->fun = h->fun;
-        c->pc = h->pc;
-        c->interpreter = h->interpreter;
-    }
-    return made;
-}
 }  // namespace
 
 const OpsTable HookInfo::ops = make_hook_info_ops();
@@ -213,10 +129,55 @@ HookInfo* HookInfo::of(const ScriptValue& value) {
 
 ScriptValue& debug_hook_slot(int32_t kind) { return hook_slots[kind]; }
 
+ScriptValue copy_hook_info(const HookInfo* from) {
+    ScriptValue made = new_hook_info();
+    if (from) {
+        HookInfo* c = HookInfo::of(made);
+        c->kind = from->kind;
+        c->exception = from->exception;
+        c->variables_frame = from->variables_frame;
+        c->fun = from->fun;
+        c->pc = from->pc;
+        c->interpreter = from->interpreter;
+    }
+    return made;
+}
+
 void set_debug_hook(int32_t kind, const ScriptValue& hook) {
     hook_slots[kind] = hook;
     int32_t& mask = debug_state().hook_mask;
     mask = hook.truthy() ? (mask | (1 << kind)) : (mask & ~(1 << kind));
+}
+
+void debug_enable() {
+    DebugState& d = debug_state();
+    if (d.enable_count == 0) d.saved_mask = d.hook_mask;
+    ++d.enable_count;
+}
+
+// Never below zero: a count that went negative would read as enabled.
+void debug_disable() {
+    DebugState& d = debug_state();
+    if (d.enable_count <= 0) return;
+    if (--d.enable_count == 0) {
+        d.saved_mask = d.hook_mask;
+        d.hook_mask = 0;
+    }
+}
+
+void debug_enable_force(int32_t count) {
+    DebugState& d = debug_state();
+    if (d.enable_count == 0) d.hook_mask = d.saved_mask;
+    d.enable_count = count < 0 ? 0 : count;
+}
+
+int32_t debug_disable_force() {
+    DebugState& d = debug_state();
+    int32_t old = d.enable_count;
+    d.enable_count = 0;
+    d.saved_mask = d.hook_mask;
+    d.hook_mask = 0;
+    return old;
 }
 
 void release_debug_hooks() {
@@ -253,33 +214,4 @@ void fire_hooks(Interpreter* in, const uint16_t* position, const ScriptValue& fu
         }
         firing = false;
     }
-}
-
-void bind_debug_members(Class* klass) {
-    bind<debug_enable>(klass, "enable");
-    bind<debug_disable>(klass, "disable");
-    bind<debug_enable_force>(klass, "enable_force");
-    bind<debug_disable_force>(klass, "disable_force");
-    bind<debug_is_enabled>(klass, "is_enabled");
-    bind<hook_getter<HOOK_BREAKPOINT>>(klass, "breakpoint_hook");
-    bind<hook_getter<HOOK_CALL>>(klass, "call_hook");
-    bind<hook_getter<HOOK_RETURN>>(klass, "return_hook");
-    bind<hook_getter<HOOK_THROW>>(klass, "throw_hook");
-    bind<hook_getter<HOOK_ASSERT>>(klass, "assert_hook");
-    bind<hook_setter<HOOK_BREAKPOINT>>(klass, "set_breakpoint_hook");
-    bind<hook_setter<HOOK_CALL>>(klass, "set_call_hook");
-    bind<hook_setter<HOOK_RETURN>>(klass, "set_return_hook");
-    bind<hook_setter<HOOK_THROW>>(klass, "set_throw_hook");
-    bind<hook_setter<HOOK_ASSERT>>(klass, "set_assert_hook");
-}
-
-void bind_hook_info_members(Class* klass) {
-    bind<info_kind>(klass, "kind");
-    bind<info_fun>(klass, "fun");
-    bind<info_exception>(klass, "exception");
-    bind<info_frame>(klass, "variables_frame");
-    bind<info_lineno>(klass, "lineno");
-    bind<info_file_name>(klass, "file_name");
-    bind<info_fun_name>(klass, "fun_name");
-    bind<info_clone>(klass, "clone");
 }

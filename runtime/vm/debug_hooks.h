@@ -8,7 +8,6 @@
 #include "runtime/core/script_object.h"
 
 class Interpreter;
-struct Class;
 
 enum HookKind : int32_t {
     HOOK_BREAKPOINT = 0,
@@ -39,10 +38,23 @@ struct HookInfo : ScriptObject {
 ScriptValue& debug_hook_slot(int32_t kind);
 void set_debug_hook(int32_t kind, const ScriptValue& hook);
 
+// A new HookInfo describing what `from` does, for a hook that keeps it past
+// its call (the interpreter reuses its own); a blank one for null. Here,
+// beside the release and visit slots, because all three list every field.
+ScriptValue copy_hook_info(const HookInfo* from);
+
+// Debugging is switched on by count, so nested debug::scope loops keep the
+// hooks armed until the outermost ends; switching off keeps the armed mask
+// aside for switching on again.
+void debug_enable();
+void debug_disable();
+// Off whatever the count, as while a hook runs so that none fires inside
+// it: the count it had, which debug_enable_force puts back.
+int32_t debug_disable_force();
+void debug_enable_force(int32_t count);
+
 // Fires the hooks whose mask bits are set, in the order given.
 void fire_hooks(Interpreter* in, const uint16_t* position, const ScriptValue& function,
                 std::initializer_list<int32_t> kinds);
 
-void bind_debug_members(Class* klass);
-void bind_hook_info_members(Class* klass);
 void release_debug_hooks();

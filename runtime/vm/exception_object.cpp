@@ -3,7 +3,6 @@
 #include <string>
 
 #include "runtime/library/array.h"
-#include "runtime/bind/bind.h"
 #include "runtime/core/builtin_records.h"
 #include "runtime/library/container_text.h"
 #include "runtime/core/memory.h"
@@ -39,37 +38,6 @@ ScriptValue text_of(const ScriptValue& value) {
     return string_value_of(out);
 }
 
-ScriptValue new_exception_object(Class* klass, const ScriptValue& message) {
-    auto* e = new (runtime_alloc(sizeof(ExceptionObject))) ExceptionObject();
-    e->init(&ExceptionObject::ops, klass);
-    e->message = text_of(message);
-    e->backtrace = new_array(0);
-    return ScriptValue::adopt(e);
-}
-
-// The native constructor: Exception (message = "").
-ScriptValue construct_exception(const ScriptValue&, const ScriptValue& message) {
-    return new_exception_object(host_class(&class_record_Exception), message);
-}
-
-// "initialize" (message = ""), run when an error class is called.
-void initialize_exception(const ScriptValue& self, const ScriptValue& message) {
-    if (ExceptionObject* e = ExceptionObject::of(self)) {
-        e->message = text_of(message);
-        e->backtrace = new_array(0);
-        e->omitted_calls = -1;
-    }
-}
-
-ScriptValue exception_message(const ScriptValue& self) {
-    ExceptionObject* e = ExceptionObject::of(self);
-    return e ? e->message : ScriptValue();
-}
-ScriptValue exception_backtrace(const ScriptValue& self) {
-    ExceptionObject* e = ExceptionObject::of(self);
-    return e ? e->backtrace : ScriptValue();
-}
-ScriptValue exception_to_s(const ScriptValue& self) { return exception_text(self); }
 }  // namespace
 
 const OpsTable ExceptionObject::ops = make_exception_ops();
@@ -77,6 +45,19 @@ const OpsTable ExceptionObject::ops = make_exception_ops();
 ExceptionObject* ExceptionObject::of(const ScriptValue& value) {
     if (value.type() != TYPE_OBJECT || value.object()->ops != &ops) return nullptr;
     return static_cast<ExceptionObject*>(value.object());
+}
+
+ScriptValue new_exception_object(Class* klass, const ScriptValue& message) {
+    auto* e = new (runtime_alloc(sizeof(ExceptionObject))) ExceptionObject();
+    e->init(&ExceptionObject::ops, klass);
+    start_exception(e, message);
+    return ScriptValue::adopt(e);
+}
+
+void start_exception(ExceptionObject* exception, const ScriptValue& message) {
+    exception->message = text_of(message);
+    exception->backtrace = new_array(0);
+    exception->omitted_calls = -1;
 }
 
 bool is_exception(const ScriptValue& value) { return is_instance_of(value, host_class(&class_record_Exception)); }
@@ -152,15 +133,4 @@ ScriptValue exception_text(const ScriptValue& exception) {
         }
     }
     return string_value_of(out);
-}
-
-void bind_exception_constructor(Class* klass) {
-    bind_constructor<construct_exception>(klass, {{"message", empty_string}});
-}
-
-void bind_exception_members(Class* klass) {
-    bind<initialize_exception>(klass, "initialize", {{"message", empty_string}});
-    bind<exception_message>(klass, "message");
-    bind<exception_backtrace>(klass, "backtrace");
-    bind<exception_to_s>(klass, "to_s");
 }

@@ -16,6 +16,13 @@ struct ExceptionObject : ScriptObject {
     static ExceptionObject* of(const ScriptValue& value);
 };
 
+// A new instance of `klass` (Exception or a class derived from it), started
+// as start_exception does.
+ScriptValue new_exception_object(Class* klass, const ScriptValue& message);
+// The message value's text as the message and an empty backtrace that keeps
+// every line: what a new exception holds, set again by "initialize" when a
+// script calls an error class.
+void start_exception(ExceptionObject* exception, const ScriptValue& message);
 // An exception of the named builtin error class with the message value's
 // text as its message.
 ScriptValue make_exception(const char* error_class, const ScriptValue& message);
@@ -34,7 +41,3 @@ constexpr int32_t BACKTRACE_OUTERMOST_KEPT = 10;
 bool has_backtrace(const ScriptValue& exception);
 // "Class: message\n" then the backtrace lines joined with "\n".
 ScriptValue exception_text(const ScriptValue& exception);
-
-// Bindings of the Exception class.
-void bind_exception_constructor(Class* klass);
-void bind_exception_members(Class* klass);

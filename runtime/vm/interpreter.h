@@ -2,8 +2,8 @@
 // value registers that slides with each call, call frames, scope entries,
 // a value stack, try records and the pending exception.
 //
-// Invariants: registers are addressed by index (register_base_ is an index);
-// no pointer into `registers_` survives anything that can call or grow it.
+// Invariants: registers are addressed by index (`register_base` is an index);
+// no pointer into `registers` survives anything that can call or grow it.
 // Each call keeps at least SPARE_REGISTERS free registers past its argument
 // base.
 #pragma once
@@ -164,8 +164,9 @@ public:
     int32_t native_nesting = 0;
     TryRecord fiber_snapshot;  // where a fiber's run starts unwinding from
 
-    // Class and key of the pending error raised by the runtime itself, until
-    // every error is a full exception object with its text.
+    // Class name and message key of the pending error when the runtime raised
+    // it itself, beside the exception object: native readers (the script
+    // packer's log, tests) check the key, not the rendered text.
     std::string pending_error_class;
     std::string pending_error_key;
 

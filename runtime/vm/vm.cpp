@@ -2,18 +2,20 @@
 // arithmetic, Array and Map indexing and number comparisons stay inside it,
 // everything else falls back to an operator member of the left operand.
 //
-// Registers are read through reg() every time: a call or a growth may move
-// the register array, so no pointer into it is kept across an instruction.
+// A call or a growth may move the register array, so no pointer into it is
+// kept across anything that can call or grow it: the switch reads registers
+// through reg() every time, and the hot handlers (see run_instructions) hold
+// a base pointer that is taken again after anything that may have moved it.
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "runtime/vm/arguments.h"
 #include "runtime/library/array.h"
 #include "runtime/vm/call_direct.h"
 #include "runtime/vm/call_fast.h"
+#include "runtime/vm/call_general.h"
 #include "runtime/object/class.h"
 #include "runtime/code/code.h"
 #include "runtime/code/code_flow.h"
@@ -29,7 +31,6 @@
 #include "runtime/object/lookup_cache.h"
 #include "runtime/object/site_cache.h"
 #include "runtime/library/map.h"
-#include "runtime/bind/runtime_start.h"
 #include "runtime/object/send_lookup.h"
 #include "runtime/text/string_value.h"
 #include "runtime/vm/undefined_names.h"
@@ -381,125 +382,9 @@ template <uint8_t OP>
 }
 }  // namespace
 
-// --- call paths ------------------------------------------------------------------------------
+// --- arithmetic instructions off the fast path --------------------------------------------
 
 namespace vm {
-// Pushes the frame and calls; continues at the callee's entry, at the
-// caller's next instruction, or at the throw word.
-const uint16_t* call_value(Interpreter* in, CallRequest& request) {
-    in->frame->pc = request.pc;
-    in->push_call_frame(request);
-    invoke_value(request.callee, in);
-    if (in->exception_pending()) return in->throw_pending(request.pc);
-    return in->frame->pc;
-}
-
-const uint16_t* call_value_ext(Interpreter* in, CallRequest& request) {
-    if (request.flags & CALL_SPREAD) {
-        int32_t at = request.argument_base + request.ordered + 2 * request.named;
-        ScriptValue trailing = in->reg(at);
-        in->reg(at).reset();
-        spread_arguments_into(in, request.argument_base, request.ordered, request.named, trailing);
-    }
-    return call_value(in, request);
-}
-
-// A missing member is an error unless the request asks for undefined results.
-const uint16_t* missing_member(Interpreter* in, CallRequest& request) {
-    if (request.flags & CALL_MISSING_IS_UNDEFINED) {
-        for (int32_t i = 0; i < request.need; ++i) in->reg(request.result_register + i) = undefined_value;
-        return request.next_pc;
-    }
-    raise_missing_member(in, request.target, request.primary, request.secondary);
-    return in->throw_pending(request.pc);
-}
-
-// Private members answer only their own class's code; protected ones any
-// instance of it.
-bool accessible(Interpreter* in, CallRequest& request, int32_t access) {
-    if (access <= 0) return true;
-    Class* searched = Class::of(request.target_class);
-    Class* caller = class_of(in->frame->self);
-    bool ok = access == 2 ? caller == searched : is_instance_of(in->frame->self, searched);
-    if (!ok) raise_accessibility_error(request.target_class, request.primary, request.secondary, uint32_t(access), in);
-    return ok;
-}
-
-// A called value may run as a frameless native only while no hook or budget
-// wants to see the call.
-[[gnu::always_inline]] inline bool frameless_calls_unobserved(const Interpreter* in) {
-    return !*in->hook_mask && Interpreter::instruction_budget < 0;
-}
-
-// A native that runs without a frame (NativeDirect) does so for a call of
-// ordered arguments only, unless a hook or a budget wants to see the call:
-// the next instruction, or null when the call is not taken here.
-const uint16_t* call_frameless(Interpreter* in, const ScriptValue& callee, const ScriptValue& self,
-                               const FastCall& call) {
-    if (callee.type() != TYPE_NATIVE_DESCRIPTOR || !frameless_calls_unobserved(in)) return nullptr;
-    return call_direct(in, callee.as_pointer<const NativeMethodDescriptor>(), self, call);
-}
-
-// Operators and sends the instruction could not look up itself: a native
-// found for them may run without a frame, like one the member-call
-// handlers find.
-const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
-    int32_t access;
-    const ScriptValue* found = find_sent_member(request, with_secondary, &access);
-    if (access < 0) return missing_member(in, request);
-    request.callee = *found;
-    if (!accessible(in, request, access)) return in->throw_pending(request.pc);
-    request.self = request.target;
-    if (with_secondary) return call_value_ext(in, request);
-    if (request.named == 0) {
-        FastCall call{request.pc, request.next_pc, request.result_register, request.need, request.argument_base,
-                      request.ordered};
-        if (const uint16_t* next = call_frameless(in, request.callee, request.self, call)) return next;
-    }
-    return call_value(in, request);
-}
-
-// A string called as a function answers op_call of its class (it formats);
-// when that is a native that runs without a frame, it does so here. Kept
-// out of line so the call handler that tries it stays small.
-[[gnu::noinline]] const uint16_t* call_string_frameless(Interpreter* in, const ScriptValue& callee,
-                                                        const FastCall& call) {
-    int32_t access;
-    const ScriptValue* member = cached_lookup(class_of(callee)->value(), predefined_identifier(ID_OP_CALL), &access);
-    if (access < 0) return nullptr;
-    ScriptValue op_call = *member;  // `member` lies in the lookup cache
-    return call_frameless(in, op_call, callee, call);
-}
-
-// A public member the instruction has found itself: a native that runs
-// without a frame does so; anything else takes the general call, without a
-// second lookup.
-const uint16_t* call_found_member(Interpreter* in, const ScriptValue& found, const ScriptValue& target,
-                                  const FastCall& call) {
-    ScriptValue member = found;  // `found` lies in the lookup cache
-    if (member.type() == TYPE_NATIVE_DESCRIPTOR)
-        if (const uint16_t* next = call_direct(in, member.as_pointer<const NativeMethodDescriptor>(), target, call))
-            return next;
-    CallRequest r;
-    r.callee = member;
-    r.self = target;
-    r.pc = call.pc;
-    r.next_pc = call.next_pc;
-    r.result_register = call.result_register;
-    r.need = call.need;
-    r.argument_base = call.argument_base;
-    r.ordered = call.ordered;
-    return call_value(in, r);
-}
-
-const uint16_t* call_operator(Interpreter* in, uint32_t member, CallRequest& request) {
-    request.primary = predefined_identifier(member);
-    request.secondary = undefined_value;
-    request.self = in->frame->self;
-    request.target_class = class_of(request.target)->value();
-    return call_method(in, request, false);
-}
-
 // A unary arithmetic instruction's whole work: the number case, else the
 // operator member with no argument. Continues at `next` after a number.
 [[gnu::always_inline]] inline const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
@@ -585,11 +470,13 @@ void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
 // addresses: each has its own indirect jump, which branch predictors learn
 // far better than the switch's single one, and they address registers
 // through a base pointer held in a local. That pointer is taken again at
-// the top of the loop, after every instruction that went through the
-// switch, since only those can call, grow the registers or move the base.
-// Anything a hot handler does not finish (other types, a budget, an error)
-// goes to the switch, which does the whole instruction as before; without
-// labels as values the switch does everything.
+// the top of the loop (after every instruction that went through the switch,
+// and after a hot Map access, which may raise) and by the hot handlers that
+// enter or leave a function or run a frameless native (PITVANE_ENTERED):
+// only those can call, grow the registers or move the base. Anything a hot
+// handler does not finish (other types, a budget, an error) goes to the
+// switch, which does the whole instruction; without labels as values the
+// switch does everything.
 #if defined(__GNUC__)
 #define PITVANE_HOT_DISPATCH 1
 #else

@@ -105,7 +105,8 @@ TEST_F(StringMethods, CatMembersConcatenate) {
     }
 }
 
-TEST_F(StringMethods, OpInUsesCharacterCodeOrder) {
+// What a string's op_in on a ChRange answers (bind_ranges.cpp).
+TEST_F(StringMethods, InACharacterRangeUsesCharacterCodeOrder) {
     use_sjis();
     ScriptValue a = str("a");
     ScriptValue c = str("c");
@@ -115,7 +116,7 @@ TEST_F(StringMethods, OpInUsesCharacterCodeOrder) {
     };
     const std::vector<InCase> cases = {{"a", true}, {"b", true}, {"c", true}, {"d", false},
                                        {"`", false}, {"aa", false}, {"", false}};
-    for (const InCase& k : cases) EXPECT_EQ(sm::op_in(str(k.text), a, c).truthy(), k.inside) << k.text;
+    for (const InCase& k : cases) EXPECT_EQ(ch_range_contains(a, c, str(k.text)), k.inside) << k.text;
 }
 
 std::vector<std::string> walk(const ScriptValue& start, const ScriptValue& end, int limit = 100) {

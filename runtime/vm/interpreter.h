@@ -2,8 +2,9 @@
 // value registers that slides with each call, call frames, scope entries,
 // a value stack, try records and the pending exception.
 //
-// Invariants: registers are addressed by index (register_base_ is an index);
-// no pointer into `registers_` survives anything that can call or grow it.
+// Invariants: registers are addressed by index (`register_base` is an
+// index); no pointer into `registers` survives anything that can call or
+// grow it.
 // Each call keeps at least SPARE_REGISTERS free registers past its argument
 // base.
 #pragma once

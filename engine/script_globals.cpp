@@ -1,7 +1,7 @@
 // The registration table of `lib`: game classes and global functions in the
-// order scripts' `lib` lists them. Each part adds its classes and getters at
-// their places; a getter hands out its class's singleton as a host-pointer
-// value through the one template below.
+// order scripts' `lib` lists them. A getter hands out its class's singleton
+// as a host-pointer value through the one template below; the classes
+// themselves are named and given their binders in game_classes.cpp.
 #include "engine/script_globals.h"
 
 #include <cstdint>
@@ -77,8 +77,8 @@ constexpr FunctionEntry function(const char* name) {
   return {name, &binding::Function<F>::descriptor};
 }
 
-// The order of `lib`'s members. The actor, map, music, network and input
-// parts insert their classes and getters here.
+// The order of `lib`'s members: a class's getter follows the class. Naming
+// every record here is also what links game_classes.cpp.
 const Entry kLibMembers[] = {
     ClassEntry{&CActor::scriptClass},
     ClassEntry{&HitResult::scriptClass},

@@ -1,7 +1,7 @@
 // CCamera's script methods: argument conversion and calls on the singleton.
 #include "engine/camera.h"
-#include "engine/game_classes.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_class.h"
 
 namespace {
 

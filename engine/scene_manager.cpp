@@ -3,9 +3,9 @@
 
 #include "runtime/object/full_collection.h"
 #include "engine/scene_slots.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
-#include "engine/script_host.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
+#include "engine/script/script_host.h"
 
 using pitvane::engine::singletonValue;
 

@@ -1,9 +1,9 @@
 // CSceneManager's script methods: argument conversion and calls on the
 // singleton.
-#include "engine/game_classes.h"
 #include "engine/scene_manager.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 
 namespace {
 

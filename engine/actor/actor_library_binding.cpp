@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/actor/actor_library.h"
-#include "engine/actor/typed_binding.h"
-#include "engine/game_classes.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_class.h"
+#include "engine/script/typed_binding.h"
 #include "runtime/text/string_value.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // HitResult's six accessors: argument conversion and field access.
 #include "engine/actor/actor.h"
 #include "engine/actor/hit_result.h"
-#include "engine/actor/typed_binding.h"
-#include "engine/game_classes.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_class.h"
+#include "engine/script/typed_binding.h"
 
 namespace {
 

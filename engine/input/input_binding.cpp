@@ -1,8 +1,8 @@
 // CInput's two script methods. Words cross to scripts as signed Ints
 // (button 28 reads as -2147483648) and come back as the same 32 bits.
-#include "engine/game_classes.h"
 #include "engine/input/input.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_class.h"
 
 namespace pitvane::engine {
 

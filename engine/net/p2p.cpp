@@ -8,7 +8,7 @@
 #include "engine/net/line_codec.h"
 #include "engine/process_exit.h"
 #include "engine/scene_manager.h"
-#include "engine/script_calls.h"
+#include "engine/script/script_calls.h"
 #include "platform/timing.h"
 #include "platform/window.h"
 #include "runtime/text/string_value.h"

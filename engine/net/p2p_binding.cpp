@@ -1,8 +1,8 @@
 // CP2P's script methods: argument conversion and calls on the singleton.
-#include "engine/game_classes.h"
 #include "engine/net/p2p.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 
 namespace pitvane::engine {
 

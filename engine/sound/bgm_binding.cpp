@@ -1,7 +1,7 @@
 // CBGM's script methods: play, stop and setVolume on the singleton.
-#include "engine/game_classes.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 #include "engine/sound/bgm.h"
 
 namespace pitvane::engine {

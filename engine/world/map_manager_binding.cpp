@@ -1,8 +1,8 @@
 // CMapManager's script methods: argument conversion and calls on the
 // manager the value names. CMap has no script methods of its own.
-#include "engine/game_classes.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 #include "engine/world/map_manager.h"
 
 namespace pitvane::engine {

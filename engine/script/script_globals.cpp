@@ -2,7 +2,7 @@
 // order scripts' `lib` lists them. A getter hands out its class's singleton
 // as a host-pointer value through the one template below; the classes
 // themselves are named and given their binders in game_classes.cpp.
-#include "engine/script_globals.h"
+#include "engine/script/script_globals.h"
 
 #include <cstdint>
 #include <string>
@@ -19,8 +19,8 @@
 #include "engine/random.h"
 #include "runtime/core/runtime_roots.h"
 #include "engine/scene_manager.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 #include "engine/sound/bgm.h"
 #include "engine/world/map_manager.h"
 #include "platform/draw/graph.h"

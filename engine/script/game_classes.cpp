@@ -3,7 +3,7 @@
 // lib's table (script_globals.cpp) names each record, so linking lib always
 // links this file and with it every registration, whichever object files
 // hold the classes and their binders.
-#include "engine/game_classes.h"
+#include "engine/script/game_classes.h"
 
 #include "engine/actor/actor.h"
 #include "engine/actor/actor_library.h"
@@ -14,7 +14,7 @@
 #include "engine/net/p2p.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
-#include "engine/script_class.h"
+#include "engine/script/script_class.h"
 #include "engine/sound/bgm.h"
 #include "engine/world/map_manager.h"
 

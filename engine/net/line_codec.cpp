@@ -62,7 +62,9 @@ std::string encodeKeys(int32_t keys, int32_t slot) {
 }
 
 // The text goes out as given: the line format has no escape, so a line feed
-// inside it ends the line early at the peer, and peers must agree on that.
+// inside it ends the text there at the peer, which reads the rest as a line
+// of its own (dropped unless it happens to be a valid line). Escaping it
+// would change what every peer reads.
 std::string encodeText(std::string_view text) {
   std::string line = "s,";
   line.append(text);

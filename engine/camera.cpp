@@ -1,13 +1,9 @@
-// The camera's matrices and its script methods.
+// The camera's matrices: the view translation and scale scrolled per layer.
 #include "engine/camera.h"
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
-#include "engine/script_class.h"
-
 namespace ublas = boost::numeric::ublas;
-
-HostClassRecord CCamera::scriptClass;
 
 CCamera& CCamera::instance() {
   static CCamera camera;
@@ -50,26 +46,3 @@ void CCamera::setPos(double newX, double newY) {
   x = newX;
   y = newY;
 }
-
-namespace {
-
-CCamera& camera() { return CCamera::instance(); }
-void setScreenSize(const ScriptValue&, int32_t w, int32_t h) { camera().setScreenSize(w, h); }
-void setPos(const ScriptValue&, double x, double y) { camera().setPos(x, y); }
-float getX(const ScriptValue&) { return static_cast<float>(camera().x); }
-float getY(const ScriptValue&) { return static_cast<float>(camera().y); }
-void setProportion(const ScriptValue&, double p) { camera().setProportion(p); }
-float getProportion(const ScriptValue&) { return static_cast<float>(camera().proportion); }
-
-void bindCamera(Class* klass) {
-  bind<&setScreenSize>(klass, "setScreenSize");
-  bind<&setPos>(klass, "setPos");
-  bind<&getX>(klass, "getX");
-  bind<&getY>(klass, "getY");
-  bind<&setProportion>(klass, "setProportion");
-  bind<&getProportion>(klass, "getProportion");
-}
-
-const pitvane::engine::GameClass<&bindCamera> cameraClass(CCamera::scriptClass, "CCamera");
-
-}  // namespace

@@ -1,13 +1,9 @@
-// CRandom and its script methods.
+// CRandom: the one seeded generator scripts draw from.
 #include "engine/random.h"
 
 #include <cmath>
 
 #include <boost/random/uniform_real_distribution.hpp>
-
-#include "engine/script_class.h"
-
-HostClassRecord CRandom::scriptClass;
 
 CRandom& CRandom::instance() {
   static CRandom random;
@@ -28,19 +24,3 @@ float CRandom::Get(float min, float max) {
   boost::random::uniform_real_distribution<double> uniform(low, high);
   return static_cast<float>(uniform(*generator_));
 }
-
-namespace {
-
-void setSeed(const ScriptValue&, int32_t seed) { CRandom::instance().SetSeed(seed); }
-float get(const ScriptValue&, double min, double max) {
-  return CRandom::instance().Get(static_cast<float>(min), static_cast<float>(max));
-}
-
-void bindRandom(Class* klass) {
-  bind<&setSeed>(klass, "SetSeed");
-  bind<&get>(klass, "Get");
-}
-
-const pitvane::engine::GameClass<&bindRandom> randomClass(CRandom::scriptClass, "CRandom");
-
-}  // namespace

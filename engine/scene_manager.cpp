@@ -1,15 +1,13 @@
-// Scene changes, the frame signal and the scene manager's script methods.
+// Scene changes and the frame signal.
 #include "engine/scene_manager.h"
 
 #include "runtime/object/full_collection.h"
 #include "engine/scene_slots.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
-#include "engine/script_host.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
+#include "engine/script/script_host.h"
 
 using pitvane::engine::singletonValue;
-
-HostClassRecord CSceneManager::scriptClass;
 
 CSceneManager& CSceneManager::instance() {
   static CSceneManager manager;
@@ -82,34 +80,3 @@ void CSceneManager::connectOneShot(std::function<void()> work) {
       },
       boost::signals2::at_back);
 }
-
-namespace {
-
-CSceneManager& manager() { return CSceneManager::instance(); }
-
-void changeScene(const ScriptValue&, const ScriptValue& name) {
-  manager().changeScene(pitvane::engine::textOf(name));
-}
-void addSlotActorUpdate(const ScriptValue&, int32_t layer) { manager().addSlotActorUpdate(layer); }
-void addSlotActorRender(const ScriptValue&, int32_t layer, bool sort, int32_t high, int32_t low) {
-  manager().addSlotActorRender(layer, sort, high, low);
-}
-void addSlotMapRender(const ScriptValue&, int32_t layer, int32_t layerBegin, int32_t layerEnd) {
-  manager().addSlotMapRender(layer, layerBegin, layerEnd);
-}
-void removeSlot(const ScriptValue&, int32_t layer) { manager().removeSlot(layer); }
-void clearSlot(const ScriptValue&) { manager().clearSlot(); }
-
-void bindSceneManager(Class* klass) {
-  bind<&changeScene>(klass, "changeScene");
-  bind<&addSlotActorUpdate>(klass, "addSlotActorUpdate");
-  bind<&addSlotActorRender>(klass, "addSlotActorRender");
-  bind<&addSlotMapRender>(klass, "addSlotMapRender",
-                          {{"layer_begin", ScriptValue::from_int(0)}, {"layer_end", ScriptValue::from_int(1000)}});
-  bind<&removeSlot>(klass, "removeSlot");
-  bind<&clearSlot>(klass, "clearSlot");
-}
-
-const pitvane::engine::GameClass<&bindSceneManager> sceneManagerClass(CSceneManager::scriptClass, "CSceneManager");
-
-}  // namespace

@@ -2,9 +2,10 @@
 
 namespace pitvane::engine {
 
-// Created on first use (during start-up), so it is destroyed before the exit
-// handler that shuts the platform down has been registered... after it, in
-// reverse order of creation.
+// Created on first use, when start-up applies the screen, which comes after
+// the exit handler that shuts the platform down is registered. Exit handlers
+// and static objects are undone in the reverse of that order, so the map is
+// gone before the handler runs; nothing reads it at exit.
 boost::unordered_map<int, int>& screenSize() {
   static boost::unordered_map<int, int> size;
   return size;

@@ -9,8 +9,8 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-#include "engine/script_calls.h"
-#include "engine/text_nesting.h"
+#include "engine/data/text_nesting.h"
+#include "engine/script/script_calls.h"
 #include "runtime/core/value_conversions.h"
 
 namespace pitvane::engine {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/kit_port.h"
+#include "engine/kit_port.h"
 
 namespace fuzz_game {
 

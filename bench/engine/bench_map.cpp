@@ -10,7 +10,7 @@
 #include <memory>
 #include <random>
 
-#include "engine/world/kit_port.h"
+#include "engine/kit_port.h"
 #include "engine/world/map.h"
 #include "engine/world/map_geometry.h"
 

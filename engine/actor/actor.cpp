@@ -4,8 +4,8 @@
 
 #include "engine/actor/actor_library.h"
 #include "engine/geometry.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 #include "engine/world/map.h"
 #include "engine/world/map_manager.h"
 #include "platform/draw/graph.h"

@@ -42,6 +42,9 @@ public:
     void turn();
     // Asks for a switch to `target` at `position` (clamped by the caller).
     void requestMotion(const Motion* target, std::size_t position);
+    // Shows `graph` for `wait` frames, anchored at the middle of its bottom
+    // edge.
+    void setTexture(int32_t graph, int32_t wait);
 
     const actorPreset* preset = nullptr;
     const Motion* motion = nullptr;

@@ -1,8 +1,9 @@
-// Drawing an actor: the simple clipped draw, or its image as a quadrilateral
-// scaled, rotated and placed in the world (T * (R * S) per corner) and then
-// through the camera's view, except on screen-space layers (-1000 and
-// below). Products are computed in the matrices' own order, element sums in
-// ascending index, so corners match the matrix library's results exactly.
+// Drawing an actor, and the image it draws. The draw is the simple clipped
+// draw, or its image as a quadrilateral scaled, rotated and placed in the
+// world (T * (R * S) per corner) and then through the camera's view, except
+// on screen-space layers (-1000 and below). Products are computed in the
+// matrices' own order, element sums in ascending index, so corners match the
+// matrix library's results exactly.
 #include <array>
 
 #include "engine/actor/actor.h"
@@ -10,6 +11,7 @@
 #include "engine/camera.h"
 #include "engine/geometry.h"
 #include "platform/draw/draw.h"
+#include "platform/draw/graph.h"
 
 namespace {
 
@@ -83,4 +85,15 @@ void CActor::draw() const {
     const int order[4] = {turned ? 1 : 0, turned ? 0 : 1, turned ? 3 : 2, turned ? 2 : 3};
     platform::drawQuadGraph(px[order[0]], py[order[0]], px[order[1]], py[order[1]], px[order[2]], py[order[2]],
                             px[order[3]], py[order[3]], texture, true);
+}
+
+// An unknown graph has no size: the image then spans nothing.
+void CActor::setTexture(int32_t graph, int32_t frames) {
+    int width = 0, height = 0;
+    if (pitvane::platform::getGraphSize(graph, &width, &height) != 0) width = height = 0;
+    wait = frames;
+    texture = graph;
+    imgX = imgY = 0;
+    imgOffsetX = width / 2;
+    imgOffsetY = height;
 }

@@ -5,11 +5,11 @@
 #include <new>
 #include <boost/filesystem.hpp>
 
-#include "engine/archive/archive_io.h"
+#include "engine/data/archive_io.h"
 #include "engine/input/command_archive.h"
 #include "engine/process_exit.h"
 #include "engine/scene_slots.h"
-#include "engine/script_host.h"
+#include "engine/script/script_host.h"
 #include "engine/sound/sound_effects.h"
 #include "platform/error.h"
 #include "platform/files/file.h"

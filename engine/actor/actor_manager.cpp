@@ -41,6 +41,19 @@ CActor* CActorManager::add(const std::string& presetName, const std::string& mot
     return actor;
 }
 
+// A mirrored child mirrors its offset too, so what a script places in front
+// of an actor stays in front of it whichever way the actor faces.
+CActor* CActorManager::addFrom(const CActor& parent, const std::string& presetName, const std::string& motionName,
+                               double dx, double dy, int32_t layer, int32_t turn) {
+    CActor* spawned = add(presetName, motionName, layer);
+    if (!spawned) return nullptr;
+    const bool turned = turn == 0 ? parent.turned : turn == 2;
+    spawned->x = turned ? parent.x - dx : parent.x + dx;
+    spawned->y = parent.y + dy;
+    if (turned) spawned->turn();
+    return spawned;
+}
+
 // The pool releases what the actor held and leaves an empty actor in its
 // block: script values that still name it stay safe to use.
 void CActorManager::destroy(CActor& actor) {

@@ -29,6 +29,10 @@ public:
     // A new actor at the back of the list, or null when the library has no
     // such preset.
     CActor* add(const std::string& preset, const std::string& motion, int32_t layer);
+    // The same, placed at (`dx`, `dy`) from `parent` and facing as `turn`
+    // says: 0 as the parent faces, 2 mirrored, anything else unmirrored.
+    CActor* addFrom(const CActor& parent, const std::string& preset, const std::string& motion, double dx, double dy,
+                    int32_t layer, int32_t turn);
     void update();
     void render(bool sort, int32_t high, int32_t low);
     // The actors (or HitResults with positions) that `self`'s box `index`

@@ -18,8 +18,8 @@
 #include <boost/unordered_map.hpp>
 
 #include "engine/actor/script_steps.h"
-#include "engine/archive/class_version.h"
-#include "engine/archive/ordered_map.h"
+#include "engine/data/class_version.h"
+#include "engine/data/ordered_map.h"
 #include "engine/input/command.h"
 #include "runtime/core/value.h"
 

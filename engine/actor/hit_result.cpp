@@ -1,11 +1,6 @@
-// HitResult objects and their six accessors.
+// HitResult objects: made by position hit tests.
 #include "engine/actor/hit_result.h"
 
-#include "engine/actor/actor.h"
-#include "engine/actor/typed_binding.h"
-#include "engine/script_class.h"
-
-HostClassRecord HitResult::scriptClass;
 const OpsTable HitResult::ops = native_object_ops<HitResult>(&HitResult::scriptClass);
 
 HitResult* HitResult::of(const ScriptValue& value) {
@@ -21,45 +16,3 @@ ScriptValue newHitResult(const ScriptValue& actor, double x, double y) {
     result->y = y;
     return value;
 }
-
-namespace {
-
-// A method reached through another class's value finds no HitResult and
-// answers nothing.
-ScriptValue actorOf(const ScriptValue& self) {
-    HitResult* r = HitResult::of(self);
-    return r ? r->actor : ScriptValue::undefined();
-}
-ScriptValue setActor(const ScriptValue& self, const ScriptValue& actor) {
-    if (HitResult* r = HitResult::of(self)) r->actor = actor;
-    return actor;
-}
-float xOf(const ScriptValue& self) {
-    HitResult* r = HitResult::of(self);
-    return r ? float(r->x) : 0.0f;
-}
-float setX(const ScriptValue& self, double value) {
-    if (HitResult* r = HitResult::of(self)) r->x = value;
-    return float(value);
-}
-float yOf(const ScriptValue& self) {
-    HitResult* r = HitResult::of(self);
-    return r ? float(r->y) : 0.0f;
-}
-float setY(const ScriptValue& self, double value) {
-    if (HitResult* r = HitResult::of(self)) r->y = value;
-    return float(value);
-}
-
-void bindHitResult(Class* klass) {
-    bind<&actorOf>(klass, "actor");
-    pitvane::engine::bindTyped<&setActor, &CActor::scriptClass>(klass, "set_actor");
-    bind<&xOf>(klass, "x");
-    bind<&setX>(klass, "set_x");
-    bind<&yOf>(klass, "y");
-    bind<&setY>(klass, "set_y");
-}
-
-const pitvane::engine::GameClass<bindHitResult> hitResultClass(HitResult::scriptClass, "HitResult");
-
-}  // namespace

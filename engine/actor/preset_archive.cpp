@@ -5,7 +5,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 
 #include "engine/actor/actor_preset.h"
-#include "engine/archive/archive_io.h"
+#include "engine/data/archive_io.h"
 #include "engine/process_exit.h"
 #include "engine/actor/hit_box.h"
 

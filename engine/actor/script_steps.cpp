@@ -6,7 +6,7 @@
 
 #include "engine/actor/actor.h"
 #include "engine/actor/actor_library.h"
-#include "engine/script_calls.h"
+#include "engine/script/script_calls.h"
 #include "platform/draw/graph.h"
 #include "platform/sound/sound.h"
 

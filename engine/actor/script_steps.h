@@ -17,7 +17,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "engine/archive/class_version.h"
+#include "engine/data/class_version.h"
 
 class CActor;
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/archive/archive_io.h"
-#include "engine/archive/class_version.h"
-#include "engine/archive/ordered_map.h"
+#include "engine/data/archive_io.h"
+#include "engine/data/class_version.h"
+#include "engine/data/ordered_map.h"
 
 namespace pitvane::engine {
 

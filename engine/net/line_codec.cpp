@@ -61,8 +61,10 @@ std::string encodeKeys(int32_t keys, int32_t slot) {
   return "k," + std::to_string(keys) + "," + std::to_string(slot) + "\n";
 }
 
-// The text goes out as given; a line feed inside it ends the line early at
-// the peer, exactly as on the original wire.
+// The text goes out as given: the line format has no escape, so a line feed
+// inside it ends the text there at the peer, which reads the rest as a line
+// of its own (dropped unless it happens to be a valid line). Escaping it
+// would change what every peer reads.
 std::string encodeText(std::string_view text) {
   std::string line = "s,";
   line.append(text);

@@ -8,16 +8,13 @@
 #include "engine/net/line_codec.h"
 #include "engine/process_exit.h"
 #include "engine/scene_manager.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/script_calls.h"
 #include "platform/timing.h"
 #include "platform/window.h"
 #include "runtime/text/string_value.h"
 
 using pitvane::engine::endProcess;
 using pitvane::engine::net::PlayedWords;
-
-HostClassRecord CP2P::scriptClass;
 
 CP2P& CP2P::instance() {
   static CP2P manager;
@@ -131,39 +128,3 @@ std::optional<PlayedWords> CP2P::lockstepWords(int32_t local, const std::functio
     if (escapePressed()) endProcess(0);
   });
 }
-
-// ---- Script methods (the instance is the singleton) ----
-
-namespace {
-
-CP2P& manager() { return CP2P::instance(); }
-
-void startAccept(const ScriptValue&, int32_t port, const ScriptValue& callback) { manager().startAccept(port, callback); }
-void stopAccept(const ScriptValue&) { manager().stopAccept(); }
-void connect(const ScriptValue&, const ScriptValue& host, int32_t port, const ScriptValue& callback) {
-  manager().connect(pitvane::engine::textOf(host), port, callback);
-}
-void disconnect(const ScriptValue&) { manager().disconnect(); }
-void startKeySync(const ScriptValue&) { manager().startKeySync(); }
-void stopKeySync(const ScriptValue&) { manager().stopKeySync(); }
-bool isConnection(const ScriptValue&) { return manager().isConnection(); }
-int32_t isKeySync(const ScriptValue&) { return manager().isKeySync(); }
-void sendString(const ScriptValue&, const ScriptValue& text) { manager().sendString(pitvane::engine::textOf(text)); }
-void setRecvHandler(const ScriptValue&, const ScriptValue& handler) { manager().setRecvHandler(handler); }
-
-void bindP2P(Class* klass) {
-  bind<&startAccept>(klass, "startAccept");
-  bind<&stopAccept>(klass, "stopAccept");
-  bind<&connect>(klass, "connect");
-  bind<&disconnect>(klass, "disconnect");
-  bind<&startKeySync>(klass, "startKeySync");
-  bind<&stopKeySync>(klass, "stopKeySync");
-  bind<&isConnection>(klass, "isConnection");
-  bind<&isKeySync>(klass, "isKeySync");
-  bind<&sendString>(klass, "sendString");
-  bind<&setRecvHandler>(klass, "setRecvHandler");
-}
-
-}  // namespace
-
-const pitvane::engine::GameClass<&bindP2P> p2pClass(CP2P::scriptClass, "CP2P");

@@ -5,9 +5,9 @@
 #include <boost/lexical_cast.hpp>
 #include <limits>
 
+#include "engine/kit_port.h"
 #include "engine/process_exit.h"
 #include "engine/sound/define_file.h"
-#include "engine/world/kit_port.h"
 
 namespace pitvane::engine {
 

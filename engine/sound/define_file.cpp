@@ -3,7 +3,7 @@
 
 #include <boost/algorithm/string/split.hpp>
 
-#include "engine/world/kit_port.h"
+#include "engine/kit_port.h"
 
 namespace pitvane::engine {
 

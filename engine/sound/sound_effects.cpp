@@ -3,8 +3,8 @@
 // overlap itself.
 #include "engine/sound/sound_effects.h"
 
+#include "engine/kit_port.h"
 #include "engine/sound/define_file.h"
-#include "engine/world/kit_port.h"
 
 namespace pitvane::engine {
 

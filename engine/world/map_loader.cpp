@@ -15,9 +15,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/data/text_nesting.h"
+#include "engine/kit_port.h"
 #include "engine/process_exit.h"
-#include "engine/text_nesting.h"
-#include "engine/world/kit_port.h"
 #include "engine/world/map.h"
 #include "platform/error.h"
 

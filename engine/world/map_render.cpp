@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/world/kit_port.h"
+#include "engine/kit_port.h"
 #include "engine/world/map.h"
 
 namespace pitvane::engine {

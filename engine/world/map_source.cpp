@@ -3,7 +3,7 @@
 // manager.
 #include "engine/actor/actor.h"
 #include "engine/actor/actor_manager.h"
-#include "engine/world/kit_port.h"
+#include "engine/kit_port.h"
 #include "engine/world/map.h"
 
 namespace pitvane::engine {

@@ -11,7 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "engine/actor/actor_preset.h"
-#include "engine/script_host.h"
+#include "engine/script/script_host.h"
 #include "platform/files/archive.h"
 #include "runtime/code/compile_interface.h"
 #include "runtime/io/memory_stream.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/scene_manager.h"
-#include "engine/script_globals.h"
-#include "engine/script_host.h"
+#include "engine/script/script_globals.h"
+#include "engine/script/script_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/actor/actor_library.h"
 #include "engine/actor/actor_manager.h"
-#include "engine/script_host.h"
+#include "engine/script/script_host.h"
 #include "runtime/library/map.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/archive/archive_io.h"
+#include "engine/data/archive_io.h"
 #include "engine/input/command_archive.h"
 
 namespace pitvane::engine {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/world/map.h"
-#include "recording_kit.h"
+#include "tests/engine/unit/recording_kit.h"
 
 namespace pitvane::engine::testing {
 

@@ -1,8 +1,8 @@
 // The registration table of `lib`: game classes and global functions in the
-// order scripts' `lib` lists them. Each part adds its classes and getters at
-// their places; a getter hands out its class's singleton as a host-pointer
-// value through the one template below.
-#include "engine/script_globals.h"
+// order scripts' `lib` lists them. A getter hands out its class's singleton
+// as a host-pointer value through the one template below; the classes
+// themselves are named and given their binders in game_classes.cpp.
+#include "engine/script/script_globals.h"
 
 #include <cstdint>
 #include <string>
@@ -19,8 +19,8 @@
 #include "engine/random.h"
 #include "runtime/core/runtime_roots.h"
 #include "engine/scene_manager.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 #include "engine/sound/bgm.h"
 #include "engine/world/map_manager.h"
 #include "platform/draw/graph.h"
@@ -77,8 +77,8 @@ constexpr FunctionEntry function(const char* name) {
   return {name, &binding::Function<F>::descriptor};
 }
 
-// The order of `lib`'s members. The actor, map, music, network and input
-// parts insert their classes and getters here.
+// The order of `lib`'s members: a class's getter follows the class. Naming
+// every record here is also what links game_classes.cpp.
 const Entry kLibMembers[] = {
     ClassEntry{&CActor::scriptClass},
     ClassEntry{&HitResult::scriptClass},

@@ -13,7 +13,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
-#include "engine/archive/guarded_xml_iarchive.h"
+#include "engine/data/guarded_xml_iarchive.h"
 
 namespace pitvane::engine::archive {
 

@@ -2,7 +2,7 @@
 // only text.
 #include <gtest/gtest.h>
 
-#include "engine/text_nesting.h"
+#include "engine/data/text_nesting.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Nesting depth scans: one pass each, no allocation.
-#include "engine/text_nesting.h"
+#include "engine/data/text_nesting.h"
 
 #include <algorithm>
 

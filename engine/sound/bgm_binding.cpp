@@ -1,11 +1,10 @@
 // CBGM's script methods: play, stop and setVolume on the singleton.
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
 #include "engine/sound/bgm.h"
 
 namespace pitvane::engine {
-
-HostClassRecord CBGM::scriptClass;
 
 namespace {
 
@@ -23,14 +22,12 @@ void setVolume(const ScriptValue& self, int32_t volume) {
   if (CBGM* bgm = bgmOf(self)) bgm->setVolume(volume);
 }
 
+}  // namespace
+
 void bindBgm(Class* klass) {
   bind<&play>(klass, "play");
   bind<&stop>(klass, "stop");
   bind<&setVolume>(klass, "setVolume");
 }
-
-const GameClass<bindBgm> bgmClass(CBGM::scriptClass, "CBGM");
-
-}  // namespace
 
 }  // namespace pitvane::engine

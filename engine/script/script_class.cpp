@@ -1,6 +1,6 @@
 // Filling the game classes' registration records during static
 // initialisation, before the script runtime starts.
-#include "engine/script_class.h"
+#include "engine/script/script_class.h"
 
 namespace pitvane::engine {
 

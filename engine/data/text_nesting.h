@@ -1,7 +1,8 @@
-// How deeply a JSON or XML text nests (and how many values a JSON text holds),
-// measured before the property-tree parsers read it: they descend one native call per level with no limit of
-// their own, so a file of a few hundred kilobytes of "[" or "<a>" exhausts
-// the stack. Files deeper than kMaxTextNesting are refused instead.
+// How deeply a JSON or XML text nests (and how many values a JSON text
+// holds), measured before the property-tree parsers read it: they descend
+// one native call per level with no limit of their own, so a file of a few
+// hundred kilobytes of "[" or "<a>" exhausts the stack. Files deeper than
+// kMaxTextNesting are refused instead.
 //
 // Both measures are upper bounds of the parsers' descent: every opening the
 // parser could descend into is counted, markup inside strings, quoted

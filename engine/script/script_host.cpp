@@ -1,15 +1,15 @@
 // Starting the runtime and loading scripts. Paths are Shift_JIS, relative to
 // the working directory (the game folder) or absolute.
-#include "engine/script_host.h"
+#include "engine/script/script_host.h"
 
 #include <boost/filesystem.hpp>
 #include <cstdio>
 #include <vector>
 
 #include "compiler/compiler_install.h"
-#include "engine/compile_error_wait.h"
 #include "engine/process_exit.h"
-#include "engine/script_calls.h"
+#include "engine/script/compile_error_wait.h"
+#include "engine/script/script_calls.h"
 #include "platform/error.h"
 #include "platform/files/file.h"
 #include "platform/files/path.h"

@@ -1,6 +1,6 @@
 // The checks on the archive's class and object numbers, applied as the
 // serialization library reads each one (see the header for why).
-#include "engine/archive/guarded_xml_iarchive.h"
+#include "engine/data/guarded_xml_iarchive.h"
 
 #include <cctype>
 #include <iterator>

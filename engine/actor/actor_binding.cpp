@@ -7,24 +7,20 @@
 #include "engine/actor/actor.h"
 #include "engine/actor/actor_library.h"
 #include "engine/actor/actor_manager.h"
-#include "engine/actor/typed_binding.h"
 #include "engine/input/command_match.h"
-#include "engine/script_calls.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_calls.h"
+#include "engine/script/script_class.h"
+#include "engine/script/typed_binding.h"
 #include "platform/draw/filter.h"
-#include "platform/draw/graph.h"
 #include "platform/sound/sound.h"
 #include "runtime/library/array.h"
 #include "runtime/library/map.h"
 #include "runtime/text/string_value.h"
 
-// The record lives beside its registration so that linking the class into
-// lib always brings its registration along.
-HostClassRecord CActor::scriptClass;
+namespace pitvane::engine {
 
 namespace {
-
-using pitvane::engine::bindTyped;
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr HostClassRecord* kString = &StringBody::host_class;
@@ -59,17 +55,8 @@ void setPos(const ScriptValue& self, double x, double y, bool collision) {
         a->y = y;
     }
 }
-// An unknown graph has no size: the image then spans nothing.
 void setTexture(const ScriptValue& self, int32_t graph, int32_t wait) {
-    CActor* a = actorOf(self);
-    if (!a) return;
-    int width = 0, height = 0;
-    if (pitvane::platform::getGraphSize(graph, &width, &height) != 0) width = height = 0;
-    a->wait = wait;
-    a->texture = graph;
-    a->imgX = a->imgY = 0;
-    a->imgOffsetX = width / 2;
-    a->imgOffsetY = height;
+    if (CActor* a = actorOf(self)) a->setTexture(graph, wait);
 }
 void setMove(const ScriptValue& self, bool setX, bool setY, double vx, double vy) {
     CActor* a = actorOf(self);
@@ -137,18 +124,8 @@ ScriptValue call(const ScriptValue& self, const ScriptValue& preset, const Scrip
                  int32_t layer, int32_t turn) {
     CActor* a = actorOf(self);
     if (!a) return ScriptValue();
-    CActor* spawned = CActorManager::instance().add(text(preset), text(motion), layer);
-    if (!spawned) return ScriptValue();
-    const bool turned = turn == 0 ? a->turned : turn == 2;
-    if (turned) {
-        spawned->x = a->x - x;
-        spawned->y = a->y + y;
-        spawned->turn();
-    } else {
-        spawned->x = a->x + x;
-        spawned->y = a->y + y;
-    }
-    return spawned->value();
+    CActor* spawned = CActorManager::instance().addFrom(*a, text(preset), text(motion), x, y, layer, turn);
+    return spawned ? spawned->value() : ScriptValue();
 }
 bool getCommand(const ScriptValue& self, const ScriptValue& name, int32_t pad) {
     CActor* a = actorOf(self);
@@ -201,6 +178,8 @@ ScriptValue setVars(const ScriptValue& self, const ScriptValue& map) {
     return map;
 }
 
+}  // namespace
+
 void bindActor(Class* klass) {
     const ScriptValue no = ScriptValue::from_bool(false);
     const ScriptValue zero = ScriptValue::from_int(0);
@@ -232,6 +211,4 @@ void bindActor(Class* klass) {
     bindTyped<&setVars, &class_record_Map>(klass, "set_vars");
 }
 
-const pitvane::engine::GameClass<bindActor> actorClass(CActor::scriptClass, "CActor");
-
-}  // namespace
+}  // namespace pitvane::engine

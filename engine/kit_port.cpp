@@ -1,6 +1,6 @@
 // Every call forwards to the platform layer as it is; the only work here is
 // turning the engine's std::string paths into the layer's C strings.
-#include "engine/world/kit_port.h"
+#include "engine/kit_port.h"
 
 #include "platform/draw/draw.h"
 #include "platform/files/file.h"

@@ -1,20 +1,14 @@
-// The script methods of CActorManager and CActorLibrary.
+// CActorManager's script methods: argument conversion and calls on the
+// singleton.
 #include <string>
 
-#include "engine/actor/actor_library.h"
 #include "engine/actor/actor_manager.h"
-#include "engine/actor/typed_binding.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_class.h"
+#include "engine/script/typed_binding.h"
 #include "runtime/text/string_value.h"
 
-// The records live beside their registrations so that linking the class
-// into lib always brings its registration along.
-HostClassRecord CActorManager::scriptClass;
-HostClassRecord CActorLibrary::scriptClass;
-
 namespace {
-
-using pitvane::engine::bindTyped;
 
 constexpr HostClassRecord* kString = &StringBody::host_class;
 
@@ -30,17 +24,14 @@ ScriptValue add(const ScriptValue&, const ScriptValue& preset, const ScriptValue
 
 ScriptValue getAllActor(const ScriptValue&) { return CActorManager::instance().allActors(); }
 
+}  // namespace
+
+namespace pitvane::engine {
+
 void bindActorManager(Class* klass) {
     bind<&init>(klass, "init");
     bindTyped<&add, kString, kString, &class_record_Int>(klass, "add");
     bind<&getAllActor>(klass, "GetAllActor");
 }
 
-void loadXylo(const ScriptValue&, const ScriptValue& name) { CActorLibrary::instance().loadXylo(text(name)); }
-
-void bindActorLibrary(Class* klass) { bindTyped<&loadXylo, kString>(klass, "loadXylo"); }
-
-const pitvane::engine::GameClass<bindActorManager> actorManagerClass(CActorManager::scriptClass, "CActorManager");
-const pitvane::engine::GameClass<bindActorLibrary> actorLibraryClass(CActorLibrary::scriptClass, "CActorLibrary");
-
-}  // namespace
+}  // namespace pitvane::engine

@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/compile_error_wait.h"
+#include "engine/script/compile_error_wait.h"
 #include "tests/time_limit.h"
 
 namespace {

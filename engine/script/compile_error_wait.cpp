@@ -1,5 +1,5 @@
 // The compile-error wait: a message box, or watching the file.
-#include "engine/compile_error_wait.h"
+#include "engine/script/compile_error_wait.h"
 
 #include <filesystem>
 #include <optional>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/process_exit.h"
-#include "engine/script_calls.h"
+#include "engine/script/script_calls.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "platform/files/path.h"

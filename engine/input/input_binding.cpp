@@ -1,12 +1,10 @@
-// The script class CInput: the input manager's two script methods. Words
-// cross to scripts as signed Ints (button 28 reads as -2147483648) and come
-// back as the same 32 bits.
+// CInput's two script methods. Words cross to scripts as signed Ints
+// (button 28 reads as -2147483648) and come back as the same 32 bits.
 #include "engine/input/input.h"
-#include "engine/script_class.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_class.h"
 
 namespace pitvane::engine {
-
-HostClassRecord CInput::scriptClass;
 
 namespace {
 
@@ -19,13 +17,11 @@ void setKeyConfig(const ScriptValue&, int32_t player, int32_t reported, int32_t 
   CInput::instance().setKeyConfig(player, static_cast<ButtonWord>(reported), static_cast<ButtonWord>(physical));
 }
 
+}  // namespace
+
 void bindInput(Class* klass) {
   bind<&getInputSingle>(klass, "getInputSingle", {{"pad_only", ScriptValue::from_bool(false)}});
   bind<&setKeyConfig>(klass, "setKeyConfig");
 }
-
-const GameClass<&bindInput> inputClass(CInput::scriptClass, "CInput");
-
-}  // namespace
 
 }  // namespace pitvane::engine

@@ -1,5 +1,5 @@
 // Native-to-script calls and exception reports.
-#include "engine/script_calls.h"
+#include "engine/script/script_calls.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The non-template half of archive reading: the screen applied to the raw
 // text and the wording of problems.
-#include "engine/archive/archive_io.h"
+#include "engine/data/archive_io.h"
 
 #include <cctype>
 #include <cstdint>

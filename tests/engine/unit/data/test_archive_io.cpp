@@ -21,9 +21,9 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/unordered_map.hpp>
 
-#include "engine/archive/archive_io.h"
-#include "engine/archive/class_version.h"
-#include "engine/archive/ordered_map.h"
+#include "engine/data/archive_io.h"
+#include "engine/data/class_version.h"
+#include "engine/data/ordered_map.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Game classes as script classes. Each game class has one static
-// HostClassRecord; a GameClassRegistration fills it before main() runs with
-// the class's script name and the function that binds its methods, which the
-// runtime calls the first time a member lookup on the class misses. Game
-// objects reach scripts as host-pointer values: the payload is the object's
-// address, the class key comes from the record; they are not counted, so an
-// object handed out this way must outlive every script value that holds it
-// (singletons live until exit).
+// HostClassRecord; the list in game_classes.cpp fills it before main() runs
+// with the class's script name and the function that binds its methods,
+// which the runtime calls the first time a member lookup on the class misses.
+// Game objects reach scripts as host-pointer values: the payload is the
+// object's address, the class key comes from the record; they are not
+// counted, so an object handed out this way must outlive every script value
+// that holds it (singletons live until exit).
 #pragma once
 #include <cstdint>
 
@@ -24,19 +24,17 @@ void bindMembersOf(const ScriptValue& classValue) {
 }
 }  // namespace detail
 
-// One object at namespace scope per game class:
-//   const GameClassRegistration cameraClass(CCamera::scriptClass, "CCamera", bindCamera);
+// One entry per game class in the list of game_classes.cpp, filled during
+// static initialisation:
+//   {CCamera::scriptClass, "CCamera", membersOf<bindCamera>},
 // A class without script methods passes no binder.
 struct GameClassRegistration {
   GameClassRegistration(HostClassRecord& record, const char* name, HostClassCallback bindMembers = nullptr);
 };
 
-// The same with the binder given as a plain `void(Class*)` function.
+// A plain `void(Class*)` binder as the record's callback.
 template <MemberBinder Bind>
-struct GameClass : GameClassRegistration {
-  GameClass(HostClassRecord& record, const char* name)
-      : GameClassRegistration(record, name, &detail::bindMembersOf<Bind>) {}
-};
+constexpr HostClassCallback membersOf = &detail::bindMembersOf<Bind>;
 
 // The script value of a game object of the class `record` stands for.
 inline ScriptValue hostValue(HostClassRecord& record, const void* object) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/kit_port.h"
+#include "engine/kit_port.h"
 
 namespace pitvane::engine::testing {
 

@@ -1,0 +1,29 @@
+// CCamera's script methods: argument conversion and calls on the singleton.
+#include "engine/camera.h"
+#include "engine/script/game_classes.h"
+#include "engine/script/script_class.h"
+
+namespace {
+
+CCamera& camera() { return CCamera::instance(); }
+void setScreenSize(const ScriptValue&, int32_t w, int32_t h) { camera().setScreenSize(w, h); }
+void setPos(const ScriptValue&, double x, double y) { camera().setPos(x, y); }
+float getX(const ScriptValue&) { return static_cast<float>(camera().x); }
+float getY(const ScriptValue&) { return static_cast<float>(camera().y); }
+void setProportion(const ScriptValue&, double p) { camera().setProportion(p); }
+float getProportion(const ScriptValue&) { return static_cast<float>(camera().proportion); }
+
+}  // namespace
+
+namespace pitvane::engine {
+
+void bindCamera(Class* klass) {
+  bind<&setScreenSize>(klass, "setScreenSize");
+  bind<&setPos>(klass, "setPos");
+  bind<&getX>(klass, "getX");
+  bind<&getY>(klass, "getY");
+  bind<&setProportion>(klass, "setProportion");
+  bind<&getProportion>(klass, "getProportion");
+}
+
+}  // namespace pitvane::engine

@@ -1,6 +1,7 @@
-// Map drawing and wall queries at game scale. Drawing a 2,000 x 2,000 map of
-// three tile layers at several camera positions and zooms: its cost follows
-// the cells on screen (and the rows above it), not the map's size. The wall
+// Map drawing and wall queries at game scale. Drawing a 590 x 590 map of
+// three tile layers (the largest square of three layers within a map file's
+// bound of 1 Mi values) at several camera positions and zooms: its cost
+// follows the cells on screen (and the rows above it), not the map's size. The wall
 // queries of 1,000 actors in one frame against 10,000 walls, with the plain
 // scan of the whole list beside them for comparison.
 #include <benchmark/benchmark.h>
@@ -98,11 +99,11 @@ void BM_RenderThreeLayers(benchmark::State& state) {
 BENCHMARK(BM_RenderThreeLayers)
     ->ArgNames({"map", "x", "y", "zoom%"})
     ->Args({200, 100, 100, 100})
-    ->Args({2000, 100, 100, 100})
-    ->Args({2000, 1000, 1000, 100})
-    ->Args({2000, 1990, 1990, 100})
-    ->Args({2000, 1000, 1000, 50})
-    ->Args({2000, 1000, 1000, 25})
+    ->Args({590, 100, 100, 100})
+    ->Args({590, 295, 295, 100})
+    ->Args({590, 585, 585, 100})
+    ->Args({590, 295, 295, 50})
+    ->Args({590, 295, 295, 25})
     ->Unit(benchmark::kMicrosecond);
 
 // Walls of a 400 x 300 grid of 16-pixel cells with solid blocks scattered

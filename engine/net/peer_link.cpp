@@ -46,11 +46,17 @@ void PeerLink::send(std::string line) {
 }
 
 // One write at a time: a second write in flight could interleave its bytes
-// with the first's when the first goes out in pieces.
+// with the first's when the first goes out in pieces. Gathering the lines
+// queued so far into that one write spares a system call per line: a frame
+// may queue many texts, and a link let go has its farewell limit to empty
+// the queue.
 void PeerLink::writeFront() {
   writing_ = true;
+  inFlight_.clear();
+  for (std::size_t i = 0; i < outgoing_.size() && i < kLinesPerWrite; ++i)
+    inFlight_.push_back(boost::asio::buffer(outgoing_[i]));
   boost::asio::async_write(
-      socket_, boost::asio::buffer(outgoing_.front()),
+      socket_, inFlight_,
       boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error,
                                                                       std::size_t count) { self->onWrite(error, count); }));
 }
@@ -60,8 +66,11 @@ void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count
   if (closed_) return;
   if (error) return breakLink();
   counters_.sent += count;
-  unsentBytes_ -= outgoing_.front().size() + kUnsentLineCost;
-  outgoing_.pop_front();
+  for (std::size_t i = 0; i < inFlight_.size(); ++i) {
+    unsentBytes_ -= outgoing_.front().size() + kUnsentLineCost;
+    outgoing_.pop_front();
+  }
+  inFlight_.clear();
   if (!outgoing_.empty())
     writeFront();
   else if (leaving_)

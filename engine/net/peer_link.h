@@ -2,7 +2,8 @@
 // current link, and every pending operation holds the link it works on, so
 // a completion never outlives its socket and never touches a newer link.
 // All members run on the service's strand. Lines go out whole and in the
-// order given: one ordered queue, one write in flight.
+// order given: one ordered queue, one write in flight (which takes every
+// line queued so far, up to kLinesPerWrite, in one gathered write).
 #pragma once
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/net/line_codec.h"
 
@@ -27,6 +29,8 @@ namespace pitvane::engine::net {
 // sends would otherwise grow the queue without end.
 inline constexpr std::size_t kMaxUnsentBytes = std::size_t(16) << 20;
 inline constexpr std::size_t kUnsentLineCost = 64;
+// A write gathers at most this many queued lines.
+inline constexpr std::size_t kLinesPerWrite = 256;
 
 // How long a link that is let go may take to send what it still has queued
 // before it closes anyway: a peer that reads nothing cannot hold it open.
@@ -93,7 +97,8 @@ private:
   boost::asio::steady_timer farewell_;
   LineSplitter splitter_;
   std::array<char, 4096> readBuffer_{};
-  std::deque<std::string> outgoing_;
+  std::deque<std::string> outgoing_;  // appending leaves the lines in flight where they are
+  std::vector<boost::asio::const_buffer> inFlight_;  // the first lines of outgoing_
   std::size_t unsentBytes_ = 0;
   bool writing_ = false;
   bool leaving_ = false;

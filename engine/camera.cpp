@@ -10,7 +10,8 @@ CCamera& CCamera::instance() {
   return camera;
 }
 
-CCamera::CCamera() : view(0, 0), translation(ublas::identity_matrix<double>(3)), scale(ublas::zero_matrix<double>(3, 3)) {
+CCamera::CCamera()
+    : view(0, 0), translation(ublas::identity_matrix<double>(3)), scale(ublas::zero_matrix<double>(3, 3)) {
   scale(2, 2) = 1.0;
 }
 

@@ -71,10 +71,8 @@ std::optional<Point> rectOverlapCentre(double left1, double bottom1, double righ
                (std::min(bottom1, bottom2) + std::max(top1, top2)) / 2};
 }
 
-bool segmentHitsRect(double x1, double y1, double x2, double y2, double left, double top, double right,
-                     double bottom) {
-  if (insideHalfOpen(x1, y1, left, top, right, bottom) || insideHalfOpen(x2, y2, left, top, right, bottom))
-    return true;
+bool segmentHitsRect(double x1, double y1, double x2, double y2, double left, double top, double right, double bottom) {
+  if (insideHalfOpen(x1, y1, left, top, right, bottom) || insideHalfOpen(x2, y2, left, top, right, bottom)) return true;
   double dx = x2 - x1, dy = y2 - y1;
   double l = left - x1, r = right - x1, t = top - y1, b = bottom - y1;
   return crossesDiagonal(dx, dy, l, b, r, t) || crossesDiagonal(dx, dy, l, t, r, b);

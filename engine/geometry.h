@@ -24,7 +24,6 @@ std::optional<Point> rectOverlapCentre(double left1, double bottom1, double righ
 // counts when it lies in the half-open rectangle left <= x < right,
 // top <= y < bottom; otherwise the segment must reach across one of the
 // rectangle's diagonals.
-bool segmentHitsRect(double x1, double y1, double x2, double y2, double left, double top, double right,
-                     double bottom);
+bool segmentHitsRect(double x1, double y1, double x2, double y2, double left, double top, double right, double bottom);
 
 }  // namespace pitvane::engine

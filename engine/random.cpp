@@ -12,9 +12,7 @@ CRandom& CRandom::instance() {
 
 CRandom::CRandom() : generator_(std::make_unique<boost::random::mt19937>(100u)) {}
 
-void CRandom::SetSeed(int seed) {
-  generator_ = std::make_unique<boost::random::mt19937>(static_cast<uint32_t>(seed));
-}
+void CRandom::SetSeed(int seed) { generator_ = std::make_unique<boost::random::mt19937>(static_cast<uint32_t>(seed)); }
 
 // The distribution redraws while a result rounds up to max, which never ends
 // for a range that is empty or not finite; those give min.

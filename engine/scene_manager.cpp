@@ -31,8 +31,7 @@ void CSceneManager::changeScene(const std::string& name) {
   full_gc();
   CScriptHost::instance().load("data/scene/" + name + ".xylo");
   scene_ = CScriptHost::instance().result();
-  pitvane::engine::callScript(pitvane::engine::scriptMember(scene_, "init"), scene_,
-                              {singletonValue<CSceneManager>()});
+  pitvane::engine::callScript(pitvane::engine::scriptMember(scene_, "init"), scene_, {singletonValue<CSceneManager>()});
   pitvane::engine::printPendingException();
 }
 

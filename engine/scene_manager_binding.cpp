@@ -9,9 +9,7 @@ namespace {
 
 CSceneManager& manager() { return CSceneManager::instance(); }
 
-void changeScene(const ScriptValue&, const ScriptValue& name) {
-  manager().changeScene(pitvane::engine::textOf(name));
-}
+void changeScene(const ScriptValue&, const ScriptValue& name) { manager().changeScene(pitvane::engine::textOf(name)); }
 void addSlotActorUpdate(const ScriptValue&, int32_t layer) { manager().addSlotActorUpdate(layer); }
 void addSlotActorRender(const ScriptValue&, int32_t layer, bool sort, int32_t high, int32_t low) {
   manager().addSlotActorRender(layer, sort, high, low);

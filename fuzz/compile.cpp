@@ -7,18 +7,18 @@
 #include "runtime/text/string_value.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start_runtime();
-    return 0;
+  fuzz_start_runtime();
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    {
-        ScriptValue unit = compile_source(fuzz_text(data, size), ScriptString::make("fuzz.xylo"));
-        fuzz_finish_input();
-    }
-    {
-        ScriptValue unit = compile_eval(fuzz_text(data, size));
-        fuzz_finish_input();
-    }
-    return 0;
+  {
+    ScriptValue unit = compile_source(fuzz_text(data, size), ScriptString::make("fuzz.xylo"));
+    fuzz_finish_input();
+  }
+  {
+    ScriptValue unit = compile_eval(fuzz_text(data, size));
+    fuzz_finish_input();
+  }
+  return 0;
 }

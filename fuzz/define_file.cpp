@@ -13,20 +13,20 @@
 using namespace pitvane::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz_game::installDataErrorHandler();
-    fuzz_game::writeFile("game/data/se/define.txt", data, size);
-    fuzz_game::writeFile("game/data/bgm/define.txt", data, size);
-    fuzz_game::FuzzKit kit;
-    (void)loadSoundEffectTable(kit, "game");
-    try {
-        CBGM bgm(kit, "game");
-        for (const auto& [name, track] : bgm.tracks()) {
-            if (track.playType != 1 && track.playType != 3) __builtin_trap();
-            bgm.play(name);
-        }
-        bgm.stop();
-    } catch (const fuzz_game::DataErrorEnded& ended) {
-        if (ended.file != "game/data/bgm/define.txt" || ended.problem.empty()) __builtin_trap();
+  fuzz_game::installDataErrorHandler();
+  fuzz_game::writeFile("game/data/se/define.txt", data, size);
+  fuzz_game::writeFile("game/data/bgm/define.txt", data, size);
+  fuzz_game::FuzzKit kit;
+  (void)loadSoundEffectTable(kit, "game");
+  try {
+    CBGM bgm(kit, "game");
+    for (const auto& [name, track] : bgm.tracks()) {
+      if (track.playType != 1 && track.playType != 3) __builtin_trap();
+      bgm.play(name);
     }
-    return 0;
+    bgm.stop();
+  } catch (const fuzz_game::DataErrorEnded& ended) {
+    if (ended.file != "game/data/bgm/define.txt" || ended.problem.empty()) __builtin_trap();
+  }
+  return 0;
 }

@@ -18,25 +18,25 @@ bool run_code = true;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* flag = std::getenv("PITVANE_FUZZ_RUN_CODE");
-    run_code = !flag || std::strcmp(flag, "0") != 0;
-    fuzz_start_runtime();
-    return 0;
+  const char* flag = std::getenv("PITVANE_FUZZ_RUN_CODE");
+  run_code = !flag || std::strcmp(flag, "0") != 0;
+  fuzz_start_runtime();
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    {
-        ScriptValue stream = new_pointer_stream(data, uint32_t(size));
-        for (int i = 0; i < 8 && !as_stream(stream)->eos(); ++i) {
-            ScriptValue value = deserialize_value(*as_stream(stream));
-            if (value.is_undefined()) break;
-            ScriptValue out = new_memory_stream();
-            serialize_value(*as_stream(out), value);
-            fuzz_finish_input();
-            if (run_code && Code::of(value)) fuzz_run_unit(value, 2000);
-            fuzz_finish_input();
-        }
+  {
+    ScriptValue stream = new_pointer_stream(data, uint32_t(size));
+    for (int i = 0; i < 8 && !as_stream(stream)->eos(); ++i) {
+      ScriptValue value = deserialize_value(*as_stream(stream));
+      if (value.is_undefined()) break;
+      ScriptValue out = new_memory_stream();
+      serialize_value(*as_stream(out), value);
+      fuzz_finish_input();
+      if (run_code && Code::of(value)) fuzz_run_unit(value, 2000);
+      fuzz_finish_input();
     }
-    fuzz_finish_input();
-    return 0;
+  }
+  fuzz_finish_input();
+  return 0;
 }

@@ -20,5 +20,5 @@ void fuzz_run_unit(const ScriptValue& unit, int64_t budget);
 void fuzz_finish_input();
 
 inline std::string_view fuzz_text(const uint8_t* data, std::size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
+  return {reinterpret_cast<const char*>(data), size};
 }

@@ -17,8 +17,10 @@ using namespace pitvane::engine::net;
 namespace {
 
 void applyToRing(LockstepRing& ring, const PeerEvent& event) {
-  if (const auto* keys = std::get_if<KeysEvent>(&event)) ring.storeRemote(keys->slot, keys->keys);
-  else if (std::holds_alternative<ResetEvent>(event)) ring.reset();
+  if (const auto* keys = std::get_if<KeysEvent>(&event))
+    ring.storeRemote(keys->slot, keys->keys);
+  else if (std::holds_alternative<ResetEvent>(event))
+    ring.reset();
 }
 
 // A parsed line writes back to itself, up to what the protocol ignores
@@ -27,10 +29,14 @@ void checkRoundTrip(std::string_view line) {
   std::optional<ProtocolLine> parsed = parseLine(line);
   if (!parsed) return;
   std::string written;
-  if (const auto* keys = std::get_if<KeysLine>(&*parsed)) written = encodeKeys(keys->keys, keys->slot);
-  else if (const auto* text = std::get_if<TextLine>(&*parsed)) written = encodeText(text->text);
-  else if (std::holds_alternative<StartSyncLine>(*parsed)) written = encodeStartSync();
-  else written = encodeOkSync();
+  if (const auto* keys = std::get_if<KeysLine>(&*parsed))
+    written = encodeKeys(keys->keys, keys->slot);
+  else if (const auto* text = std::get_if<TextLine>(&*parsed))
+    written = encodeText(text->text);
+  else if (std::holds_alternative<StartSyncLine>(*parsed))
+    written = encodeStartSync();
+  else
+    written = encodeOkSync();
   written.pop_back();
   if (parseLine(written) != parsed) __builtin_trap();
 }
@@ -51,21 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     });
     if (!open) break;
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-    case 0:
-      for (const PeerEvent& event : events.takeLockstep()) applyToRing(ring, event);
-      break;
-    case 1:
-      for (const PeerEvent& event : events.takeAll()) applyToRing(ring, event);
-      break;
-    case 2: {
-      int32_t slot = ring.sendSlot();
-      if (slot < 0 || slot >= kRingSlots) __builtin_trap();
-      ring.storeLocal(slot, in.ConsumeIntegral<int32_t>());
-      if (std::optional<KeyPair> pair = ring.take(); pair && pair->remote == kNoWord) __builtin_trap();
-      break;
-    }
-    default:
-      break;
+      case 0:
+        for (const PeerEvent& event : events.takeLockstep()) applyToRing(ring, event);
+        break;
+      case 1:
+        for (const PeerEvent& event : events.takeAll()) applyToRing(ring, event);
+        break;
+      case 2: {
+        int32_t slot = ring.sendSlot();
+        if (slot < 0 || slot >= kRingSlots) __builtin_trap();
+        ring.storeLocal(slot, in.ConsumeIntegral<int32_t>());
+        if (std::optional<KeyPair> pair = ring.take(); pair && pair->remote == kNoWord) __builtin_trap();
+        break;
+      }
+      default:
+        break;
     }
   }
   for (const PeerEvent& event : events.takeAll()) applyToRing(ring, event);

@@ -8,9 +8,9 @@
 using namespace pitvane::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz_game::writeFile("config.dat", data, size);
-    DisplaySettings display = readDisplaySettings("config.dat");
-    ScreenGeometry screen = screenGeometry(SystemSettings{}, display);
-    if (screen.width <= 0 || screen.height <= 0 || screen.drawX2 > screen.width) __builtin_trap();
-    return 0;
+  fuzz_game::writeFile("config.dat", data, size);
+  DisplaySettings display = readDisplaySettings("config.dat");
+  ScreenGeometry screen = screenGeometry(SystemSettings{}, display);
+  if (screen.width <= 0 || screen.height <= 0 || screen.drawX2 > screen.width) __builtin_trap();
+  return 0;
 }

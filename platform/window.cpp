@@ -54,8 +54,8 @@ Frame& frame() {
 void applyIcon(Frame& f) {
   Image icon;
   if (!detail::builtInIcon(f.settings.iconResource, icon)) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
-                                                      icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
   if (!s) return;
   SDL_SetWindowIcon(f.window, s);
   SDL_FreeSurface(s);
@@ -149,8 +149,8 @@ int init() {
   const Settings& s = f.settings;
   Uint32 flags = s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (s.windowed && s.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  f.window = SDL_CreateWindow(sjisToUtf8(s.title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              s.width, s.height, flags);
+  f.window = SDL_CreateWindow(sjisToUtf8(s.title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                              s.height, flags);
   if (!f.window) {
     std::string why = SDL_GetError();
     SDL_Quit();
@@ -160,8 +160,7 @@ int init() {
   f.renderer = SDL_CreateRenderer(f.window, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (!f.renderer) f.renderer = SDL_CreateRenderer(f.window, -1, SDL_RENDERER_SOFTWARE);
   if (f.renderer) {
-    f.texture = SDL_CreateTexture(f.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width,
-                                  s.height);
+    f.texture = SDL_CreateTexture(f.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
   }
   if (!f.texture) {
     std::string why = SDL_GetError();
@@ -170,8 +169,8 @@ int init() {
     return detail::fail(-1, "init: cannot make a renderer: " + why);
   }
   SDL_RendererInfo info;
-  f.rendererWaitsForVSync = SDL_GetRendererInfo(f.renderer, &info) == 0 &&
-                            (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
+  f.rendererWaitsForVSync = SDL_GetRendererInfo(f.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+                            !(info.flags & SDL_RENDERER_SOFTWARE);
   if (!s.windowed && s.areaSet) {
     SDL_RenderSetLogicalSize(f.renderer, s.areaX2 - s.areaX1, s.areaY2 - s.areaY1);
   } else {
@@ -211,8 +210,7 @@ int processMessages() {
   if (!f.initialised) return -1;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
       f.closed = true;
     }
     detail::handleInputEvent(event);

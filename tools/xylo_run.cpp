@@ -21,78 +21,78 @@
 
 namespace {
 struct Options {
-    bool utf8 = false;
-    const char* file = nullptr;
+  bool utf8 = false;
+  const char* file = nullptr;
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--utf8") == 0 && !options.file)
-            options.utf8 = true;
-        else if (!options.file && argv[i][0] != '-')
-            options.file = argv[i];
-        else
-            return false;
-    }
-    return options.file != nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--utf8") == 0 && !options.file)
+      options.utf8 = true;
+    else if (!options.file && argv[i][0] != '-')
+      options.file = argv[i];
+    else
+      return false;
+  }
+  return options.file != nullptr;
 }
 
 // Standard output is flushed first, so the error follows what the script
 // printed before it failed.
 void report_pending_exception() {
-    Interpreter* in = current_interpreter();
-    ScriptValue failure = in->take_exception();
-    in->clear_exception();
-    RuntimeRoots& roots = runtime_roots();
-    if (Stream* out = as_stream(roots.stdout_stream)) out->flush();
-    Stream* err = as_stream(roots.stderr_stream);
-    if (!err) return;
-    ScriptValue text = exception_text(failure);
-    err->write_text_of(text);
-    std::string_view bytes = text.is_string() ? string_view_of(text) : std::string_view();
-    if (bytes.empty() || bytes.back() != '\n') err->write("\n", 1);
-    err->flush();
+  Interpreter* in = current_interpreter();
+  ScriptValue failure = in->take_exception();
+  in->clear_exception();
+  RuntimeRoots& roots = runtime_roots();
+  if (Stream* out = as_stream(roots.stdout_stream)) out->flush();
+  Stream* err = as_stream(roots.stderr_stream);
+  if (!err) return;
+  ScriptValue text = exception_text(failure);
+  err->write_text_of(text);
+  std::string_view bytes = text.is_string() ? string_view_of(text) : std::string_view();
+  if (bytes.empty() || bytes.back() != '\n') err->write("\n", 1);
+  err->flush();
 }
 
 // The unit runs with no arguments; its top level is the whole script.
 bool run_file(const char* file) {
-    ScriptValue code = compile_file(ScriptString::make(file));
-    if (!code.truthy()) {
-        if (!current_interpreter()->exception_pending()) return false;
-        report_pending_exception();
-        return false;
-    }
-    Interpreter* in = begin_call();
-    invoke_value(code, in);
-    in->result_at(0);
-    if (!in->exception_pending()) return true;
+  ScriptValue code = compile_file(ScriptString::make(file));
+  if (!code.truthy()) {
+    if (!current_interpreter()->exception_pending()) return false;
     report_pending_exception();
     return false;
+  }
+  Interpreter* in = begin_call();
+  invoke_value(code, in);
+  in->result_at(0);
+  if (!in->exception_pending()) return true;
+  report_pending_exception();
+  return false;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: xylo-run [--utf8] FILE\n");
-        return 2;
-    }
-    // Scripts and their texts are Shift_JIS, as in the game, unless asked.
-    xylo::SJISChCodeLib sjis;
-    xylo::WinFilesystemLib files;
-    xylo::CStdioStdStreamLib standard_streams;
-    PlatformSetting setting;
-    setting.ch_code_lib = options.utf8 ? static_cast<xylo::ChCodeLib*>(&default_char_code_lib()) : &sjis;
-    setting.filesystem_lib = &files;
-    setting.std_stream_lib = &standard_streams;
+  Options options;
+  if (!parse_options(argc, argv, options)) {
+    std::fprintf(stderr, "usage: xylo-run [--utf8] FILE\n");
+    return 2;
+  }
+  // Scripts and their texts are Shift_JIS, as in the game, unless asked.
+  xylo::SJISChCodeLib sjis;
+  xylo::WinFilesystemLib files;
+  xylo::CStdioStdStreamLib standard_streams;
+  PlatformSetting setting;
+  setting.ch_code_lib = options.utf8 ? static_cast<xylo::ChCodeLib*>(&default_char_code_lib()) : &sjis;
+  setting.filesystem_lib = &files;
+  setting.std_stream_lib = &standard_streams;
 
-    start_runtime(setting);
-    bind_error_messages();
-    install_compiler();
-    bool ok = run_file(options.file);
-    if (Stream* out = as_stream(runtime_roots().stdout_stream)) out->flush();
-    install_compiler_hook({});
-    stop_runtime();
-    std::fflush(stdout);
-    return ok ? 0 : 1;
+  start_runtime(setting);
+  bind_error_messages();
+  install_compiler();
+  bool ok = run_file(options.file);
+  if (Stream* out = as_stream(runtime_roots().stdout_stream)) out->flush();
+  install_compiler_hook({});
+  stop_runtime();
+  std::fflush(stdout);
+  return ok ? 0 : 1;
 }

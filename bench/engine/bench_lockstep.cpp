@@ -36,7 +36,8 @@ void lockstepFrames(benchmark::State& state) {
       if (!sessions.connecting.exchange(0x20, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); })) break;
     }
   });
-  uint64_t bytesBefore = sessions.accepting.service().counters().sent + sessions.accepting.service().counters().received;
+  uint64_t bytesBefore =
+      sessions.accepting.service().counters().sent + sessions.accepting.service().counters().received;
   uint64_t waitsBefore = sessions.accepting.waitedFrames();
   int64_t frames = 0;
   for (auto _ : state) {
@@ -45,7 +46,8 @@ void lockstepFrames(benchmark::State& state) {
     benchmark::DoNotOptimize(words);
     ++frames;
   }
-  uint64_t bytes = sessions.accepting.service().counters().sent + sessions.accepting.service().counters().received - bytesBefore;
+  uint64_t bytes =
+      sessions.accepting.service().counters().sent + sessions.accepting.service().counters().received - bytesBefore;
   uint64_t waits = sessions.accepting.waitedFrames() - waitsBefore;
   stop = true;
   sessions.accepting.service().disconnect();
@@ -56,6 +58,14 @@ void lockstepFrames(benchmark::State& state) {
 }
 
 // -1: linked directly; 0, 16, 50, 100: through the relay with that delay.
-BENCHMARK(lockstepFrames)->Arg(-1)->Arg(0)->Arg(16)->Arg(50)->Arg(100)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(lockstepFrames)
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(16)
+    ->Arg(50)
+    ->Arg(100)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -37,9 +37,11 @@ struct FrameGraphs {
     for (int layer = 0; layer < 3; ++layer) {
       sheets[layer] = pvbench::filledGraph(256, 256, [layer](int x, int y) -> uint32_t {
         if (layer > 0 && ((x % kTile) + (y % kTile) * (layer + 1)) % 64 < 32) return 0x00000000u;
-        return 0xFF000000u | static_cast<uint32_t>(x * 7 + layer * 50) % 256 << 16 | static_cast<uint32_t>(y * 3) % 256 << 8 | 0x40;
+        return 0xFF000000u | static_cast<uint32_t>(x * 7 + layer * 50) % 256 << 16 |
+               static_cast<uint32_t>(y * 3) % 256 << 8 | 0x40;
       });
-      for (int t = 0; t < 64; ++t) tiles[layer].push_back(pv::deriveGraph(t % 8 * kTile, t / 8 * kTile, kTile, kTile, sheets[layer]));
+      for (int t = 0; t < 64; ++t)
+        tiles[layer].push_back(pv::deriveGraph(t % 8 * kTile, t / 8 * kTile, kTile, kTile, sheets[layer]));
     }
     parallax = pvbench::filledGraph(1024, 512, [](int x, int y) {
       return 0xFF000000u | static_cast<uint32_t>(x / 4) << 16 | static_cast<uint32_t>(y / 2) << 8 | 0x80;
@@ -78,7 +80,9 @@ void drawTypicalFrame(const FrameGraphs& g, int frame) {
       // Rotated about its centre, as actors are.
       double angle = s * 0.37 + frame * 0.01, c = std::cos(angle) * kSprite / 2, n = std::sin(angle) * kSprite / 2;
       int cx = x + kSprite / 2, cy = y + kSprite / 2;
-      auto at = [&](double dx, double dy) { return std::pair<int, int>(int(cx + dx * c - dy * n), int(cy + dx * n + dy * c)); };
+      auto at = [&](double dx, double dy) {
+        return std::pair<int, int>(int(cx + dx * c - dy * n), int(cy + dx * n + dy * c));
+      };
       auto [x1, y1] = at(-1, -1);
       auto [x2, y2] = at(1, -1);
       auto [x3, y3] = at(1, 1);

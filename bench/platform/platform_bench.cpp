@@ -33,9 +33,14 @@ void BM_Quads(benchmark::State& state) {
   state.SetLabel("quads");
   pv::deleteGraph(g);
 }
-BENCHMARK(BM_Quads)->ArgNames({"size", "blend", "bilinear"})
-    ->Args({32, 0, 0})->Args({32, 1, 0})->Args({32, 1, 1})
-    ->Args({256, 0, 0})->Args({256, 1, 0})->Args({256, 1, 1});
+BENCHMARK(BM_Quads)
+    ->ArgNames({"size", "blend", "bilinear"})
+    ->Args({32, 0, 0})
+    ->Args({32, 1, 0})
+    ->Args({32, 1, 1})
+    ->Args({256, 0, 0})
+    ->Args({256, 1, 0})
+    ->Args({256, 1, 1});
 
 // 16 voices of 44100 Hz (no resampling) and 48000 Hz (resampled) stereo
 // sounds, mixed in blocks of 1024 frames as the audio callback does.

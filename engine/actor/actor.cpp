@@ -15,51 +15,50 @@ using pitvane::engine::callScript;
 using pitvane::engine::printPendingException;
 using pitvane::engine::scriptMember;
 
-
 // Fields have their construction values in the class; the rest is the
 // reset every new actor gets.
 CActor::CActor() : vars(new_map()) { reset(); }
 
 // The filtered graph is the actor's own; the textures belong to the preset.
 CActor::~CActor() {
-    if (filteredGraph != -1) pitvane::platform::deleteGraph(filteredGraph);
+  if (filteredGraph != -1) pitvane::platform::deleteGraph(filteredGraph);
 }
 
 void CActor::reset() {
-    vx = vy = 0;
-    renderWidth = renderHeight = -1;
-    gravityX = gravityY = 0;
-    gravitySpeedX = gravitySpeedY = 0;
-    turned = false;
-    limitXOn = limitYOn = false;
-    vectorSpeed = 0;
-    blendMode = 0;
-    blendParam = 255;
-    blendDelta = 0;
-    scaleX = scaleY = 1.0;
-    sleep = 0;
-    scaleDX = scaleDY = rotation = rotationDelta = 0;
-    deactivateBoxes();
+  vx = vy = 0;
+  renderWidth = renderHeight = -1;
+  gravityX = gravityY = 0;
+  gravitySpeedX = gravitySpeedY = 0;
+  turned = false;
+  limitXOn = limitYOn = false;
+  vectorSpeed = 0;
+  blendMode = 0;
+  blendParam = 255;
+  blendDelta = 0;
+  scaleX = scaleY = 1.0;
+  sleep = 0;
+  scaleDX = scaleDY = rotation = rotationDelta = 0;
+  deactivateBoxes();
 }
 
 void CActor::deactivateBoxes() {
-    for (HitBox& box : hitBoxes) box.active = false;
+  for (HitBox& box : hitBoxes) box.active = false;
 }
 
 ScriptValue CActor::value() const { return pitvane::engine::hostValue(scriptClass, this); }
 
 void CActor::requestMotion(const Motion* target, std::size_t position) {
-    pendingMotion = target;
-    pendingStep = position;
+  pendingMotion = target;
+  pendingStep = position;
 }
 
 void CActor::applyPendingTransition() {
-    if (!pendingMotion) return;
-    motion = pendingMotion;
-    wait = 0;
-    deactivateBoxes();
-    step = pendingStep;
-    pendingMotion = nullptr;
+  if (!pendingMotion) return;
+  motion = pendingMotion;
+  wait = 0;
+  deactivateBoxes();
+  step = pendingStep;
+  pendingMotion = nullptr;
 }
 
 // The preset's "passive" runs first; a motion whose steps have run out ends
@@ -71,134 +70,134 @@ void CActor::applyPendingTransition() {
 // after a wait (but with no wait to count down), and the next frame runs the
 // steps from where this one stopped.
 void CActor::update() {
-    if (preset && preset->xylo_passive) {
-        callScript(scriptMember(preset->scriptCode, "passive"), preset->scriptCode, {value()});
-        printPendingException();
-    }
-    applyPendingTransition();
+  if (preset && preset->xylo_passive) {
+    callScript(scriptMember(preset->scriptCode, "passive"), preset->scriptCode, {value()});
+    printPendingException();
+  }
+  applyPendingTransition();
+  if (exitFlag) return;
+  for (int stepsRun = 0; wait <= 0 && stepsRun < kMaxStepsPerFrame; ++stepsRun) {
+    if (!motion || step >= motion->size()) return;
+    (*motion)[step]->run(*this);
+    if (pendingMotion)
+      applyPendingTransition();
+    else
+      ++step;
     if (exitFlag) return;
-    for (int stepsRun = 0; wait <= 0 && stepsRun < kMaxStepsPerFrame; ++stepsRun) {
-        if (!motion || step >= motion->size()) return;
-        (*motion)[step]->run(*this);
-        if (pendingMotion)
-            applyPendingTransition();
-        else
-            ++step;
-        if (exitFlag) return;
-    }
-    bool waiting = wait > 0;
-    physics();
-    scaleX += scaleDX;
-    scaleY += scaleDY;
-    if (scaleX < 0) scaleX = 0;
-    if (scaleY < 0) scaleY = 0;
-    rotation += rotationDelta;
-    blendParam += blendDelta;
-    if (waiting) wait -= 1;
+  }
+  bool waiting = wait > 0;
+  physics();
+  scaleX += scaleDX;
+  scaleY += scaleDY;
+  if (scaleX < 0) scaleX = 0;
+  if (scaleY < 0) scaleY = 0;
+  rotation += rotationDelta;
+  blendParam += blendDelta;
+  if (waiting) wait -= 1;
 }
 
 // A limit is a terminal speed in the direction of its sign.
 static void applyLimit(bool on, double limit, double& speed) {
-    if (!on) return;
-    if ((limit > 0 && speed > limit) || (limit <= 0 && speed < limit)) speed = limit;
+  if (!on) return;
+  if ((limit > 0 && speed > limit) || (limit <= 0 && speed < limit)) speed = limit;
 }
 
 void CActor::physics() {
-    gravitySpeedX += gravityX;
-    gravitySpeedY += gravityY;
-    applyLimit(limitXOn, limitX, gravitySpeedX);
-    applyLimit(limitYOn, limitY, gravitySpeedY);
-    double cx = 0, cy = 0;
-    if (vectorSpeed != 0) {
-        double sine, cosine;
-        pitvane::engine::fastSinCos(vectorAngle, sine, cosine);
-        cx = vectorSpeed * cosine;
-        cy = vectorSpeed * sine;
-    }
-    const double dx = cx + vx + gravitySpeedX + pendingX;
-    const double dy = cy + vy + gravitySpeedY + pendingY;
-    pendingX = pendingY = 0;
-    if (!pitvane::engine::CMapManager::instance().get() || !hitBoxes[0].active) {
-        x += dx;
-        y += dy;
-        hitMap = {false, false, false};
-        return;
-    }
-    collideWithMap(dx, dy);
+  gravitySpeedX += gravityX;
+  gravitySpeedY += gravityY;
+  applyLimit(limitXOn, limitX, gravitySpeedX);
+  applyLimit(limitYOn, limitY, gravitySpeedY);
+  double cx = 0, cy = 0;
+  if (vectorSpeed != 0) {
+    double sine, cosine;
+    pitvane::engine::fastSinCos(vectorAngle, sine, cosine);
+    cx = vectorSpeed * cosine;
+    cy = vectorSpeed * sine;
+  }
+  const double dx = cx + vx + gravitySpeedX + pendingX;
+  const double dy = cy + vy + gravitySpeedY + pendingY;
+  pendingX = pendingY = 0;
+  if (!pitvane::engine::CMapManager::instance().get() || !hitBoxes[0].active) {
+    x += dx;
+    y += dy;
+    hitMap = {false, false, false};
+    return;
+  }
+  collideWithMap(dx, dy);
 }
 
 // The horizontal move first, then the vertical one from the x reached. The
 // map is fetched again for the vertical query: the wall reaction is a
 // script and may have replaced or dropped the map.
 void CActor::collideWithMap(double dx, double dy) {
-    using pitvane::engine::CMapManager;
-    {
-        const HitBox& b = hitBoxes[0];
-        const double nx = x + dx;
-        const double left = dx >= 0 ? x + b.left : nx + b.left;
-        const double right = dx >= 0 ? nx + b.right : x + b.right;
-        auto wall = CMapManager::instance().get()->findWallX(left, y + b.bottom, right, y + b.top, dx < 0);
-        if (wall) {
-            if (dx < 0) {
-                x = *wall - b.left;
-                callReact(1);
-            } else if (dx > 0) {
-                x = *wall - b.right;
-                callReact(1);
-            }
-            hitMap[1] = true;
-            gravitySpeedX = 0;
-        } else {
-            x = nx;
-            hitMap[1] = false;
-        }
-    }
-    const auto* map = CMapManager::instance().get();
+  using pitvane::engine::CMapManager;
+  {
     const HitBox& b = hitBoxes[0];
-    const double ny = y + dy;
-    std::optional<double> surface;
-    if (map) {
-        const double bottom = dy >= 0 ? ny + b.bottom : y + b.bottom;
-        const double top = dy >= 0 ? y + b.top : ny + b.top;
-        surface = map->findWallY(x + b.left, bottom, x + b.right, top, x, dy < 0);
+    const double nx = x + dx;
+    const double left = dx >= 0 ? x + b.left : nx + b.left;
+    const double right = dx >= 0 ? nx + b.right : x + b.right;
+    auto wall = CMapManager::instance().get()->findWallX(left, y + b.bottom, right, y + b.top, dx < 0);
+    if (wall) {
+      if (dx < 0) {
+        x = *wall - b.left;
+        callReact(1);
+      } else if (dx > 0) {
+        x = *wall - b.right;
+        callReact(1);
+      }
+      hitMap[1] = true;
+      gravitySpeedX = 0;
+    } else {
+      x = nx;
+      hitMap[1] = false;
     }
-    if (!surface) {
-        y = ny;
-        hitMap[0] = hitMap[2] = false;
-        return;
-    }
-    gravitySpeedY = 0;
-    if (dy < 0) {
-        y = *surface - b.top;
-        callReact(2);
-        hitMap[2] = true;
-    } else if (dy > 0) {
-        y = *surface - b.bottom;
-        callReact(0);
-        hitMap[0] = true;
-    }
+  }
+  const auto* map = CMapManager::instance().get();
+  const HitBox& b = hitBoxes[0];
+  const double ny = y + dy;
+  std::optional<double> surface;
+  if (map) {
+    const double bottom = dy >= 0 ? ny + b.bottom : y + b.bottom;
+    const double top = dy >= 0 ? y + b.top : ny + b.top;
+    surface = map->findWallY(x + b.left, bottom, x + b.right, top, x, dy < 0);
+  }
+  if (!surface) {
+    y = ny;
+    hitMap[0] = hitMap[2] = false;
+    return;
+  }
+  gravitySpeedY = 0;
+  if (dy < 0) {
+    y = *surface - b.top;
+    callReact(2);
+    hitMap[2] = true;
+  } else if (dy > 0) {
+    y = *surface - b.bottom;
+    callReact(0);
+    hitMap[0] = true;
+  }
 }
 
 // Reactions run without an exception check: what they raise stays pending
 // until the next check prints it.
 void CActor::callReact(int index) {
-    if (react[index].is_null()) return;
-    ScriptValue self = preset ? preset->scriptCode : ScriptValue();
-    ScriptValue function = react[index];
-    callScript(function, self, {value()});
+  if (react[index].is_null()) return;
+  ScriptValue self = preset ? preset->scriptCode : ScriptValue();
+  ScriptValue function = react[index];
+  callScript(function, self, {value()});
 }
 
 void CActor::turn() {
-    turned = !turned;
-    vx = -vx;
-    imgX = -imgX;
-    gravityX = -gravityX;
-    gravitySpeedX = -gravitySpeedX;
-    limitX = -limitX;
-    for (HitBox& box : hitBoxes) {
-        if (!box.active) continue;
-        const int32_t left = box.left;
-        box.left = mirrored(box.right);
-        box.right = mirrored(left);
-    }
+  turned = !turned;
+  vx = -vx;
+  imgX = -imgX;
+  gravityX = -gravityX;
+  gravitySpeedX = -gravitySpeedX;
+  limitX = -limitX;
+  for (HitBox& box : hitBoxes) {
+    if (!box.active) continue;
+    const int32_t left = box.left;
+    box.left = mirrored(box.right);
+    box.right = mirrored(left);
+  }
 }

@@ -20,66 +20,66 @@
 #include "runtime/core/value.h"
 
 class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::normal_link>> {
-public:
-    static HostClassRecord scriptClass;
-    using Filter = std::function<void(CActor&, int source, int target)>;
-    // The most motion steps one update runs (stated in README.md); only a
-    // motion that loops without waiting comes near it.
-    static constexpr int kMaxStepsPerFrame = 10000;
+ public:
+  static HostClassRecord scriptClass;
+  using Filter = std::function<void(CActor&, int source, int target)>;
+  // The most motion steps one update runs (stated in README.md); only a
+  // motion that loops without waiting comes near it.
+  static constexpr int kMaxStepsPerFrame = 10000;
 
-    CActor();
-    virtual ~CActor();
+  CActor();
+  virtual ~CActor();
 
-    void reset();
-    void update();
-    void applyPendingTransition();
-    void physics();
-    void callReact(int index);
-    void draw() const;
-    // The actor's script value (a host pointer of class CActor).
-    ScriptValue value() const;
-    // Mirrors the actor (CActor::turn).
-    void turn();
-    // Asks for a switch to `target` at `position` (clamped by the caller).
-    void requestMotion(const Motion* target, std::size_t position);
-    // Shows `graph` for `wait` frames, anchored at the middle of its bottom
-    // edge.
-    void setTexture(int32_t graph, int32_t wait);
+  void reset();
+  void update();
+  void applyPendingTransition();
+  void physics();
+  void callReact(int index);
+  void draw() const;
+  // The actor's script value (a host pointer of class CActor).
+  ScriptValue value() const;
+  // Mirrors the actor (CActor::turn).
+  void turn();
+  // Asks for a switch to `target` at `position` (clamped by the caller).
+  void requestMotion(const Motion* target, std::size_t position);
+  // Shows `graph` for `wait` frames, anchored at the middle of its bottom
+  // edge.
+  void setTexture(int32_t graph, int32_t wait);
 
-    const actorPreset* preset = nullptr;
-    const Motion* motion = nullptr;
-    std::size_t step = 0;
-    int32_t wait = 0;
-    double x = 0, y = 0;
-    double pendingX = 0, pendingY = 0;
-    int32_t layer = 0;
-    bool turned = false;
-    bool exitFlag = false;
-    int32_t sleep = 0;
-    int32_t texture = -1;
-    int32_t imgX = 0, imgY = 0, imgOffsetX = 0, imgOffsetY = 0;
-    int32_t renderWidth = -1, renderHeight = -1;
-    double vx = 0, vy = 0;
-    double gravityX = 0, gravityY = 0;
-    bool limitXOn = false;
-    double limitX = 0;
-    bool limitYOn = false;
-    double limitY = 0;
-    double gravitySpeedX = 0, gravitySpeedY = 0;
-    double vectorAngle = 0, vectorSpeed = 0;
-    double scaleX = 1, scaleY = 1, scaleDX = 0, scaleDY = 0;
-    double rotation = 0, rotationDelta = 0;
-    std::array<HitBox, kHitBoxCount> hitBoxes{};
-    int32_t blendMode = 0, blendParam = 255, blendDelta = 0;
-    int32_t filteredGraph = -1;
-    Filter filter;
-    const Motion* pendingMotion = nullptr;
-    std::size_t pendingStep = 0;
-    std::array<ScriptValue, 3> react;
-    std::array<bool, 3> hitMap{};
-    ScriptValue vars;
+  const actorPreset* preset = nullptr;
+  const Motion* motion = nullptr;
+  std::size_t step = 0;
+  int32_t wait = 0;
+  double x = 0, y = 0;
+  double pendingX = 0, pendingY = 0;
+  int32_t layer = 0;
+  bool turned = false;
+  bool exitFlag = false;
+  int32_t sleep = 0;
+  int32_t texture = -1;
+  int32_t imgX = 0, imgY = 0, imgOffsetX = 0, imgOffsetY = 0;
+  int32_t renderWidth = -1, renderHeight = -1;
+  double vx = 0, vy = 0;
+  double gravityX = 0, gravityY = 0;
+  bool limitXOn = false;
+  double limitX = 0;
+  bool limitYOn = false;
+  double limitY = 0;
+  double gravitySpeedX = 0, gravitySpeedY = 0;
+  double vectorAngle = 0, vectorSpeed = 0;
+  double scaleX = 1, scaleY = 1, scaleDX = 0, scaleDY = 0;
+  double rotation = 0, rotationDelta = 0;
+  std::array<HitBox, kHitBoxCount> hitBoxes{};
+  int32_t blendMode = 0, blendParam = 255, blendDelta = 0;
+  int32_t filteredGraph = -1;
+  Filter filter;
+  const Motion* pendingMotion = nullptr;
+  std::size_t pendingStep = 0;
+  std::array<ScriptValue, 3> react;
+  std::array<bool, 3> hitMap{};
+  ScriptValue vars;
 
-private:
-    void deactivateBoxes();
-    void collideWithMap(double dx, double dy);
+ private:
+  void deactivateBoxes();
+  void collideWithMap(double dx, double dy);
 };

@@ -31,184 +31,184 @@ CActor* actorOf(const ScriptValue& self) { return pitvane::engine::hostObject<CA
 std::string text(const ScriptValue& value) { return std::string(string_view_of(value)); }
 
 bool validIndex(int32_t index, int32_t size) {
-    if (index >= 0 && index < size) return true;
-    raise_index_error();
-    return false;
+  if (index >= 0 && index < size) return true;
+  raise_index_error();
+  return false;
 }
 
 float getX(const ScriptValue& self) {
-    CActor* a = actorOf(self);
-    return a ? float(a->x) : 0.0f;
+  CActor* a = actorOf(self);
+  return a ? float(a->x) : 0.0f;
 }
 float getY(const ScriptValue& self) {
-    CActor* a = actorOf(self);
-    return a ? float(a->y) : 0.0f;
+  CActor* a = actorOf(self);
+  return a ? float(a->y) : 0.0f;
 }
 void setPos(const ScriptValue& self, double x, double y, bool collision) {
-    CActor* a = actorOf(self);
-    if (!a) return;
-    if (collision) {
-        a->pendingX = x - a->x;
-        a->pendingY = y - a->y;
-    } else {
-        a->x = x;
-        a->y = y;
-    }
+  CActor* a = actorOf(self);
+  if (!a) return;
+  if (collision) {
+    a->pendingX = x - a->x;
+    a->pendingY = y - a->y;
+  } else {
+    a->x = x;
+    a->y = y;
+  }
 }
 void setTexture(const ScriptValue& self, int32_t graph, int32_t wait) {
-    if (CActor* a = actorOf(self)) a->setTexture(graph, wait);
+  if (CActor* a = actorOf(self)) a->setTexture(graph, wait);
 }
 void setMove(const ScriptValue& self, bool setX, bool setY, double vx, double vy) {
-    CActor* a = actorOf(self);
-    if (!a) return;
-    if (setX) a->vx = a->turned ? -vx : vx;
-    if (setY) a->vy = vy;
+  CActor* a = actorOf(self);
+  if (!a) return;
+  if (setX) a->vx = a->turned ? -vx : vx;
+  if (setY) a->vy = vy;
 }
 void setVectorMove(const ScriptValue& self, double angle, double speed) {
-    if (CActor* a = actorOf(self)) {
-        a->vectorAngle = angle * kDegreesToRadians;
-        a->vectorSpeed = speed;
-    }
+  if (CActor* a = actorOf(self)) {
+    a->vectorAngle = angle * kDegreesToRadians;
+    a->vectorSpeed = speed;
+  }
 }
 void setDirection(const ScriptValue& self, double angle) {
-    if (CActor* a = actorOf(self)) a->vectorAngle = angle * kDegreesToRadians;
+  if (CActor* a = actorOf(self)) a->vectorAngle = angle * kDegreesToRadians;
 }
 // Script blend types map onto the kit's mode numbers; an unknown type keeps
 // the mode but still sets the parameter and its delta.
 void setBlend(const ScriptValue& self, int32_t type, int32_t value, int32_t delta) {
-    CActor* a = actorOf(self);
-    if (!a) return;
-    static const int32_t kModes[] = {0, 1, 2, 3, 11, 10, 12, 13};
-    if (type >= 0 && type < 8) a->blendMode = kModes[type];
-    a->blendParam = value;
-    a->blendDelta = delta;
+  CActor* a = actorOf(self);
+  if (!a) return;
+  static const int32_t kModes[] = {0, 1, 2, 3, 11, 10, 12, 13};
+  if (type >= 0 && type < 8) a->blendMode = kModes[type];
+  a->blendParam = value;
+  a->blendDelta = delta;
 }
 void setScale(const ScriptValue& self, bool setX, bool setY, bool setDX, bool setDY, double x, double y, double dx,
               double dy) {
-    CActor* a = actorOf(self);
-    if (!a) return;
-    if (setX) a->scaleX = x;
-    if (setY) a->scaleY = y;
-    if (setDX) a->scaleDX = dx;
-    if (setDY) a->scaleDY = dy;
+  CActor* a = actorOf(self);
+  if (!a) return;
+  if (setX) a->scaleX = x;
+  if (setY) a->scaleY = y;
+  if (setDX) a->scaleDX = dx;
+  if (setDY) a->scaleDY = dy;
 }
 void setRotation(const ScriptValue& self, bool set, bool setDelta, double angle, double delta) {
-    CActor* a = actorOf(self);
-    if (!a) return;
-    if (set) a->rotation = angle;
-    if (setDelta) a->rotationDelta = delta;
+  CActor* a = actorOf(self);
+  if (!a) return;
+  if (set) a->rotation = angle;
+  if (setDelta) a->rotationDelta = delta;
 }
 void setFilterHSB(const ScriptValue& self, int32_t p1, int32_t p2, int32_t p3, int32_t p4) {
-    if (CActor* a = actorOf(self))
-        a->filter = [p1, p2, p3, p4](CActor&, int source, int target) {
-            pitvane::platform::graphFilterBlt(source, target, pitvane::platform::kFilterHsb, p1, p2, p3, p4);
-        };
+  if (CActor* a = actorOf(self))
+    a->filter = [p1, p2, p3, p4](CActor&, int source, int target) {
+      pitvane::platform::graphFilterBlt(source, target, pitvane::platform::kFilterHsb, p1, p2, p3, p4);
+    };
 }
 void clearFilter(const ScriptValue& self) {
-    if (CActor* a = actorOf(self)) a->filter = nullptr;
+  if (CActor* a = actorOf(self)) a->filter = nullptr;
 }
 // A step position outside the target motion (its size meaning "over") is
 // an index error rather than a position the actor could run off.
 void transition(const ScriptValue& self, const ScriptValue& motionName, int32_t step, bool flag) {
-    CActor* a = actorOf(self);
-    if (!a || !a->preset) return;
-    const Motion& target = a->preset->motion(text(motionName));
-    if (flag && &target == a->motion) {
-        a->pendingMotion = nullptr;
-        return;
-    }
-    if (!validIndex(step, int32_t(target.size()) + 1)) return;
-    a->requestMotion(&target, std::size_t(step));
+  CActor* a = actorOf(self);
+  if (!a || !a->preset) return;
+  const Motion& target = a->preset->motion(text(motionName));
+  if (flag && &target == a->motion) {
+    a->pendingMotion = nullptr;
+    return;
+  }
+  if (!validIndex(step, int32_t(target.size()) + 1)) return;
+  a->requestMotion(&target, std::size_t(step));
 }
 ScriptValue call(const ScriptValue& self, const ScriptValue& preset, const ScriptValue& motion, double x, double y,
                  int32_t layer, int32_t turn) {
-    CActor* a = actorOf(self);
-    if (!a) return ScriptValue();
-    CActor* spawned = CActorManager::instance().addFrom(*a, text(preset), text(motion), x, y, layer, turn);
-    return spawned ? spawned->value() : ScriptValue();
+  CActor* a = actorOf(self);
+  if (!a) return ScriptValue();
+  CActor* spawned = CActorManager::instance().addFrom(*a, text(preset), text(motion), x, y, layer, turn);
+  return spawned ? spawned->value() : ScriptValue();
 }
 bool getCommand(const ScriptValue& self, const ScriptValue& name, int32_t pad) {
-    CActor* a = actorOf(self);
-    if (!a || !a->preset) return false;
-    return pitvane::engine::matchCommand(text(name), a->preset->commandTable, pad, a->turned);
+  CActor* a = actorOf(self);
+  if (!a || !a->preset) return false;
+  return pitvane::engine::matchCommand(text(name), a->preset->commandTable, pad, a->turned);
 }
 void turn(const ScriptValue& self) {
-    if (CActor* a = actorOf(self)) a->turn();
+  if (CActor* a = actorOf(self)) a->turn();
 }
 bool isTurn(const ScriptValue& self) {
-    CActor* a = actorOf(self);
-    return a && a->turned;
+  CActor* a = actorOf(self);
+  return a && a->turned;
 }
 ScriptValue hitDetect(const ScriptValue& self, int32_t index, bool pos) {
-    CActor* a = actorOf(self);
-    if (!a || !validIndex(index, kHitBoxCount)) return ScriptValue();
-    if (!a->hitBoxes[std::size_t(index)].active) return ScriptValue();
-    CActorManager& manager = CActorManager::instance();
-    return pos ? manager.hitPositions(*a, index) : manager.hitActors(*a, index);
+  CActor* a = actorOf(self);
+  if (!a || !validIndex(index, kHitBoxCount)) return ScriptValue();
+  if (!a->hitBoxes[std::size_t(index)].active) return ScriptValue();
+  CActorManager& manager = CActorManager::instance();
+  return pos ? manager.hitPositions(*a, index) : manager.hitActors(*a, index);
 }
 void setReact(const ScriptValue& self, const ScriptValue& name, int32_t index) {
-    CActor* a = actorOf(self);
-    if (!a || !validIndex(index, 3)) return;
-    a->react[std::size_t(index)] =
-        pitvane::engine::scriptMember(a->preset ? a->preset->scriptCode : ScriptValue(), text(name).c_str());
+  CActor* a = actorOf(self);
+  if (!a || !validIndex(index, 3)) return;
+  a->react[std::size_t(index)] =
+      pitvane::engine::scriptMember(a->preset ? a->preset->scriptCode : ScriptValue(), text(name).c_str());
 }
 bool isHitMap(const ScriptValue& self, int32_t index) {
-    CActor* a = actorOf(self);
-    if (!a || !validIndex(index, 3)) return false;
-    return a->hitMap[std::size_t(index)];
+  CActor* a = actorOf(self);
+  if (!a || !validIndex(index, 3)) return false;
+  return a->hitMap[std::size_t(index)];
 }
 void setRenderLimit(const ScriptValue& self, int32_t width, int32_t height) {
-    if (CActor* a = actorOf(self)) {
-        a->renderWidth = width;
-        a->renderHeight = height;
-    }
+  if (CActor* a = actorOf(self)) {
+    a->renderWidth = width;
+    a->renderHeight = height;
+  }
 }
 void playSE(const ScriptValue&, const ScriptValue& name) {
-    pitvane::platform::playSound(CActorLibrary::instance().soundEffect(text(name)), 1, true);
+  pitvane::platform::playSound(CActorLibrary::instance().soundEffect(text(name)), 1, true);
 }
 void sleep(const ScriptValue& self, int32_t frames) {
-    if (CActor* a = actorOf(self)) a->sleep = frames;
+  if (CActor* a = actorOf(self)) a->sleep = frames;
 }
 ScriptValue vars(const ScriptValue& self) {
-    CActor* a = actorOf(self);
-    return a ? a->vars : ScriptValue();
+  CActor* a = actorOf(self);
+  return a ? a->vars : ScriptValue();
 }
 ScriptValue setVars(const ScriptValue& self, const ScriptValue& map) {
-    if (CActor* a = actorOf(self)) a->vars = map;
-    return map;
+  if (CActor* a = actorOf(self)) a->vars = map;
+  return map;
 }
 
 }  // namespace
 
 void bindActor(Class* klass) {
-    const ScriptValue no = ScriptValue::from_bool(false);
-    const ScriptValue zero = ScriptValue::from_int(0);
-    bind<&getX>(klass, "getX");
-    bind<&getY>(klass, "getY");
-    bind<&setPos>(klass, "setPos", {{"collision", no}});
-    bind<&setTexture>(klass, "setTexture");
-    bind<&setMove>(klass, "setMove");
-    bind<&setVectorMove>(klass, "setVectorMove");
-    bind<&setDirection>(klass, "setDirection");
-    bind<&setBlend>(klass, "setBlend");
-    bind<&setScale>(klass, "setScale");
-    bind<&setRotation>(klass, "setRotation");
-    bind<&setFilterHSB>(klass, "setFilterHSB");
-    bind<&clearFilter>(klass, "clearFilter");
-    bindTyped<&transition, kString, kInt, kAny>(klass, "transition");
-    bindTyped<&call, kString, kString, &class_record_Float, &class_record_Float, kInt, kInt>(klass, "call",
-                                                                                          {{"turn", zero}});
-    bindTyped<&getCommand, kString, kInt>(klass, "getCommand", {{"pad", zero}});
-    bind<&turn>(klass, "turn");
-    bind<&isTurn>(klass, "isTurn");
-    bind<&hitDetect>(klass, "hitDetect", {{"pos", no}});
-    bindTyped<&setReact, kString, kInt>(klass, "setReact");
-    bind<&isHitMap>(klass, "isHitMap");
-    bind<&setRenderLimit>(klass, "setRenderLimit");
-    bindTyped<&playSE, kString>(klass, "playSE");
-    bind<&sleep>(klass, "sleep");
-    bind<&vars>(klass, "vars");
-    bindTyped<&setVars, &class_record_Map>(klass, "set_vars");
+  const ScriptValue no = ScriptValue::from_bool(false);
+  const ScriptValue zero = ScriptValue::from_int(0);
+  bind<&getX>(klass, "getX");
+  bind<&getY>(klass, "getY");
+  bind<&setPos>(klass, "setPos", {{"collision", no}});
+  bind<&setTexture>(klass, "setTexture");
+  bind<&setMove>(klass, "setMove");
+  bind<&setVectorMove>(klass, "setVectorMove");
+  bind<&setDirection>(klass, "setDirection");
+  bind<&setBlend>(klass, "setBlend");
+  bind<&setScale>(klass, "setScale");
+  bind<&setRotation>(klass, "setRotation");
+  bind<&setFilterHSB>(klass, "setFilterHSB");
+  bind<&clearFilter>(klass, "clearFilter");
+  bindTyped<&transition, kString, kInt, kAny>(klass, "transition");
+  bindTyped<&call, kString, kString, &class_record_Float, &class_record_Float, kInt, kInt>(klass, "call",
+                                                                                           {{"turn", zero}});
+  bindTyped<&getCommand, kString, kInt>(klass, "getCommand", {{"pad", zero}});
+  bind<&turn>(klass, "turn");
+  bind<&isTurn>(klass, "isTurn");
+  bind<&hitDetect>(klass, "hitDetect", {{"pos", no}});
+  bindTyped<&setReact, kString, kInt>(klass, "setReact");
+  bind<&isHitMap>(klass, "isHitMap");
+  bind<&setRenderLimit>(klass, "setRenderLimit");
+  bindTyped<&playSE, kString>(klass, "playSE");
+  bind<&sleep>(klass, "sleep");
+  bind<&vars>(klass, "vars");
+  bindTyped<&setVars, &class_record_Map>(klass, "set_vars");
 }
 
 }  // namespace pitvane::engine

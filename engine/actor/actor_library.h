@@ -11,30 +11,30 @@
 #include "runtime/core/host_class.h"
 
 class CActorLibrary {
-public:
-    static HostClassRecord scriptClass;
-    static CActorLibrary& instance();
+ public:
+  static HostClassRecord scriptClass;
+  static CActorLibrary& instance();
 
-    void addPreset(const std::string& name, const actorPreset& preset);
-    // Deletes the preset's graphs, then the preset.
-    void erasePreset(const std::string& name);
-    void setCommand(const std::string& name, const pitvane::engine::CCommand& table);
-    void loadTextures();
-    // Reloads the preset's script: "script.xylo" on disk, else "code.byte"
-    // through the kit. A name without a preset changes nothing.
-    void loadXylo(const std::string& name);
-    void loadSoundEffects();
-    // Every folder of "data/actor/" in name order (ASCII, ignoring case).
-    void loadFolders();
+  void addPreset(const std::string& name, const actorPreset& preset);
+  // Deletes the preset's graphs, then the preset.
+  void erasePreset(const std::string& name);
+  void setCommand(const std::string& name, const pitvane::engine::CCommand& table);
+  void loadTextures();
+  // Reloads the preset's script: "script.xylo" on disk, else "code.byte"
+  // through the kit. A name without a preset changes nothing.
+  void loadXylo(const std::string& name);
+  void loadSoundEffects();
+  // Every folder of "data/actor/" in name order (ASCII, ignoring case).
+  void loadFolders();
 
-    const actorPreset* find(const std::string& name) const;
-    // The effect's sound handle, -1 when unknown.
-    int soundEffect(const std::string& name) const;
+  const actorPreset* find(const std::string& name) const;
+  // The effect's sound handle, -1 when unknown.
+  int soundEffect(const std::string& name) const;
 
-    boost::unordered_map<std::string, actorPreset> presets;
-    std::unordered_map<std::string, int> soundEffects;
+  boost::unordered_map<std::string, actorPreset> presets;
+  std::unordered_map<std::string, int> soundEffects;
 
-private:
-    CActorLibrary() = default;
-    void loadFolder(const std::string& name);
+ private:
+  CActorLibrary() = default;
+  void loadFolder(const std::string& name);
 };

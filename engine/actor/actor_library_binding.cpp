@@ -11,7 +11,7 @@
 namespace {
 
 void loadXylo(const ScriptValue&, const ScriptValue& name) {
-    CActorLibrary::instance().loadXylo(std::string(string_view_of(name)));
+  CActorLibrary::instance().loadXylo(std::string(string_view_of(name)));
 }
 
 }  // namespace

@@ -20,40 +20,40 @@
 #include "runtime/core/host_class.h"
 
 class CActorManager {
-public:
-    static HostClassRecord scriptClass;
-    static CActorManager& instance();
-    ~CActorManager();
+ public:
+  static HostClassRecord scriptClass;
+  static CActorManager& instance();
+  ~CActorManager();
 
-    void init();
-    // A new actor at the back of the list, or null when the library has no
-    // such preset.
-    CActor* add(const std::string& preset, const std::string& motion, int32_t layer);
-    // The same, placed at (`dx`, `dy`) from `parent` and facing as `turn`
-    // says: 0 as the parent faces, 2 mirrored, anything else unmirrored.
-    CActor* addFrom(const CActor& parent, const std::string& preset, const std::string& motion, double dx, double dy,
-                    int32_t layer, int32_t turn);
-    void update();
-    void render(bool sort, int32_t high, int32_t low);
-    // The actors (or HitResults with positions) that `self`'s box `index`
-    // hits, as a new Array in list order.
-    ScriptValue hitActors(const CActor& self, int index);
-    ScriptValue hitPositions(const CActor& self, int index);
-    ScriptValue allActors() const;
+  void init();
+  // A new actor at the back of the list, or null when the library has no
+  // such preset.
+  CActor* add(const std::string& preset, const std::string& motion, int32_t layer);
+  // The same, placed at (`dx`, `dy`) from `parent` and facing as `turn`
+  // says: 0 as the parent faces, 2 mirrored, anything else unmirrored.
+  CActor* addFrom(const CActor& parent, const std::string& preset, const std::string& motion, double dx, double dy,
+                  int32_t layer, int32_t turn);
+  void update();
+  void render(bool sort, int32_t high, int32_t low);
+  // The actors (or HitResults with positions) that `self`'s box `index`
+  // hits, as a new Array in list order.
+  ScriptValue hitActors(const CActor& self, int index);
+  ScriptValue hitPositions(const CActor& self, int index);
+  ScriptValue allActors() const;
 
-    int32_t count = 0;
-    const ActorPool& pool() const { return pool_; }
-    using ActorList = boost::intrusive::list<CActor, boost::intrusive::constant_time_size<false>>;
-    const ActorList& actors() const { return list_; }
+  int32_t count = 0;
+  const ActorPool& pool() const { return pool_; }
+  using ActorList = boost::intrusive::list<CActor, boost::intrusive::constant_time_size<false>>;
+  const ActorList& actors() const { return list_; }
 
-private:
-    CActorManager();
-    void destroy(CActor& actor);
-    template <class Visit>
-    void forEachHit(const CActor& self, int index, Visit visit);
+ private:
+  CActorManager();
+  void destroy(CActor& actor);
+  template <class Visit>
+  void forEachHit(const CActor& self, int index, Visit visit);
 
-    ActorPool pool_;
-    ActorList list_;
-    // Advanced by init(): a walk that sees it change stops.
-    uint64_t generation_ = 0;
+  ActorPool pool_;
+  ActorList list_;
+  // Advanced by init(): a walk that sees it change stops.
+  uint64_t generation_ = 0;
 };

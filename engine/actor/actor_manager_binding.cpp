@@ -18,8 +18,8 @@ void init(const ScriptValue&) { CActorManager::instance().init(); }
 
 // An unknown preset creates nothing: the result is null.
 ScriptValue add(const ScriptValue&, const ScriptValue& preset, const ScriptValue& motion, int32_t layer) {
-    CActor* actor = CActorManager::instance().add(text(preset), text(motion), layer);
-    return actor ? actor->value() : ScriptValue();
+  CActor* actor = CActorManager::instance().add(text(preset), text(motion), layer);
+  return actor ? actor->value() : ScriptValue();
 }
 
 ScriptValue getAllActor(const ScriptValue&) { return CActorManager::instance().allActors(); }
@@ -29,9 +29,9 @@ ScriptValue getAllActor(const ScriptValue&) { return CActorManager::instance().a
 namespace pitvane::engine {
 
 void bindActorManager(Class* klass) {
-    bind<&init>(klass, "init");
-    bindTyped<&add, kString, kString, &class_record_Int>(klass, "add");
-    bind<&getAllActor>(klass, "GetAllActor");
+  bind<&init>(klass, "init");
+  bindTyped<&add, kString, kString, &class_record_Int>(klass, "add");
+  bind<&getAllActor>(klass, "GetAllActor");
 }
 
 }  // namespace pitvane::engine

@@ -14,16 +14,16 @@ namespace {
 // (so a leak checker at exit sees it, and what it holds, as reachable), even
 // after the static manager and its pool are gone.
 std::vector<void*>& everyBlock() {
-    static auto* blocks = new std::vector<void*>;
-    return *blocks;
+  static auto* blocks = new std::vector<void*>;
+  return *blocks;
 }
 
 // Destroying and constructing again, with no script call in between, is
 // the one way to put every member back to what a new actor has: a script
 // value of the old actor then finds valid, empty members.
 void renew(CActor& actor) {
-    actor.~CActor();
-    new (&actor) CActor();
+  actor.~CActor();
+  new (&actor) CActor();
 }
 
 }  // namespace
@@ -31,35 +31,35 @@ void renew(CActor& actor) {
 // A given-back actor is renewed again when taken: scripts holding its old
 // value may have changed it meanwhile.
 CActor* ActorPool::take() {
-    if (!given.empty()) {
-        CActor* actor = given.back();
-        given.pop_back();
-        renew(*actor);
-        return actor;
-    }
-    if (unused.empty()) grow();
-    void* block = unused.back();
-    unused.pop_back();
-    return new (block) CActor();
+  if (!given.empty()) {
+    CActor* actor = given.back();
+    given.pop_back();
+    renew(*actor);
+    return actor;
+  }
+  if (unused.empty()) grow();
+  void* block = unused.back();
+  unused.pop_back();
+  return new (block) CActor();
 }
 
 void ActorPool::give(CActor* actor) {
-    renew(*actor);
-    given.push_back(actor);
+  renew(*actor);
+  given.push_back(actor);
 }
 
 // Both lists have room for every block, so taking and giving never
 // allocate; the unused blocks are taken in the order they were allocated.
 void ActorPool::grow() {
-    constexpr std::size_t size = sizeof(CActor);
-    std::vector<void*>& blocks = everyBlock();
-    blocks.reserve(blocks.size() + kChainBlocks);
-    given.reserve(allocated + kChainBlocks);
-    unused.reserve(unused.size() + kChainBlocks);
-    for (std::size_t i = 0; i < kChainBlocks; ++i) {
-        void* block = ::operator new(size, std::align_val_t(alignof(CActor)));
-        blocks.push_back(block);
-    }
-    unused.insert(unused.end(), blocks.rbegin(), blocks.rbegin() + kChainBlocks);
-    allocated += kChainBlocks;
+  constexpr std::size_t size = sizeof(CActor);
+  std::vector<void*>& blocks = everyBlock();
+  blocks.reserve(blocks.size() + kChainBlocks);
+  given.reserve(allocated + kChainBlocks);
+  unused.reserve(unused.size() + kChainBlocks);
+  for (std::size_t i = 0; i < kChainBlocks; ++i) {
+    void* block = ::operator new(size, std::align_val_t(alignof(CActor)));
+    blocks.push_back(block);
+  }
+  unused.insert(unused.end(), blocks.rbegin(), blocks.rbegin() + kChainBlocks);
+  allocated += kChainBlocks;
 }

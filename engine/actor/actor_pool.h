@@ -15,24 +15,24 @@
 class CActor;
 
 class ActorPool {
-public:
-    static constexpr std::size_t kChainBlocks = 10001;
+ public:
+  static constexpr std::size_t kChainBlocks = 10001;
 
-    // A freshly constructed actor: the one given back last, else one built
-    // in a block never used yet (growing the pool by one chain when none is
-    // left).
-    CActor* take();
-    // Takes back an actor that left the game (already unlinked): its
-    // resources are released and it becomes an empty actor at once.
-    void give(CActor* actor);
-    // Number of blocks ever allocated (for tests and benchmarks).
-    std::size_t allocatedBlocks() const { return allocated; }
-    std::size_t freeBlocks() const { return given.size() + unused.size(); }
+  // A freshly constructed actor: the one given back last, else one built
+  // in a block never used yet (growing the pool by one chain when none is
+  // left).
+  CActor* take();
+  // Takes back an actor that left the game (already unlinked): its
+  // resources are released and it becomes an empty actor at once.
+  void give(CActor* actor);
+  // Number of blocks ever allocated (for tests and benchmarks).
+  std::size_t allocatedBlocks() const { return allocated; }
+  std::size_t freeBlocks() const { return given.size() + unused.size(); }
 
-private:
-    void grow();
+ private:
+  void grow();
 
-    std::vector<CActor*> given;  // empty actors, the last given back on top
-    std::vector<void*> unused;   // blocks that never held an actor
-    std::size_t allocated = 0;
+  std::vector<CActor*> given;  // empty actors, the last given back on top
+  std::vector<void*> unused;   // blocks that never held an actor
+  std::size_t allocated = 0;
 };

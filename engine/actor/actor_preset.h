@@ -26,28 +26,28 @@
 using Motion = std::vector<boost::shared_ptr<IScript>>;
 
 struct actorPreset {
-    boost::unordered_map<std::string, Motion> motion_map;
-    boost::unordered_map<std::string, int> textures;
-    pitvane::engine::CCommand commandTable;
-    ScriptValue scriptCode;
-    double tex_scale = 1.0;
-    bool xylo_passive = false;
-    std::list<std::string> texture_list;
-    // The archive the preset came from, named by the data errors it causes.
-    std::string archiveFile;
+  boost::unordered_map<std::string, Motion> motion_map;
+  boost::unordered_map<std::string, int> textures;
+  pitvane::engine::CCommand commandTable;
+  ScriptValue scriptCode;
+  double tex_scale = 1.0;
+  bool xylo_passive = false;
+  std::list<std::string> texture_list;
+  // The archive the preset came from, named by the data errors it causes.
+  std::string archiveFile;
 
-    // The motion `name`; an unknown motion is a fatal data error naming the
-    // preset's archive.
-    const Motion& motion(const std::string& name) const;
+  // The motion `name`; an unknown motion is a fatal data error naming the
+  // preset's archive.
+  const Motion& motion(const std::string& name) const;
 
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        pitvane::engine::archive::requireKnownVersion<actorPreset>(version);
-        ar& boost::serialization::make_nvp("motion_map", motion_map);
-        ar& boost::serialization::make_nvp("tex_scale", tex_scale);
-        ar& boost::serialization::make_nvp("texture_list", texture_list);
-        if (version >= 2) ar& boost::serialization::make_nvp("xylo_passive", xylo_passive);
-    }
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    pitvane::engine::archive::requireKnownVersion<actorPreset>(version);
+    ar& boost::serialization::make_nvp("motion_map", motion_map);
+    ar& boost::serialization::make_nvp("tex_scale", tex_scale);
+    ar& boost::serialization::make_nvp("texture_list", texture_list);
+    if (version >= 2) ar& boost::serialization::make_nvp("xylo_passive", xylo_passive);
+  }
 };
 
 BOOST_CLASS_VERSION(actorPreset, 2)

@@ -6,11 +6,11 @@
 namespace pitvane::engine {
 
 std::function<void()> makeActorUpdateSlot() {
-    return [] { CActorManager::instance().update(); };
+  return [] { CActorManager::instance().update(); };
 }
 
 std::function<void()> makeActorRenderSlot(bool sort, int high, int low) {
-    return [sort, high, low] { CActorManager::instance().render(sort, high, low); };
+  return [sort, high, low] { CActorManager::instance().render(sort, high, low); };
 }
 
 }  // namespace pitvane::engine

@@ -6,9 +6,9 @@
 inline constexpr int kHitBoxCount = 21;
 
 struct HitBox {
-    bool active = false;
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int32_t targetGroup = 1;
+  bool active = false;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t targetGroup = 1;
 };
 
 // Mirrors a box coordinate; wraps like the 32-bit machine instead of

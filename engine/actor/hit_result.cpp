@@ -4,15 +4,15 @@
 const OpsTable HitResult::ops = native_object_ops<HitResult>(&HitResult::scriptClass);
 
 HitResult* HitResult::of(const ScriptValue& value) {
-    if (value.type() != TYPE_OBJECT || value.object()->ops != &ops) return nullptr;
-    return static_cast<HitResult*>(NativeObject::from_header(value.object()));
+  if (value.type() != TYPE_OBJECT || value.object()->ops != &ops) return nullptr;
+  return static_cast<HitResult*>(NativeObject::from_header(value.object()));
 }
 
 ScriptValue newHitResult(const ScriptValue& actor, double x, double y) {
-    ScriptValue value = make_native_object<HitResult>(HitResult::ops, HitResult::scriptClass);
-    HitResult* result = HitResult::of(value);
-    result->actor = actor;
-    result->x = x;
-    result->y = y;
-    return value;
+  ScriptValue value = make_native_object<HitResult>(HitResult::ops, HitResult::scriptClass);
+  HitResult* result = HitResult::of(value);
+  result->actor = actor;
+  result->x = x;
+  result->y = y;
+  return value;
 }

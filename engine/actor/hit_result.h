@@ -5,14 +5,14 @@
 #include "runtime/core/host_class.h"
 
 class HitResult : public NativeObject {
-public:
-    ScriptValue actor;  // a CActor host pointer (never counted), null at first
-    double x = 0, y = 0;
+ public:
+  ScriptValue actor;  // a CActor host pointer (never counted), null at first
+  double x = 0, y = 0;
 
-    static const OpsTable ops;
-    static HostClassRecord scriptClass;
-    // The HitResult behind a value, or null for any other value.
-    static HitResult* of(const ScriptValue& value);
+  static const OpsTable ops;
+  static HostClassRecord scriptClass;
+  // The HitResult behind a value, or null for any other value.
+  static HitResult* of(const ScriptValue& value);
 };
 
 ScriptValue newHitResult(const ScriptValue& actor, double x, double y);

@@ -10,28 +10,28 @@ namespace {
 // A method reached through another class's value finds no HitResult and
 // answers nothing.
 ScriptValue actorOf(const ScriptValue& self) {
-    HitResult* r = HitResult::of(self);
-    return r ? r->actor : ScriptValue::undefined();
+  HitResult* r = HitResult::of(self);
+  return r ? r->actor : ScriptValue::undefined();
 }
 ScriptValue setActor(const ScriptValue& self, const ScriptValue& actor) {
-    if (HitResult* r = HitResult::of(self)) r->actor = actor;
-    return actor;
+  if (HitResult* r = HitResult::of(self)) r->actor = actor;
+  return actor;
 }
 float xOf(const ScriptValue& self) {
-    HitResult* r = HitResult::of(self);
-    return r ? float(r->x) : 0.0f;
+  HitResult* r = HitResult::of(self);
+  return r ? float(r->x) : 0.0f;
 }
 float setX(const ScriptValue& self, double value) {
-    if (HitResult* r = HitResult::of(self)) r->x = value;
-    return float(value);
+  if (HitResult* r = HitResult::of(self)) r->x = value;
+  return float(value);
 }
 float yOf(const ScriptValue& self) {
-    HitResult* r = HitResult::of(self);
-    return r ? float(r->y) : 0.0f;
+  HitResult* r = HitResult::of(self);
+  return r ? float(r->y) : 0.0f;
 }
 float setY(const ScriptValue& self, double value) {
-    if (HitResult* r = HitResult::of(self)) r->y = value;
-    return float(value);
+  if (HitResult* r = HitResult::of(self)) r->y = value;
+  return float(value);
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ float setY(const ScriptValue& self, double value) {
 namespace pitvane::engine {
 
 void bindHitResult(Class* klass) {
-    bind<&actorOf>(klass, "actor");
-    bindTyped<&setActor, &CActor::scriptClass>(klass, "set_actor");
-    bind<&xOf>(klass, "x");
-    bind<&setX>(klass, "set_x");
-    bind<&yOf>(klass, "y");
-    bind<&setY>(klass, "set_y");
+  bind<&actorOf>(klass, "actor");
+  bindTyped<&setActor, &CActor::scriptClass>(klass, "set_actor");
+  bind<&xOf>(klass, "x");
+  bind<&setX>(klass, "set_x");
+  bind<&yOf>(klass, "y");
+  bind<&setY>(klass, "set_y");
 }
 
 }  // namespace pitvane::engine

@@ -29,35 +29,35 @@ bool validGroup(int32_t group) { return group >= 0 && group < kHitBoxCount; }
 // time. A transition into a motion the preset lacks stays a run-time error
 // (it ends the program when it runs).
 std::string checkSteps(const actorPreset& preset) {
-    for (const auto& [name, motion] : preset.motion_map) {
-        for (const auto& step : motion) {
-            if (!step) return "malformed archive (an empty step in motion \"" + name + "\")";
-            if (auto* hit = dynamic_cast<const CScriptHit*>(step.get())) {
-                if (!validGroup(hit->group) || !validGroup(hit->target_group))
-                    return "malformed archive (a hit group outside 0-20 in motion \"" + name + "\")";
-            } else if (auto* jump = dynamic_cast<const CScriptTransition*>(step.get())) {
-                auto target = preset.motion_map.find(jump->motion);
-                if (jump->step < 0 || (target != preset.motion_map.end() && std::size_t(jump->step) > target->second.size()))
-                    return "malformed archive (a transition step past the end of motion \"" + jump->motion + "\")";
-            }
-        }
+  for (const auto& [name, motion] : preset.motion_map) {
+    for (const auto& step : motion) {
+      if (!step) return "malformed archive (an empty step in motion \"" + name + "\")";
+      if (auto* hit = dynamic_cast<const CScriptHit*>(step.get())) {
+        if (!validGroup(hit->group) || !validGroup(hit->target_group))
+          return "malformed archive (a hit group outside 0-20 in motion \"" + name + "\")";
+      } else if (auto* jump = dynamic_cast<const CScriptTransition*>(step.get())) {
+        auto target = preset.motion_map.find(jump->motion);
+        if (jump->step < 0 || (target != preset.motion_map.end() && std::size_t(jump->step) > target->second.size()))
+          return "malformed archive (a transition step past the end of motion \"" + jump->motion + "\")";
+      }
     }
-    return {};
+  }
+  return {};
 }
 
 }  // namespace
 
 std::string readPresetText(const std::string& text, actorPreset& preset) {
-    std::string problem = pitvane::engine::archive::readArchiveText(text, "Preset", preset);
-    return problem.empty() ? checkSteps(preset) : problem;
+  std::string problem = pitvane::engine::archive::readArchiveText(text, "Preset", preset);
+  return problem.empty() ? checkSteps(preset) : problem;
 }
 
 std::string writePresetText(const actorPreset& preset) {
-    return pitvane::engine::archive::writeArchiveText("Preset", preset);
+  return pitvane::engine::archive::writeArchiveText("Preset", preset);
 }
 
 const Motion& actorPreset::motion(const std::string& name) const {
-    auto found = motion_map.find(name);
-    if (found == motion_map.end()) pitvane::engine::endWithDataError(archiveFile, "unknown motion \"" + name + "\"");
-    return found->second;
+  auto found = motion_map.find(name);
+  if (found == motion_map.end()) pitvane::engine::endWithDataError(archiveFile, "unknown motion \"" + name + "\"");
+  return found->second;
 }

@@ -22,185 +22,187 @@
 class CActor;
 
 class IScript {
-public:
-    virtual ~IScript() = default;
-    virtual void run(CActor& actor) const = 0;
+ public:
+  virtual ~IScript() = default;
+  virtual void run(CActor& actor) const = 0;
 
-    template <class Archive>
-    void serialize(Archive&, unsigned) {}
+  template <class Archive>
+  void serialize(Archive&, unsigned) {}
 };
 
 // Every step's archive element starts with its (empty) base part "script".
-#define PITVANE_STEP_BASE(ar) pitvane::engine::archive::requireKnownVersion<std::remove_reference_t<decltype(*this)>>(version); ar& boost::serialization::make_nvp("script", boost::serialization::base_object<IScript>(*this))
+#define PITVANE_STEP_BASE(ar)                                                                       \
+  pitvane::engine::archive::requireKnownVersion<std::remove_reference_t<decltype(*this)>>(version); \
+  ar& boost::serialization::make_nvp("script", boost::serialization::base_object<IScript>(*this))
 #define PITVANE_FIELD(ar, name) ar& boost::serialization::make_nvp(#name, name)
 
 class CScriptImg : public IScript {
-public:
-    std::string img_key;
-    int32_t img_wait = 0, img_x = 0, img_y = 0, img_offset_x = 0, img_offset_y = 0;
+ public:
+  std::string img_key;
+  int32_t img_wait = 0, img_x = 0, img_y = 0, img_offset_x = 0, img_offset_y = 0;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        if (version != 1) return;
-        PITVANE_FIELD(ar, img_key);
-        PITVANE_FIELD(ar, img_wait);
-        PITVANE_FIELD(ar, img_x);
-        PITVANE_FIELD(ar, img_y);
-        PITVANE_FIELD(ar, img_offset_x);
-        PITVANE_FIELD(ar, img_offset_y);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    if (version != 1) return;
+    PITVANE_FIELD(ar, img_key);
+    PITVANE_FIELD(ar, img_wait);
+    PITVANE_FIELD(ar, img_x);
+    PITVANE_FIELD(ar, img_y);
+    PITVANE_FIELD(ar, img_offset_x);
+    PITVANE_FIELD(ar, img_offset_y);
+  }
 };
 
 class CScriptMove : public IScript {
-public:
-    double move_x = 0, move_y = 0, grav_x = 0, grav_y = 0, grav_x_limit = 0, grav_y_limit = 0;
-    bool move_x_disable = true, move_y_disable = true, grav_x_disable = true, grav_y_disable = true;
-    bool grav_x_limit_disable = true, grav_y_limit_disable = true;
+ public:
+  double move_x = 0, move_y = 0, grav_x = 0, grav_y = 0, grav_x_limit = 0, grav_y_limit = 0;
+  bool move_x_disable = true, move_y_disable = true, grav_x_disable = true, grav_y_disable = true;
+  bool grav_x_limit_disable = true, grav_y_limit_disable = true;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        if (version != 1 && version != 2) return;
-        PITVANE_FIELD(ar, move_x);
-        PITVANE_FIELD(ar, move_x_disable);
-        PITVANE_FIELD(ar, move_y);
-        PITVANE_FIELD(ar, move_y_disable);
-        PITVANE_FIELD(ar, grav_x);
-        PITVANE_FIELD(ar, grav_x_disable);
-        PITVANE_FIELD(ar, grav_y);
-        PITVANE_FIELD(ar, grav_y_disable);
-        if (version != 2) return;
-        PITVANE_FIELD(ar, grav_x_limit);
-        PITVANE_FIELD(ar, grav_x_limit_disable);
-        PITVANE_FIELD(ar, grav_y_limit);
-        PITVANE_FIELD(ar, grav_y_limit_disable);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    if (version != 1 && version != 2) return;
+    PITVANE_FIELD(ar, move_x);
+    PITVANE_FIELD(ar, move_x_disable);
+    PITVANE_FIELD(ar, move_y);
+    PITVANE_FIELD(ar, move_y_disable);
+    PITVANE_FIELD(ar, grav_x);
+    PITVANE_FIELD(ar, grav_x_disable);
+    PITVANE_FIELD(ar, grav_y);
+    PITVANE_FIELD(ar, grav_y_disable);
+    if (version != 2) return;
+    PITVANE_FIELD(ar, grav_x_limit);
+    PITVANE_FIELD(ar, grav_x_limit_disable);
+    PITVANE_FIELD(ar, grav_y_limit);
+    PITVANE_FIELD(ar, grav_y_limit_disable);
+  }
 };
 
 class CScriptHit : public IScript {
-public:
-    bool disable = false;
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    int32_t group = 0, target_group = 1;
+ public:
+  bool disable = false;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int32_t group = 0, target_group = 1;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        PITVANE_FIELD(ar, disable);
-        PITVANE_FIELD(ar, x1);
-        PITVANE_FIELD(ar, y1);
-        PITVANE_FIELD(ar, x2);
-        PITVANE_FIELD(ar, y2);
-        if (version < 2) return;
-        PITVANE_FIELD(ar, group);
-        PITVANE_FIELD(ar, target_group);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    PITVANE_FIELD(ar, disable);
+    PITVANE_FIELD(ar, x1);
+    PITVANE_FIELD(ar, y1);
+    PITVANE_FIELD(ar, x2);
+    PITVANE_FIELD(ar, y2);
+    if (version < 2) return;
+    PITVANE_FIELD(ar, group);
+    PITVANE_FIELD(ar, target_group);
+  }
 };
 
 class CScriptScaling : public IScript {
-public:
-    double x = 0, y = 0, dynamic_x = 0, dynamic_y = 0;
-    bool x_disable = true, y_disable = true, dynamic_x_disable = true, dynamic_y_disable = true;
+ public:
+  double x = 0, y = 0, dynamic_x = 0, dynamic_y = 0;
+  bool x_disable = true, y_disable = true, dynamic_x_disable = true, dynamic_y_disable = true;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        if (version != 1) return;
-        PITVANE_FIELD(ar, x);
-        PITVANE_FIELD(ar, x_disable);
-        PITVANE_FIELD(ar, y);
-        PITVANE_FIELD(ar, y_disable);
-        PITVANE_FIELD(ar, dynamic_x);
-        PITVANE_FIELD(ar, dynamic_x_disable);
-        PITVANE_FIELD(ar, dynamic_y);
-        PITVANE_FIELD(ar, dynamic_y_disable);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    if (version != 1) return;
+    PITVANE_FIELD(ar, x);
+    PITVANE_FIELD(ar, x_disable);
+    PITVANE_FIELD(ar, y);
+    PITVANE_FIELD(ar, y_disable);
+    PITVANE_FIELD(ar, dynamic_x);
+    PITVANE_FIELD(ar, dynamic_x_disable);
+    PITVANE_FIELD(ar, dynamic_y);
+    PITVANE_FIELD(ar, dynamic_y_disable);
+  }
 };
 
 class CScriptRotation : public IScript {
-public:
-    double z = 0, dynamic_z = 0;
-    bool z_disable = true, dynamic_z_disable = true;
+ public:
+  double z = 0, dynamic_z = 0;
+  bool z_disable = true, dynamic_z_disable = true;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        if (version != 1) return;
-        PITVANE_FIELD(ar, z);
-        PITVANE_FIELD(ar, z_disable);
-        PITVANE_FIELD(ar, dynamic_z);
-        PITVANE_FIELD(ar, dynamic_z_disable);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    if (version != 1) return;
+    PITVANE_FIELD(ar, z);
+    PITVANE_FIELD(ar, z_disable);
+    PITVANE_FIELD(ar, dynamic_z);
+    PITVANE_FIELD(ar, dynamic_z_disable);
+  }
 };
 
 class CScriptBlend : public IScript {
-public:
-    int32_t type = 0, factor = 255, dynamic_factor = 0;
+ public:
+  int32_t type = 0, factor = 255, dynamic_factor = 0;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        if (version != 1) return;
-        PITVANE_FIELD(ar, type);
-        PITVANE_FIELD(ar, factor);
-        PITVANE_FIELD(ar, dynamic_factor);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    if (version != 1) return;
+    PITVANE_FIELD(ar, type);
+    PITVANE_FIELD(ar, factor);
+    PITVANE_FIELD(ar, dynamic_factor);
+  }
 };
 
 class CScriptTransition : public IScript {
-public:
-    std::string motion;
-    int32_t step = 0;
+ public:
+  std::string motion;
+  int32_t step = 0;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        if (version != 1) return;
-        PITVANE_FIELD(ar, motion);
-        PITVANE_FIELD(ar, step);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    if (version != 1) return;
+    PITVANE_FIELD(ar, motion);
+    PITVANE_FIELD(ar, step);
+  }
 };
 
 class CScriptSE : public IScript {
-public:
-    std::string name;
+ public:
+  std::string name;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        PITVANE_FIELD(ar, name);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    PITVANE_FIELD(ar, name);
+  }
 };
 
 class CScriptXylo : public IScript {
-public:
-    std::string function_name;
+ public:
+  std::string function_name;
 
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-        if (version != 2) return;
-        PITVANE_FIELD(ar, function_name);
-    }
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+    if (version != 2) return;
+    PITVANE_FIELD(ar, function_name);
+  }
 };
 
 class CScriptExit : public IScript {
-public:
-    void run(CActor& actor) const override;
-    template <class Archive>
-    void serialize(Archive& ar, unsigned version) {
-        PITVANE_STEP_BASE(ar);
-    }
+ public:
+  void run(CActor& actor) const override;
+  template <class Archive>
+  void serialize(Archive& ar, unsigned version) {
+    PITVANE_STEP_BASE(ar);
+  }
 };
 
 #undef PITVANE_STEP_BASE

@@ -18,7 +18,7 @@ using Step = boost::shared_ptr<IScript>;
 
 // A hit box's edges relative to the actor's position (y grows downward).
 struct BoxEdges {
-    int32_t left, top, right, bottom;
+  int32_t left, top, right, bottom;
 };
 
 // Shows the texture `key` for `wait` frames; the point (offsetX, offsetY) of

@@ -33,36 +33,36 @@ std::string describeArchiveError(const std::exception& error, bool atEnd);
 // Returns the problem, or an empty string when the archive was read whole.
 template <class T>
 std::string readArchiveText(const std::string& text, const char* root, T& value) {
-    std::string problem = screenArchiveText(text, root);
-    if (!problem.empty()) return problem;
-    std::istringstream in(text);
-    try {
-        GuardedXmlIArchive ar(in);
-        static_cast<boost::archive::xml_iarchive&>(ar) >> boost::serialization::make_nvp(root, value);
-        ar.finish();
-    } catch (const std::exception& error) {
-        return describeArchiveError(error, in.eof());
-    }
-    return {};
+  std::string problem = screenArchiveText(text, root);
+  if (!problem.empty()) return problem;
+  std::istringstream in(text);
+  try {
+    GuardedXmlIArchive ar(in);
+    static_cast<boost::archive::xml_iarchive&>(ar) >> boost::serialization::make_nvp(root, value);
+    ar.finish();
+  } catch (const std::exception& error) {
+    return describeArchiveError(error, in.eof());
+  }
+  return {};
 }
 
 // Reads the archive `file` (its whole text given) or ends the program with a
 // data error naming the file.
 template <class T>
 void readArchiveOrEnd(const std::string& file, const std::string& text, const char* root, T& value) {
-    std::string problem = readArchiveText(text, root, value);
-    if (!problem.empty()) failArchive(file, problem);
+  std::string problem = readArchiveText(text, root, value);
+  if (!problem.empty()) failArchive(file, problem);
 }
 
 // The archive text of `value` under the top-level element `root`.
 template <class T>
 std::string writeArchiveText(const char* root, const T& value) {
-    std::ostringstream out;
-    {
-        boost::archive::xml_oarchive ar(out);
-        ar << boost::serialization::make_nvp(root, value);
-    }
-    return out.str();
+  std::ostringstream out;
+  {
+    boost::archive::xml_oarchive ar(out);
+    ar << boost::serialization::make_nvp(root, value);
+  }
+  return out.str();
 }
 
 }  // namespace pitvane::engine::archive

@@ -9,8 +9,8 @@ namespace pitvane::engine::archive {
 
 template <class T>
 void requireKnownVersion(unsigned version) {
-    if (version > unsigned(boost::serialization::version<T>::value))
-        throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_class_version);
+  if (version > unsigned(boost::serialization::version<T>::value))
+    throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_class_version);
 }
 
 }  // namespace pitvane::engine::archive

@@ -20,31 +20,31 @@
 namespace pitvane::engine::archive {
 
 class GuardedXmlIArchive : public boost::archive::xml_iarchive {
-public:
-    // Reads the archive header at once; the closing tag is checked by
-    // finish(), never by the destructor (a destructor must not throw).
-    explicit GuardedXmlIArchive(std::istream& in);
+ public:
+  // Reads the archive header at once; the closing tag is checked by
+  // finish(), never by the destructor (a destructor must not throw).
+  explicit GuardedXmlIArchive(std::istream& in);
 
-    // Reads the archive's closing tag; throws when it is missing.
-    void finish();
+  // Reads the archive's closing tag; throws when it is missing.
+  void finish();
 
-private:
-    void vload(boost::archive::class_id_type& t) override;
-    void vload(boost::archive::class_id_optional_type& t) override;
-    void vload(boost::archive::object_id_type& t) override;
-    void vload(boost::archive::tracking_type& t) override;
-    void vload(boost::archive::class_name_type& t) override;
-    void vload(boost::archive::version_type& t) override;
+ private:
+  void vload(boost::archive::class_id_type& t) override;
+  void vload(boost::archive::class_id_optional_type& t) override;
+  void vload(boost::archive::object_id_type& t) override;
+  void vload(boost::archive::tracking_type& t) override;
+  void vload(boost::archive::class_name_type& t) override;
+  void vload(boost::archive::version_type& t) override;
 
-    static constexpr int kNoPointer = -1;
+  static constexpr int kNoPointer = -1;
 
-    int declaredClasses = 0;
-    std::vector<bool> pointerClass;   // by class number
-    std::vector<bool> trackedClass;   // by class number
-    std::set<std::string> pointerClassNames;
-    std::vector<int> objectClass;     // by object number: class, or kNoPointer
-    int pendingPointerClass = kNoPointer;  // a pointer whose object number is next
-    int newPointerClass = kNoPointer;      // a pointer class being declared
+  int declaredClasses = 0;
+  std::vector<bool> pointerClass;  // by class number
+  std::vector<bool> trackedClass;  // by class number
+  std::set<std::string> pointerClassNames;
+  std::vector<int> objectClass;          // by object number: class, or kNoPointer
+  int pendingPointerClass = kNoPointer;  // a pointer whose object number is next
+  int newPointerClass = kNoPointer;      // a pointer class being declared
 };
 
 }  // namespace pitvane::engine::archive

@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxQueuedPeerLines = std::size_t(1) << 16;
 inline constexpr std::size_t kMaxQueuedTextBytes = std::size_t(64) << 20;
 
 class EventFifo {
-public:
+ public:
   // Queues an event. An event of a peer's line that would pass either bound
   // is refused (false) and the queue is left as it was; link results and
   // lost links are always taken.
@@ -38,7 +38,7 @@ public:
   void dropPeerLines();
   std::size_t size() const;
 
-private:
+ private:
   void forget(const PeerEvent& event);
 
   mutable std::mutex mutex_;

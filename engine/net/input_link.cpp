@@ -11,7 +11,7 @@ namespace pitvane::engine {
 namespace {
 
 class PeerInputLink final : public NetworkInputLink {
-public:
+ public:
   void ensureNetworkManager() override { CP2P::instance().drainEvents(); }
 
   // The local word is read only when it is sent; a frame whose wait the

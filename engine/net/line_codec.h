@@ -53,7 +53,7 @@ std::string encodeOkSync();
 // Cuts a byte stream into lines, whatever the segment boundaries. Holds at
 // most one unfinished line, never more than kMaxLineBytes.
 class LineSplitter {
-public:
+ public:
   // Feeds received bytes; calls `onLine(std::string_view)` for each complete
   // line in order. False (and the rest dropped) once an unfinished line
   // passes the limit: the stream is then no longer read.
@@ -82,7 +82,7 @@ public:
 
   std::size_t pendingBytes() const { return pending_.size(); }
 
-private:
+ private:
   bool overflow() {
     overflowed_ = true;
     pending_.clear();

@@ -13,10 +13,14 @@ LineOutcome dispatchLine(std::string_view line, uint64_t generation, EventFifo& 
   PeerEvent event = std::visit(
       [&](auto&& value) -> PeerEvent {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, KeysLine>) return KeysEvent{generation, value.keys, value.slot};
-        else if constexpr (std::is_same_v<T, TextLine>) return TextEvent{std::move(value.text)};
-        else if constexpr (std::is_same_v<T, StartSyncLine>) return ResetEvent{generation, true};
-        else return ResetEvent{generation, false};
+        if constexpr (std::is_same_v<T, KeysLine>)
+          return KeysEvent{generation, value.keys, value.slot};
+        else if constexpr (std::is_same_v<T, TextLine>)
+          return TextEvent{std::move(value.text)};
+        else if constexpr (std::is_same_v<T, StartSyncLine>)
+          return ResetEvent{generation, true};
+        else
+          return ResetEvent{generation, false};
       },
       *parsed);
   return events.push(std::move(event)) ? LineOutcome::Queued : LineOutcome::Refused;

@@ -22,7 +22,7 @@ struct KeyPair {
 };
 
 class LockstepRing {
-public:
+ public:
   LockstepRing() { reset(); }
 
   // A new session: play starts at slot 0 and the first three slots hold
@@ -38,7 +38,7 @@ public:
   int32_t position() const { return position_; }
   const KeyPair& slot(int32_t index) const { return slots_[index]; }
 
-private:
+ private:
   std::array<KeyPair, kRingSlots> slots_{};
   int32_t position_ = 0;
 };

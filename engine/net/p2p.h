@@ -22,7 +22,7 @@
 #include "runtime/core/value.h"
 
 class CP2P final : private pitvane::engine::net::EventSink {
-public:
+ public:
   static HostClassRecord scriptClass;
   // Created on first use (a script's getNetworkManager, or the first input
   // step at the latest); its creation starts the network threads, its
@@ -48,11 +48,11 @@ public:
   // program); nothing otherwise, or when the link went down during the
   // wait.
   std::optional<pitvane::engine::net::PlayedWords> lockstepWords(int32_t local,
-                                                                  const std::function<bool()>& escapePressed);
+                                                                 const std::function<bool()>& escapePressed);
 
   pitvane::engine::net::PeerSession& session() { return session_; }
 
-private:
+ private:
   CP2P() = default;
   uint64_t remember(const ScriptValue& callback);
   void onLinkResult(uint64_t operation, bool ok) override;

@@ -10,7 +10,9 @@ namespace {
 
 CP2P& manager() { return CP2P::instance(); }
 
-void startAccept(const ScriptValue&, int32_t port, const ScriptValue& callback) { manager().startAccept(port, callback); }
+void startAccept(const ScriptValue&, int32_t port, const ScriptValue& callback) {
+  manager().startAccept(port, callback);
+}
 void stopAccept(const ScriptValue&) { manager().stopAccept(); }
 void connect(const ScriptValue&, const ScriptValue& host, int32_t port, const ScriptValue& callback) {
   manager().connect(pitvane::engine::textOf(host), port, callback);

@@ -7,16 +7,21 @@
 namespace pitvane::engine::net {
 
 PeerLink::PeerLink(Strand strand, uint64_t generation, LinkOwner& owner, WireCounters& counters)
-    : strand_(strand), socket_(strand), generation_(generation), owner_(owner), counters_(counters), farewell_(strand) {}
+    : strand_(strand),
+      socket_(strand),
+      generation_(generation),
+      owner_(owner),
+      counters_(counters),
+      farewell_(strand) {}
 
 void PeerLink::startReading() { readSome(); }
 
 void PeerLink::readSome() {
   if (closed_) return;
-  socket_.async_read_some(
-      boost::asio::buffer(readBuffer_),
-      boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error,
-                                                                      std::size_t count) { self->onRead(error, count); }));
+  socket_.async_read_some(boost::asio::buffer(readBuffer_),
+                          boost::asio::bind_executor(
+                              strand_, [self = shared_from_this()](const boost::system::error_code& error,
+                                                                   std::size_t count) { self->onRead(error, count); }));
 }
 
 // A read error, the peer closing, a line past the size limit or a line the
@@ -57,8 +62,10 @@ void PeerLink::writeFront() {
     inFlight_.push_back(boost::asio::buffer(outgoing_[i]));
   boost::asio::async_write(
       socket_, inFlight_,
-      boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error,
-                                                                      std::size_t count) { self->onWrite(error, count); }));
+      boost::asio::bind_executor(
+          strand_, [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
+            self->onWrite(error, count);
+          }));
 }
 
 void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count) {
@@ -90,9 +97,10 @@ void PeerLink::closeWhenSent() {
   if (outgoing_.empty()) return close();
   leaving_ = true;
   farewell_.expires_after(kFarewellLimit);
-  farewell_.async_wait(boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error) {
-    if (!error) self->close();
-  }));
+  farewell_.async_wait(
+      boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error) {
+        if (!error) self->close();
+      }));
 }
 
 void PeerLink::close() {

@@ -43,11 +43,11 @@ class PeerLink;
 // What a link reports to its owner (on the strand). An owner that cannot
 // take a line returns false from onLine, and the link breaks.
 class LinkOwner {
-public:
+ public:
   virtual bool onLine(const PeerLink& link, std::string_view line) = 0;
   virtual void onBroken(const PeerLink& link) = 0;
 
-protected:
+ protected:
   ~LinkOwner() = default;
 };
 
@@ -58,7 +58,7 @@ struct WireCounters {
 };
 
 class PeerLink : public std::enable_shared_from_this<PeerLink> {
-public:
+ public:
   PeerLink(Strand strand, uint64_t generation, LinkOwner& owner, WireCounters& counters);
 
   boost::asio::ip::tcp::socket& socket() { return socket_; }
@@ -83,7 +83,7 @@ public:
   // the socket closes. Nothing once closed.
   void breakLink();
 
-private:
+ private:
   void readSome();
   void onRead(const boost::system::error_code& error, std::size_t count);
   void writeFront();
@@ -97,7 +97,7 @@ private:
   boost::asio::steady_timer farewell_;
   LineSplitter splitter_;
   std::array<char, 4096> readBuffer_{};
-  std::deque<std::string> outgoing_;  // appending leaves the lines in flight where they are
+  std::deque<std::string> outgoing_;                 // appending leaves the lines in flight where they are
   std::vector<boost::asio::const_buffer> inFlight_;  // the first lines of outgoing_
   std::size_t unsentBytes_ = 0;
   bool writing_ = false;

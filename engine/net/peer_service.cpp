@@ -107,10 +107,11 @@ void PeerService::startAccept(int32_t port, uint64_t operation) {
     acceptor->bind(endpoint);
     acceptor->listen();
     acceptor_ = std::move(acceptor);
-    acceptor_->async_accept(link->socket(),
-                            boost::asio::bind_executor(strand_, [this, link, operation](const boost::system::error_code& error) {
-                              onAccepted(link, operation, error);
-                            }));
+    acceptor_->async_accept(
+        link->socket(),
+        boost::asio::bind_executor(strand_, [this, link, operation](const boost::system::error_code& error) {
+          onAccepted(link, operation, error);
+        }));
   });
 }
 
@@ -122,27 +123,29 @@ void PeerService::connect(const std::string& host, int32_t port, uint64_t operat
   tcp::endpoint endpoint(boost::asio::ip::make_address(host), checkedPort(port));
   runOnStrand([&] {
     std::shared_ptr<PeerLink> link = replaceLink();
-    link->socket().async_connect(endpoint,
-                                 boost::asio::bind_executor(strand_, [this, link, operation](const boost::system::error_code& error) {
-                                   onConnected(link, operation, error);
-                                 }));
+    link->socket().async_connect(
+        endpoint, boost::asio::bind_executor(strand_, [this, link, operation](const boost::system::error_code& error) {
+          onConnected(link, operation, error);
+        }));
   });
 }
 
 // One connection only: a successful accept closes the acceptor. An accept
 // that a newer operation superseded reports failure to its own callback.
-void PeerService::onAccepted(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error) {
+void PeerService::onAccepted(const std::shared_ptr<PeerLink>& link, uint64_t operation,
+                             const boost::system::error_code& error) {
   if (adoptLink(link, operation, error, kAcceptedRole)) closeAcceptor();
 }
 
-void PeerService::onConnected(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error) {
+void PeerService::onConnected(const std::shared_ptr<PeerLink>& link, uint64_t operation,
+                              const boost::system::error_code& error) {
   adoptLink(link, operation, error, kConnectedRole);
 }
 
 // Accept and connect end alike: a failed or superseded link reports failure
 // to its own operation; a current one takes the role and starts reading.
-bool PeerService::adoptLink(const std::shared_ptr<PeerLink>& link, uint64_t operation, const boost::system::error_code& error,
-                            int32_t role) {
+bool PeerService::adoptLink(const std::shared_ptr<PeerLink>& link, uint64_t operation,
+                            const boost::system::error_code& error, int32_t role) {
   if (error || !isCurrent(*link)) {
     events_.push(LinkResultEvent{operation, false});
     return false;

@@ -30,7 +30,7 @@ inline constexpr int32_t kAcceptedRole = 0;
 inline constexpr int32_t kConnectedRole = 1;
 
 class PeerService final : private LinkOwner {
-public:
+ public:
   explicit PeerService(EventFifo& events);
   ~PeerService();
   PeerService(const PeerService&) = delete;
@@ -69,7 +69,7 @@ public:
 
   const WireCounters& counters() const { return counters_; }
 
-private:
+ private:
   bool onLine(const PeerLink& link, std::string_view line) override;
   void onBroken(const PeerLink& link) override;
 

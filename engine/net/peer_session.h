@@ -20,12 +20,12 @@ namespace pitvane::engine::net {
 // Texts that arrive together come as one batch, in order: however many a
 // frame brings, handing them on costs the sink one step.
 class EventSink {
-public:
+ public:
   virtual void onLinkResult(uint64_t operation, bool ok) = 0;
   virtual void onTexts(std::vector<std::string> texts) = 0;
   virtual void onLinkLost() = 0;
 
-protected:
+ protected:
   ~EventSink() = default;
 };
 
@@ -39,7 +39,7 @@ using PlayedWords = std::array<int32_t, 2>;
 inline constexpr std::chrono::milliseconds kDefaultPeerSilence{10000};
 
 class PeerSession {
-public:
+ public:
   PeerSession() : service_(events_) {}
 
   PeerService& service() { return service_; }
@@ -69,7 +69,7 @@ public:
   // Frames that had to wait at least once, for measurements.
   uint64_t waitedFrames() const { return waitedFrames_; }
 
-private:
+ private:
   void applyLockstep(const PeerEvent& event);
   bool answerStartsSession(uint64_t generation);
 

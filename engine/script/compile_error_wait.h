@@ -17,7 +17,7 @@ struct ScriptFileStamp {
 };
 
 class CompileErrorWait {
-public:
+ public:
   // Made before each compile of `path`: the stamp is the file as the
   // compile reads it, so a fix saved at any moment after that (even while
   // the error is being printed) ends the wait.
@@ -32,7 +32,7 @@ public:
   // compile.
   void waitForFix(const ScriptValue& compileError);
 
-private:
+ private:
   std::string path_;
   std::optional<ScriptFileStamp> stamp_;
 };

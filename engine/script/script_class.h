@@ -38,8 +38,7 @@ constexpr HostClassCallback membersOf = &detail::bindMembersOf<Bind>;
 
 // The script value of a game object of the class `record` stands for.
 inline ScriptValue hostValue(HostClassRecord& record, const void* object) {
-  return ScriptValue::make_bits(TYPE_HOST_POINTER | (record.key() << 6),
-                                reinterpret_cast<uintptr_t>(object));
+  return ScriptValue::make_bits(TYPE_HOST_POINTER | (record.key() << 6), reinterpret_cast<uintptr_t>(object));
 }
 
 // The native object behind a host-pointer value of the class `record`; null

@@ -150,7 +150,8 @@ void CScriptHost::loadCompiled(const std::string& path) {
   scriptCode_ = compile_value(stream, empty_string);
   // The unit has the empty source name, so its compile error names no file:
   // this line does. The error itself stays pending, reported as any is.
-  if (Interpreter* in = current_interpreter(); in->exception_pending() && pitvane::engine::isCompileError(in->pending_exception)) {
+  if (Interpreter* in = current_interpreter();
+      in->exception_pending() && pitvane::engine::isCompileError(in->pending_exception)) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: does not compile\n", path.c_str());
   }

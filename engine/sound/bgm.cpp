@@ -34,8 +34,9 @@ CBGM& CBGM::instance() {
 
 CBGM::CBGM(KitPort& kit, const std::string& root) : kit_(kit), definePath_(gamePath(root, "data/bgm/define.txt")) {
   kit_.setSoundDataMode(3);
-  readDefineFile(kit_, definePath_, 4,
-                 [&](const std::vector<std::string>& fields) { addTrack(gamePath(root, "data/bgm/" + fields[0]), fields); });
+  readDefineFile(kit_, definePath_, 4, [&](const std::vector<std::string>& fields) {
+    addTrack(gamePath(root, "data/bgm/" + fields[0]), fields);
+  });
 }
 
 // The loop texts are compared as text first: "0,0" plays once, while "0,00"

@@ -81,8 +81,7 @@ class CMap {
   void render(int layerBegin, int layerEnd, const MapView& view) const;
 
   std::optional<double> findWallX(double left, double bottom, double right, double top, bool leftward) const;
-  std::optional<double> findWallY(double left, double bottom, double right, double top, double x,
-                                  bool upward) const;
+  std::optional<double> findWallY(double left, double bottom, double right, double top, double x, bool upward) const;
 
   const std::string& name() const { return name_; }
   const std::vector<MapLayer>& layers() const { return layers_; }

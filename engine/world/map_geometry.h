@@ -47,7 +47,7 @@ std::optional<double> findWallX(const std::vector<VerticalWall>& walls, double l
 // overlapping it horizontally: the topmost when moving down, the bottommost
 // when moving up. Moving down with no such wall, the first slope (in file
 // order) touching the box gives its y at `x`. Slopes never stop upward moves.
-std::optional<double> findWallY(const std::vector<HorizontalWall>& walls, const std::vector<Slope>& slopes,
-                                double left, double bottom, double right, double top, double x, bool upward);
+std::optional<double> findWallY(const std::vector<HorizontalWall>& walls, const std::vector<Slope>& slopes, double left,
+                                double bottom, double right, double top, double x, bool upward);
 
 }  // namespace pitvane::engine

@@ -72,8 +72,7 @@ std::vector<int> readIds(const Tree& data, const std::string& layerName) {
   for (const auto& element : data) {
     auto id = element.second.get_value_optional<int>();
     if (!id)
-      throw MapDataError("tile id \"" + element.second.data() + "\" in layer \"" + layerName +
-                         "\" is not an int");
+      throw MapDataError("tile id \"" + element.second.data() + "\" in layer \"" + layerName + "\" is not an int");
     ids.push_back(*id);
   }
   return ids;
@@ -198,8 +197,7 @@ class MapLoader {
   void countBytes(int64_t bytes) {
     bytesInAll_ += bytes;
     if (bytesInAll_ > kMaxMapBytes)
-      throw MapDataError("the tilesets and tile layers need more than " + std::to_string(kMaxMapBytes >> 20) +
-                         " MiB");
+      throw MapDataError("the tilesets and tile layers need more than " + std::to_string(kMaxMapBytes >> 20) + " MiB");
   }
 
   CMap& map_;

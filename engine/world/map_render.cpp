@@ -79,8 +79,8 @@ void CMap::renderTiles(const MapLayer& layer, const MapView& view, int& firstCol
       int32_t graph = layer.cells[size_t(c) + size_t(width_) * size_t(r)];
       if (graph == 0) continue;
       Point tr = apply(v, right, top), bl = apply(v, left, bottom);
-      kit_->drawQuadGraph(pixel(tl.x), pixel(tl.y), pixel(tr.x), pixel(tr.y), pixel(br.x), pixel(br.y),
-                          pixel(bl.x), pixel(bl.y), graph, true);
+      kit_->drawQuadGraph(pixel(tl.x), pixel(tl.y), pixel(tr.x), pixel(tr.y), pixel(br.x), pixel(br.y), pixel(bl.x),
+                          pixel(bl.y), graph, true);
     }
   }
 }

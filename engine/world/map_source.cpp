@@ -9,8 +9,7 @@
 namespace pitvane::engine {
 
 MapSource gameMapSource() {
-  return {"", &platformKit(),
-          [](const std::string& preset, const std::string& motion, int layer, double x, double y) {
+  return {"", &platformKit(), [](const std::string& preset, const std::string& motion, int layer, double x, double y) {
             if (CActor* actor = CActorManager::instance().add(preset, motion, layer)) {
               actor->x = x;
               actor->y = y;

@@ -20,8 +20,8 @@ Affine affineOf(const CCamera::Matrix& m) {
 MapView cameraMapView() {
   const CCamera& camera = CCamera::instance();
   auto& screen = screenSize();
-  return {affineOf(camera.view), [&camera](double scroll) { return affineOf(camera.layerMatrix(scroll)); },
-          screen[0], screen[1]};
+  return {affineOf(camera.view), [&camera](double scroll) { return affineOf(camera.layerMatrix(scroll)); }, screen[0],
+          screen[1]};
 }
 
 }  // namespace pitvane::engine

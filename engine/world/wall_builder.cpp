@@ -53,10 +53,12 @@ void buildVertical(const Grid& g, int tw, int th, std::vector<VerticalWall>& out
     for (int r = 0; r < g.height(); ++r) {
       bool solid = g.solid(c, r);
       double next = double(r + 1) * th;
-      advance(left, solid && (c == 0 || !g.solid(c - 1, r)), th, next,
-              [&](const Run& run) { out.push_back({xl, run.end, run.start}); });
-      advance(right, solid && (c == g.width() - 1 || !g.solid(c + 1, r)), th, next,
-              [&](const Run& run) { out.push_back({xr, run.end, run.start}); });
+      advance(left, solid && (c == 0 || !g.solid(c - 1, r)), th, next, [&](const Run& run) {
+        out.push_back({xl, run.end, run.start});
+      });
+      advance(right, solid && (c == g.width() - 1 || !g.solid(c + 1, r)), th, next, [&](const Run& run) {
+        out.push_back({xr, run.end, run.start});
+      });
     }
   }
 }
@@ -68,10 +70,12 @@ void buildHorizontal(const Grid& g, int tw, int th, std::vector<HorizontalWall>&
     for (int c = 0; c < g.width(); ++c) {
       bool solid = g.solid(c, r);
       double next = double(c + 1) * tw;
-      advance(top, solid && (r == 0 || !g.solid(c, r - 1)), tw, next,
-              [&](const Run& run) { out.push_back({run.start, run.end, yt}); });
-      advance(bottom, solid && (r == g.height() - 1 || !g.solid(c, r + 1)), tw, next,
-              [&](const Run& run) { out.push_back({run.start, run.end, yb}); });
+      advance(top, solid && (r == 0 || !g.solid(c, r - 1)), tw, next, [&](const Run& run) {
+        out.push_back({run.start, run.end, yt});
+      });
+      advance(bottom, solid && (r == g.height() - 1 || !g.solid(c, r + 1)), tw, next, [&](const Run& run) {
+        out.push_back({run.start, run.end, yb});
+      });
     }
   }
 }

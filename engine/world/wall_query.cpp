@@ -49,8 +49,8 @@ std::optional<double> findWallX(const std::vector<VerticalWall>& walls, double l
 
 // A floor wall in the box wins over a slope, even a nearer one; slopes are
 // only consulted moving down, so a jump passes up through them.
-std::optional<double> findWallY(const std::vector<HorizontalWall>& walls, const std::vector<Slope>& slopes,
-                                double left, double bottom, double right, double top, double x, bool upward) {
+std::optional<double> findWallY(const std::vector<HorizontalWall>& walls, const std::vector<Slope>& slopes, double left,
+                                double bottom, double right, double top, double x, bool upward) {
   auto wall = firstInside(
       walls, [](const HorizontalWall& w) { return w.y; }, top, bottom, upward,
       [&](const HorizontalWall& w) { return w.left < right && w.right > left; });

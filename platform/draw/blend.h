@@ -20,10 +20,14 @@ struct Blend {
   // The effective alpha (0..255, or up to 1020 for additive x4).
   uint32_t strength(uint32_t alpha) const {
     switch (mode) {
-      case kBlendNone: return alpha;
-      case kBlendAlphaX4: return std::min<uint32_t>(255, (alpha * param * 4 + 127) / 255);
-      case kBlendAddX4: return (alpha * param * 4 + 127) / 255;
-      default: return mul255(alpha, param);
+      case kBlendNone:
+        return alpha;
+      case kBlendAlphaX4:
+        return std::min<uint32_t>(255, (alpha * param * 4 + 127) / 255);
+      case kBlendAddX4:
+        return (alpha * param * 4 + 127) / 255;
+      default:
+        return mul255(alpha, param);
     }
   }
 
@@ -41,11 +45,21 @@ struct Blend {
       uint32_t r;
       switch (mode) {
         case kBlendAdd:
-        case kBlendAddX4: r = std::min<uint32_t>(255, d + (s * a + 127) / 255); break;
-        case kBlendSubtract: r = d - std::min(d, mul255(s, a)); break;
-        case kBlendMultiply: r = d - mul255(mul255(d, 255 - s), a); break;
-        case kBlendInvert: r = std::min<uint32_t>(255, d + mul255(255 - s, a) - mul255(d, a)); break;
-        default: r = std::min<uint32_t>(255, d + mul255(s, a) - mul255(d, a)); break;  // none, alpha, alpha x4
+        case kBlendAddX4:
+          r = std::min<uint32_t>(255, d + (s * a + 127) / 255);
+          break;
+        case kBlendSubtract:
+          r = d - std::min(d, mul255(s, a));
+          break;
+        case kBlendMultiply:
+          r = d - mul255(mul255(d, 255 - s), a);
+          break;
+        case kBlendInvert:
+          r = std::min<uint32_t>(255, d + mul255(255 - s, a) - mul255(d, a));
+          break;
+        default:
+          r = std::min<uint32_t>(255, d + mul255(s, a) - mul255(d, a));
+          break;  // none, alpha, alpha x4
       }
       out |= r << shift;
     }

@@ -16,9 +16,7 @@ namespace pitvane::platform::detail {
 namespace {
 
 // Modes whose result at full strength is the source itself.
-constexpr bool copiesWhenOpaque(int mode) {
-  return mode == kBlendNone || mode == kBlendAlpha || mode == kBlendAlphaX4;
-}
+constexpr bool copiesWhenOpaque(int mode) { return mode == kBlendNone || mode == kBlendAlpha || mode == kBlendAlphaX4; }
 
 // One colour channel; d, s in 0..255, a the strength (1..255, or up to 1020
 // for additive x4).
@@ -113,8 +111,10 @@ void blendSpan(uint32_t* dst, const uint32_t* src, int count, const DrawState& s
     // Each pixel's strength repeated over its four 16-bit channel lanes.
     __m128i a16 = _mm_packs_epi32(a, a);
     a16 = _mm_unpacklo_epi16(a16, a16);
-    __m128i low = blendChannels<Mode>(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(a16, a16));
-    __m128i high = blendChannels<Mode>(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(a16, a16));
+    __m128i low =
+        blendChannels<Mode>(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi32(a16, a16));
+    __m128i high =
+        blendChannels<Mode>(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi32(a16, a16));
     // Saturating to 0..255 is the formulas' final clamp.
     _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(low, high), opaque));
   }
@@ -141,14 +141,22 @@ SpanBlender blenderFor(bool transparent) {
 
 SpanBlender selectSpanBlender(int mode, bool transparent) {
   switch (mode) {
-    case kBlendAlpha: return blenderFor<kBlendAlpha>(transparent);
-    case kBlendAdd: return blenderFor<kBlendAdd>(transparent);
-    case kBlendSubtract: return blenderFor<kBlendSubtract>(transparent);
-    case kBlendInvert: return blenderFor<kBlendInvert>(transparent);
-    case kBlendMultiply: return blenderFor<kBlendMultiply>(transparent);
-    case kBlendAlphaX4: return blenderFor<kBlendAlphaX4>(transparent);
-    case kBlendAddX4: return blenderFor<kBlendAddX4>(transparent);
-    default: return blenderFor<kBlendNone>(transparent);
+    case kBlendAlpha:
+      return blenderFor<kBlendAlpha>(transparent);
+    case kBlendAdd:
+      return blenderFor<kBlendAdd>(transparent);
+    case kBlendSubtract:
+      return blenderFor<kBlendSubtract>(transparent);
+    case kBlendInvert:
+      return blenderFor<kBlendInvert>(transparent);
+    case kBlendMultiply:
+      return blenderFor<kBlendMultiply>(transparent);
+    case kBlendAlphaX4:
+      return blenderFor<kBlendAlphaX4>(transparent);
+    case kBlendAddX4:
+      return blenderFor<kBlendAddX4>(transparent);
+    default:
+      return blenderFor<kBlendNone>(transparent);
   }
 }
 

@@ -262,8 +262,7 @@ int setDrawSampling(int mode) {
   return 0;
 }
 
-int drawRectGraph(int x, int y, int srcX, int srcY, int width, int height, int graph, bool transparent,
-                  bool turn) {
+int drawRectGraph(int x, int y, int srcX, int srcY, int width, int height, int graph, bool transparent, bool turn) {
   GraphView g;
   if (!drawTarget(graph, g)) return -1;
   if (!detail::clipSourceRect(g, x, y, srcX, srcY, width, height)) return 0;

@@ -37,8 +37,8 @@ void quadTriangles(const int (&c)[8], const GraphView& g, Vertex (&triangles)[2]
   triangles[1][0] = tl, triangles[1][1] = br, triangles[1][2] = bl;
 }
 
-void referenceDrawRect(int x, int y, int srcX, int srcY, int width, int height, const GraphView& g,
-                       bool transparent, bool turn) {
+void referenceDrawRect(int x, int y, int srcX, int srcY, int width, int height, const GraphView& g, bool transparent,
+                       bool turn) {
   if (!clipSourceRect(g, x, y, srcX, srcY, width, height)) return;
   BackScreen& screen = backScreen();
   const Blend& blend = drawState().blend;

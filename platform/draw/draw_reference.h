@@ -18,8 +18,8 @@ bool clipSourceRect(const GraphView& g, int& x, int& y, int& srcX, int& srcY, in
 void quadTriangles(const int (&corners)[8], const GraphView& g, Vertex (&triangles)[2][3]);
 
 // Both draw with the current blend and sampling modes into the back screen.
-void referenceDrawRect(int x, int y, int srcX, int srcY, int width, int height, const GraphView& g,
-                       bool transparent, bool turn);
+void referenceDrawRect(int x, int y, int srcX, int srcY, int width, int height, const GraphView& g, bool transparent,
+                       bool turn);
 void referenceDrawQuad(const int (&corners)[8], const GraphView& g, bool transparent);
 
 }  // namespace pitvane::platform::detail

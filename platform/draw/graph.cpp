@@ -26,7 +26,7 @@ struct DecodedFile {
 
 struct GraphTable {
   std::unordered_map<int, GraphView> graphs;
-  int nextHandle = 1;  // handles are never reused, so a stale one stays invalid
+  int nextHandle = 1;                                    // handles are never reused, so a stale one stays invalid
   std::unordered_multimap<size_t, DecodedFile> decoded;  // by a hash of the bytes
   uint64_t imageBytes = 0;  // pixels of every live image, and the file bytes kept beside them
 };
@@ -148,8 +148,9 @@ bool writableGraph(int handle, GraphView& out, const char* what) {
     });
     if (copied != 0) return false;
   } else {
-    std::erase_if(t.decoded, [&](const auto& entry) { return !entry.second.image.owner_before(group.image) &&
-                                                             !group.image.owner_before(entry.second.image); });
+    std::erase_if(t.decoded, [&](const auto& entry) {
+      return !entry.second.image.owner_before(group.image) && !group.image.owner_before(entry.second.image);
+    });
   }
   out = it->second;
   return true;
@@ -195,9 +196,9 @@ int deriveGraph(int x, int y, int width, int height, int source) {
   }
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t(x) + width > src.width ||
       int64_t(y) + height > src.height) {
-    return detail::fail(-1, "derive graph: rectangle (" + std::to_string(x) + ", " + std::to_string(y) +
-                                ", " + std::to_string(width) + ", " + std::to_string(height) +
-                                ") leaves graph " + std::to_string(source));
+    return detail::fail(-1, "derive graph: rectangle (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                std::to_string(width) + ", " + std::to_string(height) + ") leaves graph " +
+                                std::to_string(source));
   }
   return orOutOfMemory("derive graph", [&] { return add({src.group, src.x + x, src.y + y, width, height}); });
 }

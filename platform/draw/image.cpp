@@ -62,8 +62,7 @@ struct PngReader {
 
 // Whether the header's size may be decoded, with `error` set when not: the
 // bounds, and whether the rest of the file could hold that many rows at all.
-bool admitPng(const PngSource& src, png_structp png, png_infop info, const ImageSizeCheck& admit,
-              std::string& error) {
+bool admitPng(const PngSource& src, png_structp png, png_infop info, const ImageSizeCheck& admit, std::string& error) {
   png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   std::string problem = sizeProblem(w, h, admit);
   if (problem.empty()) {
@@ -117,7 +116,8 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error,
     } else {
       out.pixels.assign(static_cast<size_t>(w) * h, 0);
       rows.resize(h);
-      for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&out.pixels[static_cast<size_t>(y) * w]);
+      for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(&out.pixels[static_cast<size_t>(y) * w]);
       png_read_image(png, rows.data());
     }
     return true;

@@ -28,7 +28,6 @@ using ImageSizeCheck = std::function<std::string(int width, int height)>;
 // reason (truncated data, unknown format, a size beyond the bounds above or
 // one `admit` refuses...). Pixel memory grows with the rows actually decoded
 // where the format allows, so a header that lies costs little.
-bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error,
-                 const ImageSizeCheck& admit = {});
+bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error, const ImageSizeCheck& admit = {});
 
 }  // namespace pitvane::platform

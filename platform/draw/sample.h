@@ -61,8 +61,8 @@ inline uint64_t channelPair(uint32_t c, int shift) {
 [[gnu::always_inline]] inline uint32_t opaqueMean(const uint32_t (&t)[4], const uint32_t (&w)[4]) {
   uint64_t blueRed = channelPair(t[0], 0) * w[0] + channelPair(t[1], 0) * w[1] + channelPair(t[2], 0) * w[2] +
                      channelPair(t[3], 0) * w[3] + 0x0000800000008000u;
-  uint32_t green = (t[0] >> 8 & 0xFF) * w[0] + (t[1] >> 8 & 0xFF) * w[1] + (t[2] >> 8 & 0xFF) * w[2] +
-                   (t[3] >> 8 & 0xFF) * w[3];
+  uint32_t green =
+      (t[0] >> 8 & 0xFF) * w[0] + (t[1] >> 8 & 0xFF) * w[1] + (t[2] >> 8 & 0xFF) * w[2] + (t[3] >> 8 & 0xFF) * w[3];
   return 0xFF000000u | static_cast<uint32_t>(blueRed >> 48 & 0xFF) << 16 |
          static_cast<uint32_t>((green + 32768) >> 16) << 8 | static_cast<uint32_t>(blueRed >> 16 & 0xFF);
 }

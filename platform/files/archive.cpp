@@ -63,8 +63,7 @@ struct Located {
 // Tries the folders enclosing the path from the nearest outward: for
 // "a/b/c.txt" first "a/b.dat" holding "c.txt", then "a.dat" holding "b/c.txt".
 std::optional<Located> locate(ArchiveState& s, const std::string& nativePath) {
-  for (size_t cut = nativePath.rfind('/'); cut != std::string::npos && cut > 0;
-       cut = nativePath.rfind('/', cut - 1)) {
+  for (size_t cut = nativePath.rfind('/'); cut != std::string::npos && cut > 0; cut = nativePath.rfind('/', cut - 1)) {
     std::string folder = nativePath.substr(0, cut);
     std::string entry = nativePath.substr(cut + 1);
     if (folder.back() == '/' || folder == "." || folder == "..") continue;
@@ -122,8 +121,8 @@ constexpr uint64_t kDeflateMaxRatio = 1032;
 // is read whole. The reason when the claimed size is beyond that, or "".
 std::string sizeProblem(const zip_stat_t& st) {
   if (st.size > kMaxWholeFileBytes)
-    return "claims " + std::to_string(st.size) + " bytes, more than the " +
-           std::to_string(kMaxWholeFileBytes >> 20) + " MiB a file may have";
+    return "claims " + std::to_string(st.size) + " bytes, more than the " + std::to_string(kMaxWholeFileBytes >> 20) +
+           " MiB a file may have";
   if (!(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD)) return {};
   uint64_t most = st.comp_method == ZIP_CM_STORE     ? st.comp_size
                   : st.comp_method == ZIP_CM_DEFLATE ? st.comp_size * kDeflateMaxRatio
@@ -146,9 +145,9 @@ bool readEntryData(zip_file_t* f, uint64_t size, std::vector<uint8_t>& bytes, st
       zip_int64_t got = zip_fread(f, bytes.data() + at, piece);
       if (got <= 0) {
         zip_error_t* err = zip_file_get_error(f);
-        why = got < 0 ? std::string("damaged (") + zip_error_strerror(err) + ")"
-                      : "damaged (its data ends after " + std::to_string(at) + " of " + std::to_string(size) +
-                            " bytes)";
+        why = got < 0
+                  ? std::string("damaged (") + zip_error_strerror(err) + ")"
+                  : "damaged (its data ends after " + std::to_string(at) + " of " + std::to_string(size) + " bytes)";
         return false;
       }
       bytes.resize(at + static_cast<size_t>(got));
@@ -181,15 +180,14 @@ std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePa
   // cannot undo, so such an entry is refused before it is opened.
   if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
       !zip_encryption_method_supported(st.encryption_method, 0)) {
-    detail::fail(-1, where + ": encrypted by a method that cannot be read (" +
-                         std::to_string(st.encryption_method) + ")");
+    detail::fail(-1,
+                 where + ": encrypted by a method that cannot be read (" + std::to_string(st.encryption_method) + ")");
     return std::nullopt;
   }
   zip_file_t* f = zip_fopen_index(found->zip, found->index, 0);
   if (!f) {
     zip_error_t* err = zip_get_error(found->zip);
-    bool wrongKey = zip_error_code_zip(err) == ZIP_ER_WRONGPASSWD ||
-                    zip_error_code_zip(err) == ZIP_ER_NOPASSWD;
+    bool wrongKey = zip_error_code_zip(err) == ZIP_ER_WRONGPASSWD || zip_error_code_zip(err) == ZIP_ER_NOPASSWD;
     detail::fail(-1, where + (wrongKey ? ": wrong archive key" : ": cannot be opened: ") +
                          (wrongKey ? "" : zip_error_strerror(err)));
     zip_error_clear(found->zip);

@@ -66,8 +66,10 @@ std::optional<std::vector<uint8_t>> readPlainFile(const std::string& path, std::
     failed = true;
   }
   std::fclose(f);
-  if (tooLarge) why = tooLargeText();
-  else if (failed && why.empty()) why = "cannot be read";
+  if (tooLarge)
+    why = tooLargeText();
+  else if (failed && why.empty())
+    why = "cannot be read";
   if (tooLarge || failed) return std::nullopt;
   return bytes;
 }
@@ -99,8 +101,10 @@ std::optional<std::vector<uint8_t>> readWholeFile(const char* path) {
   int64_t size = 0;
   if (auto plain = resolveSjisPath(path); plain && isRegularFile(*plain, &size)) {
     std::string why;
-    if (uint64_t(size) > kMaxWholeFileBytes) why = tooLargeText();
-    else if (auto bytes = readPlainFile(*plain, why)) return bytes;
+    if (uint64_t(size) > kMaxWholeFileBytes)
+      why = tooLargeText();
+    else if (auto bytes = readPlainFile(*plain, why))
+      return bytes;
     detail::fail(-1, "file " + *plain + ": " + why);
     return std::nullopt;
   }

@@ -7,9 +7,7 @@
 namespace pitvane::platform {
 
 // True for a byte that starts a two-byte Shift_JIS character.
-constexpr bool isSjisLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+constexpr bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Converts Shift_JIS bytes to UTF-8. A byte sequence that is not valid CP932
 // becomes "?" so a bad name still yields a printable message.

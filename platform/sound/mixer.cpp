@@ -48,7 +48,9 @@ struct Mixer::Voice {
     int64_t end = sound->loopEnd;
     return end > loopTarget() && end <= total ? end : total;
   }
-  int64_t loopTarget() const { return std::clamp<int64_t>(sound->loopTarget, 0, std::max<int64_t>(0, sound->data->frames - 1)); }
+  int64_t loopTarget() const {
+    return std::clamp<int64_t>(sound->loopTarget, 0, std::max<int64_t>(0, sound->data->frames - 1));
+  }
 
   // Copies source frames in playing order (loops applied) as stereo floats.
   int fetch(float* out, int frames) {

@@ -78,8 +78,9 @@ size_t memRead(void* ptr, size_t size, size_t count, void* source) {
 
 int memSeek(void* source, ogg_int64_t offset, int whence) {
   auto* src = static_cast<MemorySource*>(source);
-  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(src->pos)
-                                                             : static_cast<int64_t>(src->size);
+  int64_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? static_cast<int64_t>(src->pos)
+                                      : static_cast<int64_t>(src->size);
   int64_t target = base + offset;
   if (target < 0 || target > static_cast<int64_t>(src->size)) return -1;
   src->pos = static_cast<size_t>(target);

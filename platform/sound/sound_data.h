@@ -13,8 +13,8 @@ namespace pitvane::platform::detail {
 
 struct SoundData {
   int rate = 0;
-  int channels = 0;    // 1 or 2 (a file with more keeps its first two)
-  int64_t frames = 0;  // sample frames
+  int channels = 0;              // 1 or 2 (a file with more keeps its first two)
+  int64_t frames = 0;            // sample frames
   std::vector<int16_t> samples;  // decoded, interleaved (empty when streamed)
   std::vector<uint8_t> encoded;  // the Ogg file (only when streamed)
   bool streamed() const { return !encoded.empty(); }

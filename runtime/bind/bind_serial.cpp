@@ -9,16 +9,16 @@ namespace {
 // Bound on Stream and reached by script subclasses too, whose instances hold
 // no native stream: those have nothing to read or write.
 void stream_serialize(const ScriptValue& self, const ScriptValue& value) {
-    if (Stream* s = as_stream(self)) serialize_value(*s, value);
+  if (Stream* s = as_stream(self)) serialize_value(*s, value);
 }
 
 ScriptValue stream_deserialize(const ScriptValue& self) {
-    Stream* s = as_stream(self);
-    return s ? deserialize_value(*s) : undefined_value;
+  Stream* s = as_stream(self);
+  return s ? deserialize_value(*s) : undefined_value;
 }
 }  // namespace
 
 void bind_stream_serial_members(Class* klass) {
-    bind<stream_serialize>(klass, "serialize");
-    bind<stream_deserialize>(klass, "deserialize");
+  bind<stream_serialize>(klass, "serialize");
+  bind<stream_deserialize>(klass, "deserialize");
 }

@@ -16,47 +16,44 @@ constexpr HostClassRecord* TEXT = &TextObject::host_class;
 
 template <auto F, HostClassRecord*... Params>
 void on_string(Class* k, std::initializer_list<const char*> names) {
-    bind_member<F, is_string, STRING, Params...>(k, names);
+  bind_member<F, is_string, STRING, Params...>(k, names);
 }
 
 // Calling a string formats it with the call's own arguments.
-void format_call(NativeCallArgs* a) {
-    a->result = format_string(a->self, CallFormatArguments(a->interpreter));
-}
+void format_call(NativeCallArgs* a) { a->result = format_string(a->self, CallFormatArguments(a->interpreter)); }
 // Its frameless way: the ordered arguments straight from the registers, for
 // a format whose values need no script code to convert.
 int format_direct(const ScriptValue& self, const ScriptValue* args, int count, ScriptValue* results) {
-    if (!is_string(self)) return -1;
-    FormatArgumentList arguments({args, static_cast<std::size_t>(count)});
-    return format_plain_string(self, arguments, &results[0]) ? 1 : -1;
+  if (!is_string(self)) return -1;
+  FormatArgumentList arguments({args, static_cast<std::size_t>(count)});
+  return format_plain_string(self, arguments, &results[0]) ? 1 : -1;
 }
 
 // The frameless way of joining two strings: any pair whose text stays within
 // the limit (past it the general way raises).
 int cat_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results) {
-    if (!is_string(self) || !is_string(args[0])) return -1;
-    // Both strings stay in their registers throughout: no copies to keep them.
-    uint32_t left = string_data_size(self);
-    uint32_t right = string_data_size(args[0]);
-    if (std::size_t{left} + right > MAX_TEXT_LENGTH) return -1;
-    results[0] = ScriptString::concat(string_chars(self), left, string_chars(args[0]), right);
-    return 1;
+  if (!is_string(self) || !is_string(args[0])) return -1;
+  // Both strings stay in their registers throughout: no copies to keep them.
+  uint32_t left = string_data_size(self);
+  uint32_t right = string_data_size(args[0]);
+  if (std::size_t{left} + right > MAX_TEXT_LENGTH) return -1;
+  results[0] = ScriptString::concat(string_chars(self), left, string_chars(args[0]), right);
+  return 1;
 }
 
 // Members that take no arguments, or any value, and can neither raise nor
 // run script code, with their frameless ways.
 template <auto F>
 void on_string_direct(Class* k, std::initializer_list<const char*> names) {
-    bind_direct_member<direct_member<F, is_string>, F, is_string, STRING>(k, names);
+  bind_direct_member<direct_member<F, is_string>, F, is_string, STRING>(k, names);
 }
 template <auto F>
 void on_string_direct_any(Class* k, std::initializer_list<const char*> names) {
-    bind_direct_member<direct_member<F, is_string, any_self>, F, is_string, STRING, ANY>(k, names);
+  bind_direct_member<direct_member<F, is_string, any_self>, F, is_string, STRING, ANY>(k, names);
 }
 template <auto F>
 void on_string_comparison(Class* k, const char* name) {
-    bind_direct_member_keyed<direct_member<F, is_string, is_string>, F, is_string, STRING, STRING>(k, {name},
-                                                                                                 STRING);
+  bind_direct_member_keyed<direct_member<F, is_string, is_string>, F, is_string, STRING, STRING>(k, {name}, STRING);
 }
 
 // A Text renders against the text map of the moment, with the arguments of
@@ -71,29 +68,29 @@ ScriptValue construct_text(const ScriptValue&) { return make_text(""); }
 }  // namespace
 
 void bind_string_members(Class* k) {
-    namespace s = string_members;
-    bind_raw_member<format_call, is_string, STRING, format_direct>(k, {"op_call"});
-    on_string_direct<s::to_i>(k, {"to_i"});
-    on_string_direct<s::to_f>(k, {"to_f"});
-    on_string_direct<s::to_s>(k, {"to_s", "clone"});
-    on_string_direct<s::length>(k, {"length"});
-    on_string_direct<s::data_size>(k, {"data_size"});
-    on_string<s::intern>(k, {"intern"});
-    on_string_direct<s::is_interned>(k, {"is_interned"});
-    on_string_direct<s::is_ch>(k, {"is_ch"});
-    on_string_direct<s::ascii>(k, {"ascii"});
-    on_string_direct_any<s::split_plain>(k, {"split_plain"});
-    bind_direct_member<cat_direct, s::cat, is_string, STRING, STRING>(k, {"cat", "op_cat", "op_cat_assign"});
-    // Comparisons are keyed like every other operator member, so an explicit
-    // keyed call finds them and other right operands fall through to Any.
-    on_string_comparison<s::op_eq>(k, "op_eq");
-    on_string_comparison<s::op_lt>(k, "op_lt");
+  namespace s = string_members;
+  bind_raw_member<format_call, is_string, STRING, format_direct>(k, {"op_call"});
+  on_string_direct<s::to_i>(k, {"to_i"});
+  on_string_direct<s::to_f>(k, {"to_f"});
+  on_string_direct<s::to_s>(k, {"to_s", "clone"});
+  on_string_direct<s::length>(k, {"length"});
+  on_string_direct<s::data_size>(k, {"data_size"});
+  on_string<s::intern>(k, {"intern"});
+  on_string_direct<s::is_interned>(k, {"is_interned"});
+  on_string_direct<s::is_ch>(k, {"is_ch"});
+  on_string_direct<s::ascii>(k, {"ascii"});
+  on_string_direct_any<s::split_plain>(k, {"split_plain"});
+  bind_direct_member<cat_direct, s::cat, is_string, STRING, STRING>(k, {"cat", "op_cat", "op_cat_assign"});
+  // Comparisons are keyed like every other operator member, so an explicit
+  // keyed call finds them and other right operands fall through to Any.
+  on_string_comparison<s::op_eq>(k, "op_eq");
+  on_string_comparison<s::op_lt>(k, "op_lt");
 }
 
 void bind_text_members(Class* k) {
-    bind_raw_member<render_call, is_text, TEXT>(k, {"to_s", "op_call"});
-    bind_member<text_key, is_text, TEXT>(k, {"serial_save"});
-    bind_member<load_text_key, is_text, TEXT, STRING>(k, {"serial_load"});
+  bind_raw_member<render_call, is_text, TEXT>(k, {"to_s", "op_call"});
+  bind_member<text_key, is_text, TEXT>(k, {"serial_save"});
+  bind_member<load_text_key, is_text, TEXT, STRING>(k, {"serial_load"});
 }
 
 void bind_text_constructor(Class* k) { bind_member_constructor<construct_text>(k, {}, 1); }

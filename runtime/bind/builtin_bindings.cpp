@@ -28,34 +28,34 @@ namespace {
 // `Any` answers the 36 operators by double dispatch: "op_add" called on any
 // value calls the member keyed by its argument's class.
 void define_operator_forwarders(Class* any) {
-    for (uint32_t id = ID_OP_CALL; id <= ID_OP_IN; ++id) define_double_dispatch(any, predefined_identifier(id), 0);
+  for (uint32_t id = ID_OP_CALL; id <= ID_OP_IN; ++id) define_double_dispatch(any, predefined_identifier(id), 0);
 }
 
 // The value classes' own members, then their range operators.
 void bind_int_class(Class* klass) {
-    bind_int_members(klass);
-    bind_int_range_operators(klass);
+  bind_int_members(klass);
+  bind_int_range_operators(klass);
 }
 void bind_float_class(Class* klass) {
-    bind_float_members(klass);
-    bind_float_range_operators(klass);
+  bind_float_members(klass);
+  bind_float_range_operators(klass);
 }
 
 // String's own members, then its range operators.
 void bind_string_class(Class* klass) {
-    bind_string_members(klass);
-    bind_string_range_operators(klass);
+  bind_string_members(klass);
+  bind_string_range_operators(klass);
 }
 
 // Stream's own members, then the value serialiser on it.
 void bind_stream_class(Class* klass) {
-    bind_stream_members(klass);
-    bind_stream_serial_members(klass);
+  bind_stream_members(klass);
+  bind_stream_serial_members(klass);
 }
 
 struct Row {
-    const HostClassRecord* record;
-    BuiltinBinding binding;
+  const HostClassRecord* record;
+  BuiltinBinding binding;
 };
 
 const Row rows[] = {
@@ -116,18 +116,19 @@ const Row rows[] = {
 }  // namespace
 
 BuiltinBinding builtin_binding_for(const HostClassRecord* record) {
-    for (const Row& r : rows)
-        if (r.record == record) return r.binding;
-    return {};
+  for (const Row& r : rows)
+    if (r.record == record) return r.binding;
+  return {};
 }
 
 void setup_builtin_namespace(Class* builtin) {
-    RuntimeRoots& roots = runtime_roots();
-    if (Class* global = Class::of(roots.global)) builtin->inherit(global);
-    ScriptValue self = builtin->value();
-    ScriptValue name = predefined_identifier(ID_BUILTIN);
-    if (Class* lib = Class::of(roots.lib); lib && !lib->members.find(name, undefined_value)) lib->define_member(name, self);
-    if (!builtin->members.find(name, undefined_value)) builtin->define_member(name, self);
-    builtin->flags &= uint16_t(~CLASS_NATIVE);
-    builtin->make_singleton();
+  RuntimeRoots& roots = runtime_roots();
+  if (Class* global = Class::of(roots.global)) builtin->inherit(global);
+  ScriptValue self = builtin->value();
+  ScriptValue name = predefined_identifier(ID_BUILTIN);
+  if (Class* lib = Class::of(roots.lib); lib && !lib->members.find(name, undefined_value))
+    lib->define_member(name, self);
+  if (!builtin->members.find(name, undefined_value)) builtin->define_member(name, self);
+  builtin->flags &= uint16_t(~CLASS_NATIVE);
+  builtin->make_singleton();
 }

@@ -30,10 +30,10 @@
 
 namespace {
 enum BuiltinFlags : uint8_t {
-    FINAL = 1,
-    SCRIPT_LIKE = 2,  // the setup clears the native flag
-    NO_SETUP = 4,     // member binding only
-    UNNAMED = 8,      // given bases but no name in any namespace
+  FINAL = 1,
+  SCRIPT_LIKE = 2,  // the setup clears the native flag
+  NO_SETUP = 4,     // member binding only
+  UNNAMED = 8,      // given bases but no name in any namespace
 };
 
 HostClassRecord* const ANY_NS = nullptr;
@@ -98,15 +98,35 @@ const BuiltinClass builtin_classes[] = {
     {&class_record_CastError, "CastError", "CastError", ANY_NS, {&class_record_StandardError}, SCRIPT_LIKE},
     {&class_record_ArgumentError, "ArgumentError", "ArgumentError", ANY_NS, {&class_record_StandardError}, SCRIPT_LIKE},
     {&class_record_YieldError, "YieldError", "YieldError", ANY_NS, {&class_record_StandardError}, SCRIPT_LIKE},
-    {&class_record_InstanceVariableError, "InstanceVariableError", "InstanceVariableError", ANY_NS,
-     {&class_record_StandardError}, SCRIPT_LIKE},
-    {&class_record_UnsupportedError, "UnsupportedError", "UnsupportedError", ANY_NS, {&class_record_StandardError},
+    {&class_record_InstanceVariableError,
+     "InstanceVariableError",
+     "InstanceVariableError",
+     ANY_NS,
+     {&class_record_StandardError},
      SCRIPT_LIKE},
-    {&class_record_RedefinedError, "RedefinedError", "RedefinedError", ANY_NS, {&class_record_StandardError},
+    {&class_record_UnsupportedError,
+     "UnsupportedError",
+     "UnsupportedError",
+     ANY_NS,
+     {&class_record_StandardError},
      SCRIPT_LIKE},
-    {&class_record_AccessibilityError, "AccessibilityError", "AccessibilityError", ANY_NS,
-     {&class_record_StandardError}, SCRIPT_LIKE},
-    {&class_record_AssertionFailed, "AssertionFailed", "AssertionFailed", ANY_NS, {&class_record_Exception},
+    {&class_record_RedefinedError,
+     "RedefinedError",
+     "RedefinedError",
+     ANY_NS,
+     {&class_record_StandardError},
+     SCRIPT_LIKE},
+    {&class_record_AccessibilityError,
+     "AccessibilityError",
+     "AccessibilityError",
+     ANY_NS,
+     {&class_record_StandardError},
+     SCRIPT_LIKE},
+    {&class_record_AssertionFailed,
+     "AssertionFailed",
+     "AssertionFailed",
+     ANY_NS,
+     {&class_record_Exception},
      SCRIPT_LIKE},
     {&class_record_CompileError, "CompileError", "CompileError", ANY_NS, {&class_record_StandardError}, SCRIPT_LIKE},
     {&class_record_Filesystem, "Filesystem", "filesystem", ANY_NS, {}, 0},
@@ -118,77 +138,81 @@ const BuiltinClass builtin_classes[] = {
     {&class_record_Element, "Element", "Element", &class_record_Xpat, {}, 0},
     {&class_record_Executor, "Executor", "Executor", &class_record_Xpat, {}, 0},
     {&class_record_StreamExecutor, "StreamExecutor", "StreamExecutor", &class_record_Xpat, {&class_record_Executor}, 0},
-    {&class_record_IteratorExecutor, "IteratorExecutor", "IteratorExecutor", &class_record_Xpat,
-     {&class_record_Executor}, 0},
+    {&class_record_IteratorExecutor,
+     "IteratorExecutor",
+     "IteratorExecutor",
+     &class_record_Xpat,
+     {&class_record_Executor},
+     0},
     {&class_record_AutoLoader, "AutoLoader", "AutoLoader", ANY_NS, {&class_record_Class}, 0},
     {&class_record_Builtin, "Builtin", "builtin", ANY_NS, {}, 0},
 };
 static_assert(sizeof(builtin_classes) / sizeof(builtin_classes[0]) == 76);
 
 const BuiltinClass* entry_for(const HostClassRecord* record) {
-    for (const BuiltinClass& b : builtin_classes)
-        if (b.record == record) return &b;
-    return nullptr;
+  for (const BuiltinClass& b : builtin_classes)
+    if (b.record == record) return &b;
+  return nullptr;
 }
 
 // The namespace a class is named in: builtin, or the class of another record.
 Class* namespace_of(const BuiltinClass& b) {
-    if (!b.space) return Class::of(runtime_roots().builtin);
-    return host_class(b.space);
+  if (!b.space) return Class::of(runtime_roots().builtin);
+  return host_class(b.space);
 }
 
 void builtin_setup(const ScriptValue& class_value) {
-    Class* klass = Class::of(class_value);
-    const BuiltinClass* b = entry_for(klass->host_record);
-    if (!b) return;
-    if (b->record == &class_record_Builtin) {
-        setup_builtin_namespace(klass);
-        return;
-    }
-    if (b->script_name && !(b->flags & UNNAMED)) {
-        Class* space = namespace_of(*b);
-        ScriptValue name = ScriptIdentifier(b->script_name);
-        if (space && !space->members.find(name, undefined_value)) space->define_member(name, class_value);
-    }
-    for (HostClassRecord* base : b->bases)
-        if (base) klass->inherit(host_class(base));
-    if (b->flags & FINAL) klass->flags |= CLASS_FINAL;
-    if (BuiltinBinding binding = builtin_binding_for(b->record); binding.constructor) binding.constructor(klass);
-    if (b->flags & SCRIPT_LIKE) klass->flags &= uint16_t(~CLASS_NATIVE);
+  Class* klass = Class::of(class_value);
+  const BuiltinClass* b = entry_for(klass->host_record);
+  if (!b) return;
+  if (b->record == &class_record_Builtin) {
+    setup_builtin_namespace(klass);
+    return;
+  }
+  if (b->script_name && !(b->flags & UNNAMED)) {
+    Class* space = namespace_of(*b);
+    ScriptValue name = ScriptIdentifier(b->script_name);
+    if (space && !space->members.find(name, undefined_value)) space->define_member(name, class_value);
+  }
+  for (HostClassRecord* base : b->bases)
+    if (base) klass->inherit(host_class(base));
+  if (b->flags & FINAL) klass->flags |= CLASS_FINAL;
+  if (BuiltinBinding binding = builtin_binding_for(b->record); binding.constructor) binding.constructor(klass);
+  if (b->flags & SCRIPT_LIKE) klass->flags &= uint16_t(~CLASS_NATIVE);
 }
 
 void bind_through_table(const ScriptValue& class_value) {
-    Class* klass = Class::of(class_value);
-    if (BuiltinBinding binding = builtin_binding_for(klass->host_record); binding.members) binding.members(klass);
+  Class* klass = Class::of(class_value);
+  if (BuiltinBinding binding = builtin_binding_for(klass->host_record); binding.members) binding.members(klass);
 }
 
 void bind2_through_table(const ScriptValue& class_value) {
-    Class* klass = Class::of(class_value);
-    if (BuiltinBinding binding = builtin_binding_for(klass->host_record); binding.extra) binding.extra(klass);
+  Class* klass = Class::of(class_value);
+  if (BuiltinBinding binding = builtin_binding_for(klass->host_record); binding.extra) binding.extra(klass);
 }
 
 const HostClassRecord* const extra_order[] = {
-    &class_record_Bool, &class_record_Null, &StringBody::host_class, &class_record_Int, &class_record_Float,
-    &class_record_Class, &class_record_Stream, &class_record_Debug, &class_record_Iterator,
-    &class_record_CompileError, &class_record_Builtin, &class_record_XpatOperator, &class_record_Element,
-    &class_record_Xpat};
+    &class_record_Bool,     &class_record_Null,         &StringBody::host_class, &class_record_Int,
+    &class_record_Float,    &class_record_Class,        &class_record_Stream,    &class_record_Debug,
+    &class_record_Iterator, &class_record_CompileError, &class_record_Builtin,   &class_record_XpatOperator,
+    &class_record_Element,  &class_record_Xpat};
 }  // namespace
 
 void register_builtin_classes() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    for (const BuiltinClass& b : builtin_classes) {
-        if (!(b.flags & NO_SETUP)) b.record->set_callback(HostClassRecord::SETUP, b.name, builtin_setup);
-        b.record->set_callback(HostClassRecord::BIND, b.name, bind_through_table);
-        if (b.record == &class_record_Any) b.record->set_callback(HostClassRecord::BIND2, b.name, bind2_through_table);
-    }
-    for (const HostClassRecord* r : extra_order)
-        const_cast<HostClassRecord*>(r)->set_callback(HostClassRecord::BIND2, nullptr, bind2_through_table);
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  for (const BuiltinClass& b : builtin_classes) {
+    if (!(b.flags & NO_SETUP)) b.record->set_callback(HostClassRecord::SETUP, b.name, builtin_setup);
+    b.record->set_callback(HostClassRecord::BIND, b.name, bind_through_table);
+    if (b.record == &class_record_Any) b.record->set_callback(HostClassRecord::BIND2, b.name, bind2_through_table);
+  }
+  for (const HostClassRecord* r : extra_order)
+    const_cast<HostClassRecord*>(r)->set_callback(HostClassRecord::BIND2, nullptr, bind2_through_table);
 }
 
 HostClassRecord* builtin_record_named(const char* name) {
-    for (const BuiltinClass& b : builtin_classes)
-        if (std::strcmp(b.name, name) == 0) return b.record;
-    return nullptr;
+  for (const BuiltinClass& b : builtin_classes)
+    if (std::strcmp(b.name, name) == 0) return b.record;
+  return nullptr;
 }

@@ -7,9 +7,9 @@
 #include <span>
 
 struct BuiltinScriptBlob {
-    const char* class_name;  // the registration record's name
-    const uint8_t* bytes;
-    uint32_t size;
+  const char* class_name;  // the registration record's name
+  const uint8_t* bytes;
+  uint32_t size;
 };
 
 // Every embedded script, in no particular order.

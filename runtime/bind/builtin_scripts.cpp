@@ -16,58 +16,58 @@ namespace {
 // too: it is put aside for the run and put back afterwards, so an unrelated
 // error is neither swallowed nor printed twice.
 class PendingExceptionAside {
-public:
-    explicit PendingExceptionAside(Interpreter* in) : in_(in) {
-        if (!in_ || !in_->exception_pending()) return;
-        exception_ = in_->pending_exception;
-        key_ = in_->pending_error_key;
-        error_class_ = in_->pending_error_class;
-        in_->clear_exception();
-    }
-    ~PendingExceptionAside() {
-        if (!exception_.truthy()) return;
-        in_->clear_exception();
-        in_->set_pending_exception(exception_);
-        in_->pending_error_key = key_;
-        in_->pending_error_class = error_class_;
-    }
-    PendingExceptionAside(const PendingExceptionAside&) = delete;
-    PendingExceptionAside& operator=(const PendingExceptionAside&) = delete;
+ public:
+  explicit PendingExceptionAside(Interpreter* in) : in_(in) {
+    if (!in_ || !in_->exception_pending()) return;
+    exception_ = in_->pending_exception;
+    key_ = in_->pending_error_key;
+    error_class_ = in_->pending_error_class;
+    in_->clear_exception();
+  }
+  ~PendingExceptionAside() {
+    if (!exception_.truthy()) return;
+    in_->clear_exception();
+    in_->set_pending_exception(exception_);
+    in_->pending_error_key = key_;
+    in_->pending_error_class = error_class_;
+  }
+  PendingExceptionAside(const PendingExceptionAside&) = delete;
+  PendingExceptionAside& operator=(const PendingExceptionAside&) = delete;
 
-private:
-    Interpreter* in_;
-    ScriptValue exception_;
-    std::string key_;
-    std::string error_class_;
+ private:
+  Interpreter* in_;
+  ScriptValue exception_;
+  std::string key_;
+  std::string error_class_;
 };
 
 // A script runs inside whatever lookup first needed it, long after the user
 // may have defined some of the same members; theirs stay.
 struct KeepExistingMembers {
-    KeepExistingMembers() { ++g_keep_existing_members; }
-    ~KeepExistingMembers() { --g_keep_existing_members; }
-    KeepExistingMembers(const KeepExistingMembers&) = delete;
-    KeepExistingMembers& operator=(const KeepExistingMembers&) = delete;
+  KeepExistingMembers() { ++g_keep_existing_members; }
+  ~KeepExistingMembers() { --g_keep_existing_members; }
+  KeepExistingMembers(const KeepExistingMembers&) = delete;
+  KeepExistingMembers& operator=(const KeepExistingMembers&) = delete;
 };
 }  // namespace
 
 const BuiltinScriptBlob* builtin_script_blob(const char* class_name) {
-    if (!class_name) return nullptr;
-    for (const BuiltinScriptBlob& blob : builtin_script_blobs())
-        if (std::strcmp(blob.class_name, class_name) == 0) return &blob;
-    return nullptr;
+  if (!class_name) return nullptr;
+  for (const BuiltinScriptBlob& blob : builtin_script_blobs())
+    if (std::strcmp(blob.class_name, class_name) == 0) return &blob;
+  return nullptr;
 }
 
 void attach_builtin_script(Class* klass) {
-    if (!klass || !klass->host_record) return;
-    const BuiltinScriptBlob* blob = builtin_script_blob(klass->host_record->name);
-    if (!blob || blob->size == 0) return;
-    PendingExceptionAside aside(current_interpreter());
-    KeepExistingMembers keep;
-    load_builtin_script(blob->bytes, blob->size);
+  if (!klass || !klass->host_record) return;
+  const BuiltinScriptBlob* blob = builtin_script_blob(klass->host_record->name);
+  if (!blob || blob->size == 0) return;
+  PendingExceptionAside aside(current_interpreter());
+  KeepExistingMembers keep;
+  load_builtin_script(blob->bytes, blob->size);
 }
 
 void attach_iterator_script(Class* iterator) {
-    attach_builtin_script(iterator);
-    define_iterable_forwarders(iterator);
+  attach_builtin_script(iterator);
+  define_iterable_forwarders(iterator);
 }

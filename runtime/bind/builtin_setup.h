@@ -8,18 +8,18 @@
 void register_builtin_classes();
 
 struct BuiltinClass {
-    HostClassRecord* record;
-    const char* name;         // the record's name
-    const char* script_name;  // its name in its namespace
-    HostClassRecord* space;   // the namespace's record; null for `builtin`
-    HostClassRecord* bases[2];
-    uint8_t flags;
+  HostClassRecord* record;
+  const char* name;         // the record's name
+  const char* script_name;  // its name in its namespace
+  HostClassRecord* space;   // the namespace's record; null for `builtin`
+  HostClassRecord* bases[2];
+  uint8_t flags;
 };
 
 struct BuiltinBinding {
-    void (*members)(Class* klass) = nullptr;
-    void (*extra)(Class* klass) = nullptr;
-    void (*constructor)(Class* klass) = nullptr;
+  void (*members)(Class* klass) = nullptr;
+  void (*extra)(Class* klass) = nullptr;
+  void (*constructor)(Class* klass) = nullptr;
 };
 
 BuiltinBinding builtin_binding_for(const HostClassRecord* record);

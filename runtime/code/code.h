@@ -7,37 +7,37 @@
 #include "runtime/core/pod_array.h"
 
 struct Code : Class {
-    PodArray code;               // 16-bit instruction words
-    ValueArray identifiers;      // identifier values indexed by instructions and records
-    ValueArray values;           // constants (hides the class part's member values)
-    ValueArray once_values;      // one slot per once expression
-    ScriptValue source_name;
-    ScriptValue toplevel;
-    uint8_t redefine = 0;
-    ScriptValue extra;
-    PodArray functions;          // FunctionRecord; entry 0 is the top level
-    PodArray scopes;             // ScopeRecord; entry 1 is the file scope
-    PodArray classes;            // ClassRecord
-    PodArray handlers;           // HandlerRecord; entry 0 is all zero
-    PodArray lines;              // LineRecord, ascending positions
-    PodArray implicits;          // ImplicitRecord
-    PodArray return_classes;     // ReturnClass: computed returns a verified unit allows
+  PodArray code;           // 16-bit instruction words
+  ValueArray identifiers;  // identifier values indexed by instructions and records
+  ValueArray values;       // constants (hides the class part's member values)
+  ValueArray once_values;  // one slot per once expression
+  ScriptValue source_name;
+  ScriptValue toplevel;
+  uint8_t redefine = 0;
+  ScriptValue extra;
+  PodArray functions;       // FunctionRecord; entry 0 is the top level
+  PodArray scopes;          // ScopeRecord; entry 1 is the file scope
+  PodArray classes;         // ClassRecord
+  PodArray handlers;        // HandlerRecord; entry 0 is all zero
+  PodArray lines;           // LineRecord, ascending positions
+  PodArray implicits;       // ImplicitRecord
+  PodArray return_classes;  // ReturnClass: computed returns a verified unit allows
 
-    ValueArray& values_of_class() { return Frame::values; }
+  ValueArray& values_of_class() { return Frame::values; }
 
-    static const OpsTable ops;
-    static Code* of(const ScriptValue& value);  // null unless a Code
+  static const OpsTable ops;
+  static Code* of(const ScriptValue& value);  // null unless a Code
 
-    // Appends {current word count, line} unless the last record has this line
-    // or this position already.
-    bool add_line_record(uint16_t line);
-    int32_t last_line() const;
-    int32_t line_at(const uint16_t* pc) const;
-    bool contains(const uint16_t* pc) const;  // before the final word
-    void finish();
-    // The nearest known name (members, then every record's variables), for
-    // the suggestion in error texts; null when none is near.
-    ScriptValue closest_identifier(const ScriptValue& name) const;
+  // Appends {current word count, line} unless the last record has this line
+  // or this position already.
+  bool add_line_record(uint16_t line);
+  int32_t last_line() const;
+  int32_t line_at(const uint16_t* pc) const;
+  bool contains(const uint16_t* pc) const;  // before the final word
+  void finish();
+  // The nearest known name (members, then every record's variables), for
+  // the suggestion in error texts; null when none is near.
+  ScriptValue closest_identifier(const ScriptValue& name) const;
 };
 
 extern HostClassRecord class_record_Code;

@@ -14,16 +14,16 @@ struct Code;
 // position from a value computed at run time (a switch's case map): the
 // return may go to a target only when both carry the same class.
 struct ReturnClass {
-    uint32_t position;
-    uint32_t klass;  // RETURN_CLASS_OF_POP set: the pop_return at position, else a target
+  uint32_t position;
+  uint32_t klass;  // RETURN_CLASS_OF_POP set: the pop_return at position, else a target
 };
 constexpr uint32_t RETURN_CLASS_OF_POP = 0x80000000u;
 
 struct FlowResult {
-    // The frame size each instruction runs with; -1 where nothing reaches it.
-    std::vector<int32_t> frame_of;
-    // Sorted by position; empty when every pop_return is resolved statically.
-    std::vector<ReturnClass> return_classes;
+  // The frame size each instruction runs with; -1 where nothing reaches it.
+  std::vector<int32_t> frame_of;
+  // Sorted by position; empty when every pop_return is resolved statically.
+  std::vector<ReturnClass> return_classes;
 };
 
 // False when some path can unbalance the machine. `starts` marks the first

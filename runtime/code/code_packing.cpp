@@ -7,9 +7,9 @@
 
 namespace {
 struct VectorSink : lzss::ByteSink {
-    std::vector<uint8_t>& out;
-    explicit VectorSink(std::vector<uint8_t>& out) : out(out) {}
-    void put(const uint8_t* bytes, std::size_t count) override { out.insert(out.end(), bytes, bytes + count); }
+  std::vector<uint8_t>& out;
+  explicit VectorSink(std::vector<uint8_t>& out) : out(out) {}
+  void put(const uint8_t* bytes, std::size_t count) override { out.insert(out.end(), bytes, bytes + count); }
 };
 }  // namespace
 
@@ -17,15 +17,15 @@ struct VectorSink : lzss::ByteSink {
 // gives the same bytes however its input is split, so nothing is gained by
 // streaming, and the serialiser's failure is known before any output.
 std::vector<uint8_t> pack_code_unit(const ScriptValue& code) {
-    ScriptValue stream = new_memory_stream();
-    MemoryStream* memory = as_memory_stream(stream);
-    serialize_value(*memory, code);
-    std::vector<uint8_t> packed;
-    Interpreter* in = current_interpreter();
-    if (in && in->exception_pending()) return packed;
-    VectorSink sink(packed);
-    LzssEncoder encoder(sink);
-    encoder.write(memory->bytes(), static_cast<std::size_t>(memory->stream_size()));
-    encoder.finish();
-    return packed;
+  ScriptValue stream = new_memory_stream();
+  MemoryStream* memory = as_memory_stream(stream);
+  serialize_value(*memory, code);
+  std::vector<uint8_t> packed;
+  Interpreter* in = current_interpreter();
+  if (in && in->exception_pending()) return packed;
+  VectorSink sink(packed);
+  LzssEncoder encoder(sink);
+  encoder.write(memory->bytes(), static_cast<std::size_t>(memory->stream_size()));
+  encoder.finish();
+  return packed;
 }

@@ -41,5 +41,5 @@ void load_builtin_script(const void* bytes, uint32_t size);
 // The member lookup of AutoLoader objects (`lib`): the class lookup, then
 // the module named by the key under each load path.
 const ScriptValue* autoloader_find_member(ObjectHeader* object, const ScriptValue& primary,
-                                          const ScriptValue& secondary, bool inherited,
-                                          uint32_t* accessibility, bool* no_cache);
+                                          const ScriptValue& secondary, bool inherited, uint32_t* accessibility,
+                                          bool* no_cache);

@@ -7,11 +7,11 @@
 #include "runtime/core/value.h"
 
 struct CompilerHook {
-    // Compiles a whole source read through a source reader (an Executor);
-    // the Code, or null with a CompileError pending.
-    ScriptValue (*compile)(const ScriptValue& source_reader, const ScriptValue& name) = nullptr;
-    // Compiles one statement for evaluation; the Code, or null.
-    ScriptValue (*eval_compile)(const ScriptValue& source_reader) = nullptr;
+  // Compiles a whole source read through a source reader (an Executor);
+  // the Code, or null with a CompileError pending.
+  ScriptValue (*compile)(const ScriptValue& source_reader, const ScriptValue& name) = nullptr;
+  // Compiles one statement for evaluation; the Code, or null.
+  ScriptValue (*eval_compile)(const ScriptValue& source_reader) = nullptr;
 };
 
 // The installed entry points; both null until a compiler is installed.

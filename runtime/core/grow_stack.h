@@ -9,25 +9,25 @@
 
 template <class T>
 T& GrowStack<T>::push() {
-    if (size_ == capacity_) {
-        int32_t grown = grown_capacity(size_, capacity_, 1);
-        T* block = static_cast<T*>(runtime_alloc(std::size_t(grown) * sizeof(T)));
-        for (int32_t i = 0; i < capacity_; ++i) {
-            new (&block[i]) T(std::move(data_[i]));
-            data_[i].~T();
-        }
-        for (int32_t i = capacity_; i < grown; ++i) new (&block[i]) T();
-        if (data_) runtime_free(data_, std::size_t(capacity_) * sizeof(T));
-        data_ = block;
-        capacity_ = grown;
+  if (size_ == capacity_) {
+    int32_t grown = grown_capacity(size_, capacity_, 1);
+    T* block = static_cast<T*>(runtime_alloc(std::size_t(grown) * sizeof(T)));
+    for (int32_t i = 0; i < capacity_; ++i) {
+      new (&block[i]) T(std::move(data_[i]));
+      data_[i].~T();
     }
-    return data_[size_++];
+    for (int32_t i = capacity_; i < grown; ++i) new (&block[i]) T();
+    if (data_) runtime_free(data_, std::size_t(capacity_) * sizeof(T));
+    data_ = block;
+    capacity_ = grown;
+  }
+  return data_[size_++];
 }
 
 template <class T>
 void GrowStack<T>::free_storage() {
-    for (int32_t i = 0; i < capacity_; ++i) data_[i].~T();
-    if (data_) runtime_free(data_, std::size_t(capacity_) * sizeof(T));
-    data_ = nullptr;
-    size_ = capacity_ = 0;
+  for (int32_t i = 0; i < capacity_; ++i) data_[i].~T();
+  if (data_) runtime_free(data_, std::size_t(capacity_) * sizeof(T));
+  data_ = nullptr;
+  size_ = capacity_ = 0;
 }

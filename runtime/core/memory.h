@@ -17,11 +17,11 @@ void runtime_free_aligned(void* pointer, std::size_t size, std::size_t alignment
 // Typed helpers for native records kept in runtime memory.
 template <class T, class... Args>
 T* runtime_new(Args&&... args) {
-    return new (runtime_alloc(sizeof(T))) T(static_cast<Args&&>(args)...);
+  return new (runtime_alloc(sizeof(T))) T(static_cast<Args&&>(args)...);
 }
 template <class T>
 void runtime_delete(T* object) {
-    if (!object) return;
-    object->~T();
-    runtime_free(object, sizeof(T));
+  if (!object) return;
+  object->~T();
+  runtime_free(object, sizeof(T));
 }

@@ -11,19 +11,19 @@
 struct PoolChunk;
 
 struct PoolPage {
-    void* first_free;
-    PoolPage* next;
-    PoolPage* previous;
-    PoolChunk* chunk;
-    uint32_t free_count;
-    uint32_t reserved;
+  void* first_free;
+  PoolPage* next;
+  PoolPage* previous;
+  PoolChunk* chunk;
+  uint32_t free_count;
+  uint32_t reserved;
 };
 
 struct PoolChunk {
-    PoolPage* first_free;
-    PoolChunk* next;
-    PoolChunk* previous;
-    uint32_t free_count;
+  PoolPage* first_free;
+  PoolChunk* next;
+  PoolChunk* previous;
+  uint32_t free_count;
 };
 
 constexpr std::size_t POOL_PAGE_BYTES = 512;
@@ -38,70 +38,70 @@ constexpr std::size_t POOL_LIMIT = POOL_UNIT * POOL_CLASSES - POOL_UNIT + 1;  //
 inline std::size_t pool_class_of(std::size_t size) { return (size + POOL_UNIT - 1) / POOL_UNIT; }
 
 class PoolChunkAllocator {
-public:
-    PoolPage* take_page();
-    void give_back(PoolPage* page);
-    std::size_t chunk_count() const;
+ public:
+  PoolPage* take_page();
+  void give_back(PoolPage* page);
+  std::size_t chunk_count() const;
 
-private:
-    PoolChunk* with_free_ = nullptr;
-    PoolChunk* full_ = nullptr;
+ private:
+  PoolChunk* with_free_ = nullptr;
+  PoolChunk* full_ = nullptr;
 };
 
 inline PoolPage* page_of(void* slot) {
-    return reinterpret_cast<PoolPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(POOL_PAGE_BYTES - 1));
+  return reinterpret_cast<PoolPage*>(reinterpret_cast<uintptr_t>(slot) & ~uintptr_t(POOL_PAGE_BYTES - 1));
 }
 
 class SmallObjectPool {
-public:
-    void init(uint32_t size_class, PoolChunkAllocator* chunks);
-    // The common cases inline: any page with a free slot, and any free that
-    // does not empty its page. Full pages are on no list: a block made and
-    // dropped over and over on a nearly full page moves it off and back on
-    // the list's front, never through the slow paths.
-    void* allocate() {
-        PoolPage* page = with_free_;
-        if (!page) [[unlikely]]
-            return allocate_slow();
-        return take_slot(page);
+ public:
+  void init(uint32_t size_class, PoolChunkAllocator* chunks);
+  // The common cases inline: any page with a free slot, and any free that
+  // does not empty its page. Full pages are on no list: a block made and
+  // dropped over and over on a nearly full page moves it off and back on
+  // the list's front, never through the slow paths.
+  void* allocate() {
+    PoolPage* page = with_free_;
+    if (!page) [[unlikely]]
+      return allocate_slow();
+    return take_slot(page);
+  }
+  void free(void* slot) {
+    PoolPage* page = page_of(slot);
+    if (page->free_count + 1 == slots_per_page_) [[unlikely]]
+      return free_slow(slot, page);
+    *static_cast<void**>(slot) = page->first_free;
+    page->first_free = slot;
+    if (page->free_count++ == 0) {
+      page->previous = nullptr;
+      page->next = with_free_;
+      if (with_free_) with_free_->previous = page;
+      with_free_ = page;
     }
-    void free(void* slot) {
-        PoolPage* page = page_of(slot);
-        if (page->free_count + 1 == slots_per_page_) [[unlikely]]
-            return free_slow(slot, page);
-        *static_cast<void**>(slot) = page->first_free;
-        page->first_free = slot;
-        if (page->free_count++ == 0) {
-            page->previous = nullptr;
-            page->next = with_free_;
-            if (with_free_) with_free_->previous = page;
-            with_free_ = page;
-        }
-    }
-    // Gives the empty page kept aside back to its chunk (at shutdown and
-    // when memory runs short).
-    void release_spare();
-    bool has_spare() const { return spare_ != nullptr; }
-    uint32_t slots_per_page() const { return slots_per_page_; }
+  }
+  // Gives the empty page kept aside back to its chunk (at shutdown and
+  // when memory runs short).
+  void release_spare();
+  bool has_spare() const { return spare_ != nullptr; }
+  uint32_t slots_per_page() const { return slots_per_page_; }
 
-private:
-    // From the page at the front of the list; a page it fills leaves it.
-    void* take_slot(PoolPage* page) {
-        void* slot = page->first_free;
-        page->first_free = *static_cast<void**>(slot);
-        if (--page->free_count == 0) {
-            with_free_ = page->next;
-            if (with_free_) with_free_->previous = nullptr;
-        }
-        return slot;
+ private:
+  // From the page at the front of the list; a page it fills leaves it.
+  void* take_slot(PoolPage* page) {
+    void* slot = page->first_free;
+    page->first_free = *static_cast<void**>(slot);
+    if (--page->free_count == 0) {
+      with_free_ = page->next;
+      if (with_free_) with_free_->previous = nullptr;
     }
-    void* allocate_slow();
-    void free_slow(void* slot, PoolPage* page);
-    void format_page(PoolPage* page);
+    return slot;
+  }
+  void* allocate_slow();
+  void free_slow(void* slot, PoolPage* page);
+  void format_page(PoolPage* page);
 
-    PoolPage* with_free_ = nullptr;
-    PoolPage* spare_ = nullptr;  // empty, still formatted, on no list
-    uint32_t slot_units_ = 0;
-    uint32_t slots_per_page_ = 0;
-    PoolChunkAllocator* chunks_ = nullptr;
+  PoolPage* with_free_ = nullptr;
+  PoolPage* spare_ = nullptr;  // empty, still formatted, on no list
+  uint32_t slot_units_ = 0;
+  uint32_t slots_per_page_ = 0;
+  PoolChunkAllocator* chunks_ = nullptr;
 };

@@ -17,18 +17,18 @@ class FilesystemLib;
 }  // namespace xylo
 
 struct Runtime {
-    DefaultAllocatorLib* allocator = nullptr;
-    xylo::ChCodeLib* ch_code = nullptr;
-    xylo::ThreadLib* thread = nullptr;
-    xylo::StdStreamLib* std_stream = nullptr;
-    xylo::FilesystemLib* filesystem = nullptr;
+  DefaultAllocatorLib* allocator = nullptr;
+  xylo::ChCodeLib* ch_code = nullptr;
+  xylo::ThreadLib* thread = nullptr;
+  xylo::StdStreamLib* std_stream = nullptr;
+  xylo::FilesystemLib* filesystem = nullptr;
 
-    InternTable interns;
-    ObjectTable objects;
-    uint8_t stress = 0;
-    uint8_t out_of_memory = 0;
-    PoolChunkAllocator chunks;
-    SmallObjectPool pools[POOL_CLASSES];
+  InternTable interns;
+  ObjectTable objects;
+  uint8_t stress = 0;
+  uint8_t out_of_memory = 0;
+  PoolChunkAllocator chunks;
+  SmallObjectPool pools[POOL_CLASSES];
 };
 
 extern Runtime* g_runtime;

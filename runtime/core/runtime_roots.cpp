@@ -12,11 +12,11 @@ RuntimeRoots* runtime_roots_or_null() { return roots; }
 // The roots live in runtime memory like the rest of the block, so closing
 // the memory side can never find them still allocated.
 RuntimeRoots& open_runtime_roots() {
-    roots = runtime_new<RuntimeRoots>();
-    return *roots;
+  roots = runtime_new<RuntimeRoots>();
+  return *roots;
 }
 
 void close_runtime_roots() {
-    runtime_delete(roots);
-    roots = nullptr;
+  runtime_delete(roots);
+  roots = nullptr;
 }

@@ -14,21 +14,21 @@ class ThreadLib;
 // The global mutex of the thread that started the runtime: taken at start-up
 // and held for the whole run.
 struct ThreadSpace {
-    uint32_t state = 0;
-    ScriptValue mutex;
-    bool held = false;
-    xylo::ThreadLib* thread_lib = nullptr;
+  uint32_t state = 0;
+  ScriptValue mutex;
+  bool held = false;
+  xylo::ThreadLib* thread_lib = nullptr;
 };
 
 struct RuntimeRoots {
-    ThreadSpace thread_space;
-    ScriptValue builtin;
-    ScriptValue global;
-    ScriptValue lib;
-    ScriptValue text_map;
-    ScriptValue stdin_stream;
-    ScriptValue stdout_stream;
-    ScriptValue stderr_stream;
+  ThreadSpace thread_space;
+  ScriptValue builtin;
+  ScriptValue global;
+  ScriptValue lib;
+  ScriptValue text_map;
+  ScriptValue stdin_stream;
+  ScriptValue stdout_stream;
+  ScriptValue stderr_stream;
 };
 
 RuntimeRoots& runtime_roots();

@@ -8,15 +8,15 @@
 #include "runtime/host/thread_lib.h"
 
 struct PlatformSetting {
-    // Starts with the built-in defaults: a host with one thread, no files,
-    // no standard streams and UTF-8 style character lengths.
-    PlatformSetting();
+  // Starts with the built-in defaults: a host with one thread, no files,
+  // no standard streams and UTF-8 style character lengths.
+  PlatformSetting();
 
-    DefaultAllocatorLib* allocator_lib;
-    xylo::ChCodeLib* ch_code_lib;
-    xylo::ThreadLib* thread_lib;
-    xylo::StdStreamLib* std_stream_lib;
-    xylo::FilesystemLib* filesystem_lib;
+  DefaultAllocatorLib* allocator_lib;
+  xylo::ChCodeLib* ch_code_lib;
+  xylo::ThreadLib* thread_lib;
+  xylo::StdStreamLib* std_stream_lib;
+  xylo::FilesystemLib* filesystem_lib;
 };
 
 // The built-in default objects. They hold no state and exist for the whole

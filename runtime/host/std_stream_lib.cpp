@@ -16,15 +16,15 @@ void StdStreamLib::close_stderr(Handle) {}
 std::size_t StdStreamLib::write_stderr(Handle, const void*, std::size_t) { return 0; }
 
 std::size_t CStdioStdStreamLib::read_stdin(Handle, void* buffer, std::size_t size) {
-    return std::fread(buffer, 1, size, stdin);
+  return std::fread(buffer, 1, size, stdin);
 }
 
 std::size_t CStdioStdStreamLib::write_stdout(Handle, const void* buffer, std::size_t size) {
-    return std::fwrite(buffer, 1, size, stdout);
+  return std::fwrite(buffer, 1, size, stdout);
 }
 
 std::size_t CStdioStdStreamLib::write_stderr(Handle, const void* buffer, std::size_t size) {
-    return std::fwrite(buffer, 1, size, stderr);
+  return std::fwrite(buffer, 1, size, stderr);
 }
 
 }  // namespace xylo

@@ -13,36 +13,36 @@ xylo::FilesystemLib& files() { return *runtime().filesystem; }
 }  // namespace
 
 ScriptValue filesystem_open(const ScriptValue& path, const ScriptValue& mode) {
-    StringBytes path_bytes(path);
-    StringBytes mode_bytes(mode);
-    return new_file_stream(path_bytes.data(), mode_bytes.view());
+  StringBytes path_bytes(path);
+  StringBytes mode_bytes(mode);
+  return new_file_stream(path_bytes.data(), mode_bytes.view());
 }
 
 ScriptValue filesystem_entries(const ScriptValue& path) {
-    StringBytes path_bytes(path);
-    return make_native_object<DirectoryEntries>(entries_ops, class_record_Entries, path_bytes.data());
+  StringBytes path_bytes(path);
+  return make_native_object<DirectoryEntries>(entries_ops, class_record_Entries, path_bytes.data());
 }
 
 bool filesystem_is_directory(const ScriptValue& path) {
-    StringBytes path_bytes(path);
-    return files().is_directory_path(path_bytes.data());
+  StringBytes path_bytes(path);
+  return files().is_directory_path(path_bytes.data());
 }
 
 DirectoryEntries::DirectoryEntries(const char* path) : directory_(files().open_directory(path)) {}
 
 IterationResults DirectoryEntries::block_next() {
-    const char* name = directory_ ? files().next_directory_entry(directory_) : nullptr;
-    if (!name) return IterationResults(null_value, null_value);
-    return IterationResults(value(), ScriptString::make(name));
+  const char* name = directory_ ? files().next_directory_entry(directory_) : nullptr;
+  if (!name) return IterationResults(null_value, null_value);
+  return IterationResults(value(), ScriptString::make(name));
 }
 
 void DirectoryEntries::block_break() {
-    if (directory_) files().stop_directory(directory_);
+  if (directory_) files().stop_directory(directory_);
 }
 
 void DirectoryEntries::release_resources() {
-    if (!directory_) return;
-    files().stop_directory(directory_);
-    files().close_directory(directory_);
-    directory_ = nullptr;
+  if (!directory_) return;
+  files().stop_directory(directory_);
+  files().close_directory(directory_);
+  directory_ = nullptr;
 }

@@ -17,14 +17,14 @@ bool filesystem_is_directory(const ScriptValue& path);
 
 // The iterator behind `entries`.
 class DirectoryEntries : public NativeObject {
-public:
-    explicit DirectoryEntries(const char* path);
-    // (the iterator, the next name), or (null, null) at the end.
-    IterationResults block_next();
-    // Ends the listing early.
-    void block_break();
-    void release_resources() override;
+ public:
+  explicit DirectoryEntries(const char* path);
+  // (the iterator, the next name), or (null, null) at the end.
+  IterationResults block_next();
+  // Ends the listing early.
+  void block_break();
+  void release_resources() override;
 
-private:
-    xylo::FilesystemLib::Directory directory_;
+ private:
+  xylo::FilesystemLib::Directory directory_;
 };

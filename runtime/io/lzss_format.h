@@ -17,21 +17,21 @@ constexpr int START_POSITION = WINDOW_SIZE - MAX_MATCH;
 
 // Where compressed groups go (one call per finished group).
 class ByteSink {
-public:
-    virtual void put(const uint8_t* bytes, std::size_t count) = 0;
+ public:
+  virtual void put(const uint8_t* bytes, std::size_t count) = 0;
 
-protected:
-    ~ByteSink() = default;
+ protected:
+  ~ByteSink() = default;
 };
 
 // Where compressed bytes come from. Returns the number of bytes given; 0 means
 // the compressed data has ended.
 class ByteSource {
-public:
-    virtual std::size_t take(uint8_t* bytes, std::size_t count) = 0;
+ public:
+  virtual std::size_t take(uint8_t* bytes, std::size_t count) = 0;
 
-protected:
-    ~ByteSource() = default;
+ protected:
+  ~ByteSource() = default;
 };
 
 }  // namespace lzss

@@ -10,35 +10,35 @@ extern HostClassRecord class_record_CompressEncoder;
 extern HostClassRecord class_record_CompressDecoder;
 
 class CompressEncoder : public Stream {
-public:
-    explicit CompressEncoder(const ScriptValue& inner);
-    // Returns n; 0 once closed.
-    std::size_t write(const void* bytes, std::size_t n) override;
-    // Writes out everything pending, then lets go of the inner stream.
-    void close() override;
-    // Without close, pending items are lost.
-    void release_resources() override;
-    void visit_values(int delta) override;
+ public:
+  explicit CompressEncoder(const ScriptValue& inner);
+  // Returns n; 0 once closed.
+  std::size_t write(const void* bytes, std::size_t n) override;
+  // Writes out everything pending, then lets go of the inner stream.
+  void close() override;
+  // Without close, pending items are lost.
+  void release_resources() override;
+  void visit_values(int delta) override;
 
-private:
-    struct State;
-    State* state_;
+ private:
+  struct State;
+  State* state_;
 };
 
 class CompressDecoder : public Stream {
-public:
-    explicit CompressDecoder(const ScriptValue& inner);
-    // Fewer than n bytes only at the end of the compressed data.
-    std::size_t read(void* bytes, std::size_t n) override;
-    void close() override { release_resources(); }
-    // True once every byte of the compressed data has been read.
-    bool eos() override;
-    void release_resources() override;
-    void visit_values(int delta) override;
+ public:
+  explicit CompressDecoder(const ScriptValue& inner);
+  // Fewer than n bytes only at the end of the compressed data.
+  std::size_t read(void* bytes, std::size_t n) override;
+  void close() override { release_resources(); }
+  // True once every byte of the compressed data has been read.
+  bool eos() override;
+  void release_resources() override;
+  void visit_values(int delta) override;
 
-private:
-    struct State;
-    State* state_;
+ private:
+  struct State;
+  State* state_;
 };
 
 ScriptValue new_compress_encoder(const ScriptValue& inner);

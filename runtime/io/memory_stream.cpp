@@ -17,88 +17,88 @@ constexpr std::size_t POUR_PIECE = 65536;
 // A write before the start has nowhere to go; one past the largest buffer
 // writes nothing rather than attempting the allocation.
 std::size_t MemoryStream::write(const void* bytes, std::size_t n) {
-    if (position_ < 0) return 0;
-    uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), n);
-    if (!target) return 0;
-    if (n) std::memcpy(target, bytes, n);
-    buffer_.commit(static_cast<uint64_t>(position_) + n);
-    position_ += static_cast<int64_t>(n);
-    sync();
-    return n;
+  if (position_ < 0) return 0;
+  uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), n);
+  if (!target) return 0;
+  if (n) std::memcpy(target, bytes, n);
+  buffer_.commit(static_cast<uint64_t>(position_) + n);
+  position_ += static_cast<int64_t>(n);
+  sync();
+  return n;
 }
 
 std::size_t MemoryStream::pour(Stream& source, int64_t n) {
-    if (&source == this) return Stream::pour(source, n);
-    if (n <= 0 || position_ < 0) return 0;
-    std::size_t total = 0;
-    auto remaining = static_cast<uint64_t>(n);
-    do {
-        std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(remaining, POUR_PIECE));
-        uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), want);
-        if (!target) break;
-        std::size_t got = source.read_some(target, want);
-        buffer_.commit(static_cast<uint64_t>(position_) + got);
-        position_ += static_cast<int64_t>(got);
-        total += got;
-        remaining -= got;
-        if (got < want) break;
-    } while (remaining > 0);
-    sync();
-    return total;
+  if (&source == this) return Stream::pour(source, n);
+  if (n <= 0 || position_ < 0) return 0;
+  std::size_t total = 0;
+  auto remaining = static_cast<uint64_t>(n);
+  do {
+    std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(remaining, POUR_PIECE));
+    uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), want);
+    if (!target) break;
+    std::size_t got = source.read_some(target, want);
+    buffer_.commit(static_cast<uint64_t>(position_) + got);
+    position_ += static_cast<int64_t>(got);
+    total += got;
+    remaining -= got;
+    if (got < want) break;
+  } while (remaining > 0);
+  sync();
+  return total;
 }
 
 std::size_t MemoryStream::pour_all(Stream& source) {
-    if (&source == this) return Stream::pour_all(source);
-    if (position_ < 0) return 0;
-    std::size_t total = 0;
-    for (;;) {
-        uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), POUR_BLOCK);
-        if (!target) break;
-        std::size_t got = source.read_some(target, POUR_BLOCK);
-        buffer_.commit(static_cast<uint64_t>(position_) + got);
-        position_ += static_cast<int64_t>(got);
-        total += got;
-        if (got < POUR_BLOCK) break;
-    }
-    sync();
-    return total;
+  if (&source == this) return Stream::pour_all(source);
+  if (position_ < 0) return 0;
+  std::size_t total = 0;
+  for (;;) {
+    uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), POUR_BLOCK);
+    if (!target) break;
+    std::size_t got = source.read_some(target, POUR_BLOCK);
+    buffer_.commit(static_cast<uint64_t>(position_) + got);
+    position_ += static_cast<int64_t>(got);
+    total += got;
+    if (got < POUR_BLOCK) break;
+  }
+  sync();
+  return total;
 }
 
 ScriptValue MemoryStream::to_s() {
-    text_ = ScriptString::make(reinterpret_cast<const char*>(buffer_.data()), buffer_.size());
-    return text_;
+  text_ = ScriptString::make(reinterpret_cast<const char*>(buffer_.data()), buffer_.size());
+  return text_;
 }
 
 bool MemoryStream::resize(int64_t size) {
-    if (size < 0 || !buffer_.resize(static_cast<uint64_t>(size))) {
-        raise_error("RuntimeError", "XRE1020");
-        return false;
-    }
-    sync();
-    return true;
+  if (size < 0 || !buffer_.resize(static_cast<uint64_t>(size))) {
+    raise_error("RuntimeError", "XRE1020");
+    return false;
+  }
+  sync();
+  return true;
 }
 
 void MemoryStream::clear() {
-    position_ = 0;
-    buffer_.clear();
-    sync();
+  position_ = 0;
+  buffer_.clear();
+  sync();
 }
 
 void MemoryStream::release_resources() {
-    buffer_.release();
-    text_.reset();
-    sync();
+  buffer_.release();
+  text_.reset();
+  sync();
 }
 
 void MemoryStream::visit_values(int delta) {
-    Stream::visit_values(delta);
-    gc_visit_value(delta, text_);
+  Stream::visit_values(delta);
+  gc_visit_value(delta, text_);
 }
 
 ScriptValue new_memory_stream() {
-    return make_native_object<MemoryStream>(memory_stream_ops, class_record_MemoryStream);
+  return make_native_object<MemoryStream>(memory_stream_ops, class_record_MemoryStream);
 }
 
 MemoryStream* as_memory_stream(const ScriptValue& value) {
-    return dynamic_cast<MemoryStream*>(as_native_object(value));
+  return dynamic_cast<MemoryStream*>(as_native_object(value));
 }

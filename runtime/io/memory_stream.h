@@ -9,35 +9,35 @@
 extern HostClassRecord class_record_MemoryStream;
 
 class MemoryStream : public PointerStream {
-public:
-    MemoryStream() : PointerStream(nullptr, 0) {}
+ public:
+  MemoryStream() : PointerStream(nullptr, 0) {}
 
-    std::size_t write(const void* bytes, std::size_t n) override;
-    // Both read straight into the buffer, except from the stream itself,
-    // which copies through a temporary block.
-    std::size_t pour(Stream& source, int64_t n) override;
-    std::size_t pour_all(Stream& source) override;
+  std::size_t write(const void* bytes, std::size_t n) override;
+  // Both read straight into the buffer, except from the stream itself,
+  // which copies through a temporary block.
+  std::size_t pour(Stream& source, int64_t n) override;
+  std::size_t pour_all(Stream& source) override;
 
-    // The whole buffer as a String, kept until the next call.
-    ScriptValue to_s();
-    // Sets the size; added bytes are zero. A negative or huge size raises
-    // "XRE1020" and changes nothing.
-    bool resize(int64_t size);
-    // Back to the start with nothing in it; the buffer is kept.
-    void clear();
-    uint32_t capacity() const { return buffer_.capacity(); }
+  // The whole buffer as a String, kept until the next call.
+  ScriptValue to_s();
+  // Sets the size; added bytes are zero. A negative or huge size raises
+  // "XRE1020" and changes nothing.
+  bool resize(int64_t size);
+  // Back to the start with nothing in it; the buffer is kept.
+  void clear();
+  uint32_t capacity() const { return buffer_.capacity(); }
 
-    void release_resources() override;
-    void visit_values(int delta) override;
+  void release_resources() override;
+  void visit_values(int delta) override;
 
-private:
-    void sync() {
-        data_ = buffer_.data();
-        size_ = buffer_.size();
-    }
+ private:
+  void sync() {
+    data_ = buffer_.data();
+    size_ = buffer_.size();
+  }
 
-    ByteBuffer buffer_;
-    ScriptValue text_;
+  ByteBuffer buffer_;
+  ScriptValue text_;
 };
 
 // A value holding a new empty MemoryStream.

@@ -20,32 +20,32 @@ std::size_t StdinStream::read(void* bytes, std::size_t n) { return n ? std_lib()
 // Closing happens once, when the object goes; the handle may be null (a
 // library without standard streams gives none) and is closed all the same.
 void StdinStream::release_resources() {
-    if (closed_) return;
-    std_lib().close_stdin(handle_);
-    closed_ = true;
+  if (closed_) return;
+  std_lib().close_stdin(handle_);
+  closed_ = true;
 }
 
 StdOutputStream::StdOutputStream(Which which)
     : which_(which), handle_(which == OUTPUT ? std_lib().open_stdout() : std_lib().open_stderr()) {}
 
 std::size_t StdOutputStream::write(const void* bytes, std::size_t n) {
-    if (n == 0) return 0;
-    return which_ == OUTPUT ? std_lib().write_stdout(handle_, bytes, n) : std_lib().write_stderr(handle_, bytes, n);
+  if (n == 0) return 0;
+  return which_ == OUTPUT ? std_lib().write_stdout(handle_, bytes, n) : std_lib().write_stderr(handle_, bytes, n);
 }
 
 void StdOutputStream::release_resources() {
-    if (closed_) return;
-    if (which_ == OUTPUT)
-        std_lib().close_stdout(handle_);
-    else
-        std_lib().close_stderr(handle_);
-    closed_ = true;
+  if (closed_) return;
+  if (which_ == OUTPUT)
+    std_lib().close_stdout(handle_);
+  else
+    std_lib().close_stderr(handle_);
+  closed_ = true;
 }
 
 ScriptValue new_stdin_stream() { return make_native_object<StdinStream>(stdin_ops, class_record_StdinStream); }
 ScriptValue new_stdout_stream() {
-    return make_native_object<StdOutputStream>(stdout_ops, class_record_StdoutStream, StdOutputStream::OUTPUT);
+  return make_native_object<StdOutputStream>(stdout_ops, class_record_StdoutStream, StdOutputStream::OUTPUT);
 }
 ScriptValue new_stderr_stream() {
-    return make_native_object<StdOutputStream>(stderr_ops, class_record_StderrStream, StdOutputStream::ERROR);
+  return make_native_object<StdOutputStream>(stderr_ops, class_record_StderrStream, StdOutputStream::ERROR);
 }

@@ -10,29 +10,29 @@ extern HostClassRecord class_record_StdoutStream;
 extern HostClassRecord class_record_StderrStream;
 
 class StdinStream : public Stream {
-public:
-    StdinStream();
-    std::size_t read(void* bytes, std::size_t n) override;
-    void release_resources() override;
+ public:
+  StdinStream();
+  std::size_t read(void* bytes, std::size_t n) override;
+  void release_resources() override;
 
-private:
-    xylo::StdStreamLib::Handle handle_;
-    bool closed_ = false;
+ private:
+  xylo::StdStreamLib::Handle handle_;
+  bool closed_ = false;
 };
 
 // Standard output and standard error differ only in the library operations
 // they use.
 class StdOutputStream : public Stream {
-public:
-    enum Which { OUTPUT, ERROR };
-    explicit StdOutputStream(Which which);
-    std::size_t write(const void* bytes, std::size_t n) override;
-    void release_resources() override;
+ public:
+  enum Which { OUTPUT, ERROR };
+  explicit StdOutputStream(Which which);
+  std::size_t write(const void* bytes, std::size_t n) override;
+  void release_resources() override;
 
-private:
-    Which which_;
-    xylo::StdStreamLib::Handle handle_;
-    bool closed_ = false;
+ private:
+  Which which_;
+  xylo::StdStreamLib::Handle handle_;
+  bool closed_ = false;
 };
 
 // Each opens its handle; the runtime makes one of each at start-up.

@@ -11,9 +11,9 @@
 using StreamMemberFunction = ScriptValue (*)(Stream& self, const ScriptValue* args);
 
 struct StreamMember {
-    const char* name;
-    int argument_count;
-    StreamMemberFunction function;
+  const char* name;
+  int argument_count;
+  StreamMemberFunction function;
 };
 
 // Members of every stream class (`Stream`).

@@ -6,19 +6,19 @@
 extern HostClassRecord class_record_StringStream;
 
 class StringStream : public PointerStream {
-public:
-    // Null, undefined and false read as the empty string.
-    explicit StringStream(const ScriptValue& text);
+ public:
+  // Null, undefined and false read as the empty string.
+  explicit StringStream(const ScriptValue& text);
 
-    const ScriptValue& to_s() const { return text_; }
+  const ScriptValue& to_s() const { return text_; }
 
-    void release_resources() override;
-    void visit_values(int delta) override;
+  void release_resources() override;
+  void visit_values(int delta) override;
 
-private:
-    // A small string keeps its bytes in the value itself, so the stream's
-    // block points into this member, which never moves.
-    ScriptValue text_;
+ private:
+  // A small string keeps its bytes in the value itself, so the stream's
+  // block points into this member, which never moves.
+  ScriptValue text_;
 };
 
 ScriptValue new_string_stream(const ScriptValue& text);

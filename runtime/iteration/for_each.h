@@ -22,35 +22,35 @@ void call_block_break(const ScriptValue& iterator);
 
 // One loop value per step; arrays and array iterators on the fast path.
 struct ForEach1 {
-    ScriptValue target;
-    ScriptValue value;
-    ScriptValue fast;  // an ArrayIter, or null
+  ScriptValue target;
+  ScriptValue value;
+  ScriptValue fast;  // an ArrayIter, or null
 
-    void start(const ScriptValue& iterable, bool& ok);
-    void start_array(const ScriptValue& array, bool& ok);
-    bool next(bool first);
-    void finish();
+  void start(const ScriptValue& iterable, bool& ok);
+  void start_array(const ScriptValue& array, bool& ok);
+  bool next(bool first);
+  void finish();
 };
 
 // Two loop values (key and value); maps and map iterators on the fast path.
 struct ForEach2 {
-    ScriptValue target;
-    ScriptValue key;
-    ScriptValue value;
-    ScriptValue fast;  // a MapIter, or null
+  ScriptValue target;
+  ScriptValue key;
+  ScriptValue value;
+  ScriptValue fast;  // a MapIter, or null
 
-    void start(const ScriptValue& iterable, bool& ok);
-    void start_map(const ScriptValue& map, bool& ok);
-    bool next(bool first);
-    void finish();
+  void start(const ScriptValue& iterable, bool& ok);
+  void start_map(const ScriptValue& map, bool& ok);
+  bool next(bool first);
+  void finish();
 };
 
 // Three loop values, always through the messages.
 struct ForEach3 {
-    ScriptValue target;
-    ScriptValue values[3];
+  ScriptValue target;
+  ScriptValue values[3];
 
-    void start(const ScriptValue& iterable, bool& ok);
-    bool next(bool first);
-    void finish();
+  void start(const ScriptValue& iterable, bool& ok);
+  bool next(bool first);
+  void finish();
 };

@@ -6,9 +6,9 @@
 #include "runtime/core/script_object.h"
 
 struct IterableForwarder : ScriptObject {
-    ScriptValue name;
+  ScriptValue name;
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 };
 
 ScriptValue new_iterable_forwarder(const ScriptValue& name);

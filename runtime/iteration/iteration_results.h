@@ -5,14 +5,13 @@
 #include "runtime/core/value.h"
 
 struct IterationResults {
-    ScriptValue values[3];
-    int count = 0;
+  ScriptValue values[3];
+  int count = 0;
 
-    IterationResults() = default;
-    IterationResults(const ScriptValue& a, const ScriptValue& b) : values{a, b, null_value}, count(2) {}
-    IterationResults(const ScriptValue& a, const ScriptValue& b, const ScriptValue& c)
-        : values{a, b, c}, count(3) {}
+  IterationResults() = default;
+  IterationResults(const ScriptValue& a, const ScriptValue& b) : values{a, b, null_value}, count(2) {}
+  IterationResults(const ScriptValue& a, const ScriptValue& b, const ScriptValue& c) : values{a, b, c}, count(3) {}
 
-    const ScriptValue& iterator() const { return values[0]; }
-    const ScriptValue& operator[](int i) const { return values[i]; }
+  const ScriptValue& iterator() const { return values[0]; }
+  const ScriptValue& operator[](int i) const { return values[i]; }
 };

@@ -10,21 +10,21 @@
 
 // Kind bits: bit 0 the right end is open (excluded), bit 1 the left end.
 enum RangeKind : int32_t {
-    RANGE_CLOSED = 0,
-    RANGE_LEFT_CLOSED_RIGHT_OPEN = 1,
-    RANGE_LEFT_OPEN_RIGHT_CLOSED = 2,
-    RANGE_OPEN = 3,
+  RANGE_CLOSED = 0,
+  RANGE_LEFT_CLOSED_RIGHT_OPEN = 1,
+  RANGE_LEFT_OPEN_RIGHT_CLOSED = 2,
+  RANGE_OPEN = 3,
 };
 
 struct RangeObject : ScriptObject {
-    ScriptValue left;
-    ScriptValue right;
-    int32_t kind = RANGE_CLOSED;
+  ScriptValue left;
+  ScriptValue right;
+  int32_t kind = RANGE_CLOSED;
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 
-    bool left_open() const { return kind & RANGE_LEFT_OPEN_RIGHT_CLOSED; }
-    bool right_open() const { return kind & RANGE_LEFT_CLOSED_RIGHT_OPEN; }
+  bool left_open() const { return kind & RANGE_LEFT_OPEN_RIGHT_CLOSED; }
+  bool right_open() const { return kind & RANGE_LEFT_CLOSED_RIGHT_OPEN; }
 };
 
 // The range object in a value of any of the four range classes, or null.

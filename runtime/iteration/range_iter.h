@@ -8,24 +8,24 @@
 #include "runtime/core/script_object.h"
 
 struct IntRangeIter : ScriptObject {
-    // 64 bits: a range ending at the largest Int has its end one past it.
-    int64_t current = 0;
-    int64_t end = 0;  // exclusive
+  // 64 bits: a range ending at the largest Int has its end one past it.
+  int64_t current = 0;
+  int64_t end = 0;  // exclusive
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 
-    // (this iterator, current) and current moves on; (null, null) at the end.
-    IterationResults block_next();
+  // (this iterator, current) and current moves on; (null, null) at the end.
+  IterationResults block_next();
 };
 
 struct ChRangeIter : ScriptObject {
-    ScriptValue current;
-    ScriptValue end;  // inclusive
-    bool finished = false;
+  ScriptValue current;
+  ScriptValue end;  // inclusive
+  bool finished = false;
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 
-    IterationResults block_next();
+  IterationResults block_next();
 };
 
 IntRangeIter* int_range_iter_of(const ScriptValue& value);

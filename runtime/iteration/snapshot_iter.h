@@ -7,9 +7,9 @@
 #include "runtime/core/script_object.h"
 
 struct SnapshotIter : ScriptObject {
-    ScriptValue items;  // an Array, `width` values per step
-    int32_t width = 1;
-    int32_t position = 0;
+  ScriptValue items;  // an Array, `width` values per step
+  int32_t width = 1;
+  int32_t position = 0;
 };
 
 // A new iterator of the class registered for `record`, one of MembersIter,

@@ -7,15 +7,15 @@
 #include "runtime/core/script_object.h"
 
 struct ZipIter : ScriptObject {
-    ScriptValue iterators;  // an Array
+  ScriptValue iterators;  // an Array
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 
-    // One step with block_first (first) or block_next sent to every held
-    // value: (this, the Values) or (null, null) once any of them has ended.
-    IterationResults step(bool first);
-    // block_break to every held iterator that has it.
-    void block_break();
+  // One step with block_first (first) or block_next sent to every held
+  // value: (this, the Values) or (null, null) once any of them has ended.
+  IterationResults step(bool first);
+  // block_break to every held iterator that has it.
+  void block_break();
 };
 
 ZipIter* zip_iter_of(const ScriptValue& value);

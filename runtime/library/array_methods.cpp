@@ -20,63 +20,63 @@ ScriptValue size(const ScriptValue& self) { return ScriptValue::from_int(array(s
 ScriptValue empty(const ScriptValue& self) { return ScriptValue::from_bool(array(self).length() == 0); }
 
 ScriptValue resize(const ScriptValue& self, const ScriptValue& n) {
-    array(self).resize(n.as_int());
-    return undefined_value;
+  array(self).resize(n.as_int());
+  return undefined_value;
 }
 
 ScriptValue upsize(const ScriptValue& self, const ScriptValue& n) {
-    array(self).upsize(n.as_int());
-    return undefined_value;
+  array(self).upsize(n.as_int());
+  return undefined_value;
 }
 
 ScriptValue downsize(const ScriptValue& self, const ScriptValue& n) {
-    array(self).downsize(n.as_int());
-    return undefined_value;
+  array(self).downsize(n.as_int());
+  return undefined_value;
 }
 
 ScriptValue slice(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n) {
-    return array(self).slice(i.as_int(), n.as_int());
+  return array(self).slice(i.as_int(), n.as_int());
 }
 
 ScriptValue splice(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n) {
-    return array(self).splice(i.as_int(), n.as_int());
+  return array(self).splice(i.as_int(), n.as_int());
 }
 
 ScriptValue pop_back(const ScriptValue& self) {
-    array(self).pop_back();
-    return undefined_value;
+  array(self).pop_back();
+  return undefined_value;
 }
 
 ScriptValue pop_front(const ScriptValue& self) {
-    array(self).pop_front();
-    return undefined_value;
+  array(self).pop_front();
+  return undefined_value;
 }
 
 ScriptValue push_back(const ScriptValue& self, const ScriptValue& value) {
-    array(self).push_back(value);
-    return undefined_value;
+  array(self).push_back(value);
+  return undefined_value;
 }
 
 int push_back_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue*) {
-    Array* a = array_part_of(self);
-    if (!a || a->length() >= Array::MAX_LENGTH) return -1;
-    a->push_back(args[0]);
-    return 0;
+  Array* a = array_part_of(self);
+  if (!a || a->length() >= Array::MAX_LENGTH) return -1;
+  a->push_back(args[0]);
+  return 0;
 }
 
 ScriptValue push_front(const ScriptValue& self, const ScriptValue& value) {
-    array(self).push_front(value);
-    return undefined_value;
+  array(self).push_front(value);
+  return undefined_value;
 }
 
 ScriptValue erase(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n) {
-    array(self).erase(i.as_int(), n.as_int());
-    return undefined_value;
+  array(self).erase(i.as_int(), n.as_int());
+  return undefined_value;
 }
 
 ScriptValue insert(const ScriptValue& self, const ScriptValue& i, const ScriptValue& value) {
-    array(self).insert(i.as_int(), value);
-    return undefined_value;
+  array(self).insert(i.as_int(), value);
+  return undefined_value;
 }
 
 ScriptValue each(const ScriptValue& self) { return new_array_iter(self, false); }
@@ -90,67 +90,67 @@ ScriptValue front(const ScriptValue& self) { return array(self).element_at(0); }
 ScriptValue back(const ScriptValue& self) { return array(self).element_at(-1); }
 
 ScriptValue clear(const ScriptValue& self) {
-    array(self).clear();
-    return undefined_value;
+  array(self).clear();
+  return undefined_value;
 }
 
 // The array is cleared before the iteration starts, so assigning an array to
 // itself leaves it empty. A stored value keeps its position even when the
 // iteration shrank the array meanwhile.
 ScriptValue assign(const ScriptValue& self, const ScriptValue& iterable) {
-    Array& a = array(self);
-    a.clear();
-    int32_t position = 0;
-    each_value_of(iterable, [&](const ScriptValue& value) {
-        if (position >= a.length() && !a.upsize(position - a.length() + 1)) return false;
-        a.elements[position++] = value;
-        return true;
-    });
-    return undefined_value;
+  Array& a = array(self);
+  a.clear();
+  int32_t position = 0;
+  each_value_of(iterable, [&](const ScriptValue& value) {
+    if (position >= a.length() && !a.upsize(position - a.length() + 1)) return false;
+    a.elements[position++] = value;
+    return true;
+  });
+  return undefined_value;
 }
 
 // Appending an array to itself appends each element present at the start
 // once, as `op_cat_assign` does, rather than chasing its own growth.
 ScriptValue append(const ScriptValue& self, const ScriptValue& iterable) {
-    Array& a = array(self);
-    if (ScriptValue::raw_equal(self, iterable)) {
-        a.append_elements(a, a.length());
-        return undefined_value;
-    }
-    each_value_of(iterable, [&](const ScriptValue& value) { return a.push_back(value); });
+  Array& a = array(self);
+  if (ScriptValue::raw_equal(self, iterable)) {
+    a.append_elements(a, a.length());
     return undefined_value;
+  }
+  each_value_of(iterable, [&](const ScriptValue& value) { return a.push_back(value); });
+  return undefined_value;
 }
 
 ScriptValue op_to_array(const ScriptValue& self) { return self; }
 
 ScriptValue op_cat(const ScriptValue& self, const ScriptValue& other) {
-    ScriptValue result = array(self).clone();
-    const Array& o = array(other);
-    array(result).append_elements(o, o.length());
-    return result;
+  ScriptValue result = array(self).clone();
+  const Array& o = array(other);
+  array(result).append_elements(o, o.length());
+  return result;
 }
 
 ScriptValue op_cat_assign(const ScriptValue& self, const ScriptValue& other) {
-    const Array& o = array(other);
-    array(self).append_elements(o, o.length());
-    return self;
+  const Array& o = array(other);
+  array(self).append_elements(o, o.length());
+  return self;
 }
 
 ScriptValue op_eq(const ScriptValue& self, const ScriptValue& other) {
-    return ScriptValue::from_bool(arrays_equal(self, other));
+  return ScriptValue::from_bool(arrays_equal(self, other));
 }
 
 ScriptValue op_at(const ScriptValue& self, const ScriptValue& i) { return array(self).element_at(i.as_int()); }
 
 ScriptValue op_set_at(const ScriptValue& self, const ScriptValue& i, const ScriptValue& value) {
-    array(self).set_at(i.as_int(), value);
-    return undefined_value;
+  array(self).set_at(i.as_int(), value);
+  return undefined_value;
 }
 
 ScriptValue join(const ScriptValue& self, const ScriptValue& separator) {
-    std::string text;
-    write_array_text(text, self, separator, false);
-    return string_value_of(text);
+  std::string text;
+  write_array_text(text, self, separator, false);
+  return string_value_of(text);
 }
 
 ScriptValue join(const ScriptValue& self) { return join(self, empty_string); }
@@ -158,14 +158,14 @@ ScriptValue join(const ScriptValue& self) { return join(self, empty_string); }
 // Written as an array directly rather than through write_text_of, which
 // knows only plain arrays and would send a TreeNode back here.
 ScriptValue to_s(const ScriptValue& self) {
-    std::string text;
-    write_array_text(text, self, ScriptString::from_literal(", "), true);
-    return string_value_of(text);
+  std::string text;
+  write_array_text(text, self, ScriptString::from_literal(", "), true);
+  return string_value_of(text);
 }
 
 IterationResults block_first(const ScriptValue& self) {
-    ScriptValue it = new_array_iter(self, false);
-    return array_iter_of(it)->block_next();
+  ScriptValue it = new_array_iter(self, false);
+  return array_iter_of(it)->block_next();
 }
 
 }  // namespace array_members
@@ -174,7 +174,7 @@ namespace array_iter_members {
 IterationResults block_next(const ScriptValue& self) { return array_iter_of(self)->block_next(); }
 
 int block_next_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
-    ArrayIter* it = array_iter_of(self);
-    return it ? it->block_next_into(results) : -1;
+  ArrayIter* it = array_iter_of(self);
+  return it ? it->block_next_into(results) : -1;
 }
 }  // namespace array_iter_members

@@ -50,7 +50,7 @@ namespace array_iter_members {
 IterationResults block_next(const ScriptValue& self);
 // block_next without a frame (see NativeDirect).
 int block_next_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
-}
+}  // namespace array_iter_members
 
 namespace values_members {
 ScriptValue size(const ScriptValue& self);

@@ -10,17 +10,17 @@ using ValueSink = bool (*)(void* context, const ScriptValue& value);
 using PairSink = bool (*)(void* context, const ScriptValue& key, const ScriptValue& value);
 
 struct ContainerHooks {
-    // The "to_s" member's result for `value`: a string, or null when the
-    // member gave something else. Default: null.
-    ScriptValue (*send_to_s)(const ScriptValue& value);
-    // The first result of sending "op_eq" with `other` to `value`.
-    // Default: identity, which is what `Any` gives.
-    ScriptValue (*send_op_eq)(const ScriptValue& value, const ScriptValue& other);
-    // The one-value loop (block_first, then block_next) over `iterable`.
-    // Default: raises the missing-member error for "block_first".
-    void (*for_each_1)(const ScriptValue& iterable, ValueSink sink, void* context);
-    // The two-value loop over `iterable`. Default: as for_each_1.
-    void (*for_each_2)(const ScriptValue& iterable, PairSink sink, void* context);
+  // The "to_s" member's result for `value`: a string, or null when the
+  // member gave something else. Default: null.
+  ScriptValue (*send_to_s)(const ScriptValue& value);
+  // The first result of sending "op_eq" with `other` to `value`.
+  // Default: identity, which is what `Any` gives.
+  ScriptValue (*send_op_eq)(const ScriptValue& value, const ScriptValue& other);
+  // The one-value loop (block_first, then block_next) over `iterable`.
+  // Default: raises the missing-member error for "block_first".
+  void (*for_each_1)(const ScriptValue& iterable, ValueSink sink, void* context);
+  // The two-value loop over `iterable`. Default: as for_each_1.
+  void (*for_each_2)(const ScriptValue& iterable, PairSink sink, void* context);
 };
 
 ContainerHooks& container_hooks();

@@ -12,12 +12,11 @@ void for_each_pair(const ScriptValue& iterable, PairSink sink, void* context);
 
 template <class F>
 void each_value_of(const ScriptValue& iterable, F&& f) {
-    for_each_value(
-        iterable, [](void* c, const ScriptValue& v) { return (*static_cast<F*>(c))(v); }, &f);
+  for_each_value(
+      iterable, [](void* c, const ScriptValue& v) { return (*static_cast<F*>(c))(v); }, &f);
 }
 template <class F>
 void each_pair_of(const ScriptValue& iterable, F&& f) {
-    for_each_pair(
-        iterable,
-        [](void* c, const ScriptValue& k, const ScriptValue& v) { return (*static_cast<F*>(c))(k, v); }, &f);
+  for_each_pair(
+      iterable, [](void* c, const ScriptValue& k, const ScriptValue& v) { return (*static_cast<F*>(c))(k, v); }, &f);
 }

@@ -5,15 +5,15 @@
 #include "runtime/core/value.h"
 
 struct Values : ObjectHeader {
-    ScriptValue head;
-    ScriptValue tail;
+  ScriptValue head;
+  ScriptValue tail;
 
-    static const OpsTable ops;
-    static HostClassRecord host_class;
+  static const OpsTable ops;
+  static HostClassRecord host_class;
 
-    void init(const ScriptValue& head_value, const ScriptValue& tail_value);
-    void assign(const ScriptValue& head_value, const ScriptValue& tail_value);
-    static void release_members(ObjectHeader* object);
+  void init(const ScriptValue& head_value, const ScriptValue& tail_value);
+  void assign(const ScriptValue& head_value, const ScriptValue& tail_value);
+  static void release_members(ObjectHeader* object);
 };
 
 ScriptValue make_values1(const ScriptValue& head);

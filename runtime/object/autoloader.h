@@ -6,6 +6,6 @@
 #include "runtime/object/class.h"
 
 struct AutoLoader : Class {
-    ScriptValue load_paths;
-    static const OpsTable ops;
+  ScriptValue load_paths;
+  static const OpsTable ops;
 };

@@ -7,88 +7,87 @@
 struct ClassRecord;
 
 struct ClassNameInfo {
-    ScriptValue constructor0;  // serves calling the class
-    ScriptValue constructor1;  // serves s_new
-    ScriptValue name;
+  ScriptValue constructor0;  // serves calling the class
+  ScriptValue constructor1;  // serves s_new
+  ScriptValue name;
 };
 
 struct Class : Frame {
-    ClassNameInfo* name_info = nullptr;
-    HostClassRecord* host_record = nullptr;
-    Class** bases = nullptr;  // null-terminated, counted, latest first
-    uint8_t reload_guard = 0;
-    int32_t last_member = -1;  // value index of the most recently defined member
+  ClassNameInfo* name_info = nullptr;
+  HostClassRecord* host_record = nullptr;
+  Class** bases = nullptr;  // null-terminated, counted, latest first
+  uint8_t reload_guard = 0;
+  int32_t last_member = -1;  // value index of the most recently defined member
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 
-    void init_class(HostClassRecord* record);
-    static Class* of(const ScriptValue& value);  // the class in a class value, else null
-    static bool is_class(const ObjectHeader* object);
-    ScriptValue value() { return ScriptValue::from_object(this); }
+  void init_class(HostClassRecord* record);
+  static Class* of(const ScriptValue& value);  // the class in a class value, else null
+  static bool is_class(const ObjectHeader* object);
+  ScriptValue value() { return ScriptValue::from_object(this); }
 
-    // --- members ------------------------------------------------------------
-    // Defines or, when redefinition is allowed, replaces; raises "XRE1011"
-    // otherwise. Returns the stored value's address, or null on error.
-    ScriptValue* define_member_checked(const ScriptValue& primary, const ScriptValue& value,
-                                       const ScriptValue& secondary, uint32_t accessibility);
-    void define_member_public(const ScriptValue& primary, const ScriptValue& value,
-                              const ScriptValue& secondary);
-    void define_member(const ScriptValue& name, const ScriptValue& value);
-    void define_at_index(uint32_t index, const ScriptValue& primary, const ScriptValue& value,
-                         const ScriptValue& secondary, uint16_t member_flags);
-    void define_or_reload(const ScriptValue& primary, const ScriptValue& value,
-                          const ScriptValue& secondary, uint32_t accessibility);
-    MemberEntry* find_member_own(const ScriptValue& primary, const ScriptValue& secondary);
-    // The full lookup: own table (with the secondary key's bases, then Any),
-    // lazy binding, bases depth-first, then Any. Address of undefined on a miss.
-    const ScriptValue* find_member(const ScriptValue& primary, const ScriptValue& secondary, bool inherited,
-                                   uint32_t* accessibility, bool* no_cache);
-    ScriptValue find_key_of(const ScriptValue& value);
-    ScriptValue name();
+  // --- members ------------------------------------------------------------
+  // Defines or, when redefinition is allowed, replaces; raises "XRE1011"
+  // otherwise. Returns the stored value's address, or null on error.
+  ScriptValue* define_member_checked(const ScriptValue& primary, const ScriptValue& value, const ScriptValue& secondary,
+                                     uint32_t accessibility);
+  void define_member_public(const ScriptValue& primary, const ScriptValue& value, const ScriptValue& secondary);
+  void define_member(const ScriptValue& name, const ScriptValue& value);
+  void define_at_index(uint32_t index, const ScriptValue& primary, const ScriptValue& value,
+                       const ScriptValue& secondary, uint16_t member_flags);
+  void define_or_reload(const ScriptValue& primary, const ScriptValue& value, const ScriptValue& secondary,
+                        uint32_t accessibility);
+  MemberEntry* find_member_own(const ScriptValue& primary, const ScriptValue& secondary);
+  // The full lookup: own table (with the secondary key's bases, then Any),
+  // lazy binding, bases depth-first, then Any. Address of undefined on a miss.
+  const ScriptValue* find_member(const ScriptValue& primary, const ScriptValue& secondary, bool inherited,
+                                 uint32_t* accessibility, bool* no_cache);
+  ScriptValue find_key_of(const ScriptValue& value);
+  ScriptValue name();
 
-    // --- inheritance --------------------------------------------------------
-    uint32_t base_count() const;
-    bool has_base(const Class* base) const;
-    void inherit(Class* base);
-    bool inherit_checked(Class* base);  // raises and leaves the class as it was on refusal
-    bool inherit_by_script(Class* base);
-    bool inherits_from(const Class* other) const;
-    bool has_native_ancestry() const;
+  // --- inheritance --------------------------------------------------------
+  uint32_t base_count() const;
+  bool has_base(const Class* base) const;
+  void inherit(Class* base);
+  bool inherit_checked(Class* base);  // raises and leaves the class as it was on refusal
+  bool inherit_by_script(Class* base);
+  bool inherits_from(const Class* other) const;
+  bool has_native_ancestry() const;
 
-    // --- native binding and construction ------------------------------------
-    void run_setup_once();
-    bool run_bind_once(int which);  // 0 bind, 1 bind2, -1 both
-    void set_native_constructor(int slot, const ScriptValue& function);
-    ScriptValue native_constructor(int slot);
-    // Makes this class object its own class, inheriting the class it was
-    // made an instance of.
-    void make_singleton();
-    // The same for an object made from a host class: the record and its
-    // registry entry move to the singleton.
-    void adopt_host_singleton();
+  // --- native binding and construction ------------------------------------
+  void run_setup_once();
+  bool run_bind_once(int which);  // 0 bind, 1 bind2, -1 both
+  void set_native_constructor(int slot, const ScriptValue& function);
+  ScriptValue native_constructor(int slot);
+  // Makes this class object its own class, inheriting the class it was
+  // made an instance of.
+  void make_singleton();
+  // The same for an object made from a host class: the record and its
+  // registry entry move to the singleton.
+  void adopt_host_singleton();
 
-    // --- slots ---------------------------------------------------------------
-    static void visit_class(ObjectHeader* object, int delta);
-    static void release_class(ObjectHeader* object);
-    static const ScriptValue* class_find_member(ObjectHeader* object, const ScriptValue& primary,
-                                                const ScriptValue& secondary, bool inherited,
-                                                uint32_t* accessibility, bool* no_cache);
-    static void class_define_member(ObjectHeader* object, const ScriptValue& primary, const ScriptValue& value,
-                                    const ScriptValue& secondary, uint32_t accessibility);
-    static void class_set_outer(ObjectHeader* object, const ScriptValue& outer_value);
-    static void free_class(ObjectHeader* object);
-    // Calling a class: a new instance, initialised.
-    static void construct(ObjectHeader* object, Interpreter* in);
+  // --- slots ---------------------------------------------------------------
+  static void visit_class(ObjectHeader* object, int delta);
+  static void release_class(ObjectHeader* object);
+  static const ScriptValue* class_find_member(ObjectHeader* object, const ScriptValue& primary,
+                                              const ScriptValue& secondary, bool inherited, uint32_t* accessibility,
+                                              bool* no_cache);
+  static void class_define_member(ObjectHeader* object, const ScriptValue& primary, const ScriptValue& value,
+                                  const ScriptValue& secondary, uint32_t accessibility);
+  static void class_set_outer(ObjectHeader* object, const ScriptValue& outer_value);
+  static void free_class(ObjectHeader* object);
+  // Calling a class: a new instance, initialised.
+  static void construct(ObjectHeader* object, Interpreter* in);
 
-private:
-    const ScriptValue* find_member_local(const ScriptValue& primary, const ScriptValue& secondary,
-                                         uint32_t* accessibility, bool* no_cache);
-    const ScriptValue* find_member_bound(const ScriptValue& primary, const ScriptValue& secondary,
-                                         uint32_t* accessibility, bool* no_cache);
-    void append_member(const ScriptValue& primary, const ScriptValue& value, const ScriptValue& secondary,
-                       uint32_t accessibility);
-    void member_defined(const ScriptValue& value);
-    ClassNameInfo& ensure_name_info();
+ private:
+  const ScriptValue* find_member_local(const ScriptValue& primary, const ScriptValue& secondary,
+                                       uint32_t* accessibility, bool* no_cache);
+  const ScriptValue* find_member_bound(const ScriptValue& primary, const ScriptValue& secondary,
+                                       uint32_t* accessibility, bool* no_cache);
+  void append_member(const ScriptValue& primary, const ScriptValue& value, const ScriptValue& secondary,
+                     uint32_t accessibility);
+  void member_defined(const ScriptValue& value);
+  ClassNameInfo& ensure_name_info();
 };
 
 // Reloads `old_class` in place from a new definition of it: new bases and
@@ -111,16 +110,16 @@ void finish_singleton(Class* klass);
 // The registry of native classes, keyed by their registration records.
 // Its slots by record key, for the inline search (null: none yet).
 struct HostClassSlots {
-    Class* const* classes = nullptr;
-    uint32_t count = 0;
+  Class* const* classes = nullptr;
+  uint32_t count = 0;
 };
 extern HostClassSlots host_class_slots;
 Class* host_class_slow(HostClassRecord* record);
 inline Class* host_class(HostClassRecord* record) {
-    uint32_t key = record->index;
-    if (key < host_class_slots.count)
-        if (Class* klass = host_class_slots.classes[key]) return klass;
-    return host_class_slow(record);
+  uint32_t key = record->index;
+  if (key < host_class_slots.count)
+    if (Class* klass = host_class_slots.classes[key]) return klass;
+  return host_class_slow(record);
 }
 Class* host_class_by_key(uint32_t key);
 void host_registry_set(HostClassRecord* record, Class* klass);
@@ -132,10 +131,10 @@ void set_value_type_record(uint32_t type, HostClassRecord* record);
 // The class of any value; an instance's own class inline.
 Class* class_of_other(const ScriptValue& value);
 inline Class* class_of(const ScriptValue& value) {
-    if (value.type() == TYPE_OBJECT)
-        if (ObjectHeader* klass = static_cast<const ScriptObject*>(value.object())->klass)
-            return static_cast<Class*>(klass);
-    return class_of_other(value);
+  if (value.type() == TYPE_OBJECT)
+    if (ObjectHeader* klass = static_cast<const ScriptObject*>(value.object())->klass)
+      return static_cast<Class*>(klass);
+  return class_of_other(value);
 }
 bool is_instance_of(const ScriptValue& value, Class* klass);
 bool is_instance_of_host_class(const ScriptValue& value, HostClassRecord* record);

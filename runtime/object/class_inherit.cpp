@@ -7,137 +7,137 @@
 #include "runtime/library/object_name.h"
 
 uint32_t Class::base_count() const {
-    uint32_t n = 0;
-    while (bases[n]) ++n;
-    return n;
+  uint32_t n = 0;
+  while (bases[n]) ++n;
+  return n;
 }
 
 bool Class::has_base(const Class* base) const {
-    for (Class** b = bases; *b; ++b)
-        if (*b == base) return true;
-    return false;
+  for (Class** b = bases; *b; ++b)
+    if (*b == base) return true;
+  return false;
 }
 
 // The new base goes first: the latest base is searched first.
 void Class::inherit(Class* base) {
-    if (has_base(base) || base == this) return;
-    uint32_t n = base_count();
-    auto** grown = static_cast<Class**>(runtime_alloc((n + 2) * sizeof(Class*)));
-    grown[0] = base;
-    ++base->count;
-    for (uint32_t i = 0; i < n; ++i) grown[i + 1] = bases[i];
-    grown[n + 1] = nullptr;
-    if (n) runtime_free(bases, (n + 1) * sizeof(Class*));
-    bases = grown;
-    bump_all_generations();
+  if (has_base(base) || base == this) return;
+  uint32_t n = base_count();
+  auto** grown = static_cast<Class**>(runtime_alloc((n + 2) * sizeof(Class*)));
+  grown[0] = base;
+  ++base->count;
+  for (uint32_t i = 0; i < n; ++i) grown[i + 1] = bases[i];
+  grown[n + 1] = nullptr;
+  if (n) runtime_free(bases, (n + 1) * sizeof(Class*));
+  bases = grown;
+  bump_all_generations();
 }
 
 // Every check runs before anything changes, so a refused base leaves the
 // class exactly as it was.
 bool Class::inherit_checked(Class* base) {
-    if ((base->flags & CLASS_SINGLETON) && !(flags & CLASS_SINGLETON)) {
-        raise_error("RuntimeError", "XRE1031");
-        return false;
-    }
-    if ((base->flags & CLASS_NATIVE) && has_native_ancestry()) {
-        raise_error("RuntimeError", "XRE1019");
-        return false;
-    }
-    if (base->flags & CLASS_FINAL) {
-        raise_error("RuntimeError", "XRE1028", {{"name", object_name(base->value())}});
-        return false;
-    }
-    if (!host_record && base->host_record) {
-        host_record = base->host_record;
-        flags |= CLASS_BORROWED_HOST;
-    }
-    inherit(base);
-    return true;
+  if ((base->flags & CLASS_SINGLETON) && !(flags & CLASS_SINGLETON)) {
+    raise_error("RuntimeError", "XRE1031");
+    return false;
+  }
+  if ((base->flags & CLASS_NATIVE) && has_native_ancestry()) {
+    raise_error("RuntimeError", "XRE1019");
+    return false;
+  }
+  if (base->flags & CLASS_FINAL) {
+    raise_error("RuntimeError", "XRE1028", {{"name", object_name(base->value())}});
+    return false;
+  }
+  if (!host_record && base->host_record) {
+    host_record = base->host_record;
+    flags |= CLASS_BORROWED_HOST;
+  }
+  inherit(base);
+  return true;
 }
 
 bool Class::inherit_by_script(Class* base) {
-    if (base->flags & CLASS_NATIVE) {
-        raise_error("RuntimeError", "XRE1029", {{"name", object_name(base->value())}});
-        return false;
-    }
-    return inherit_checked(base);
+  if (base->flags & CLASS_NATIVE) {
+    raise_error("RuntimeError", "XRE1029", {{"name", object_name(base->value())}});
+    return false;
+  }
+  return inherit_checked(base);
 }
 
 // Every class inherits Any; otherwise the bases, depth-first.
 bool Class::inherits_from(const Class* other) const {
-    for (Class** b = bases; *b; ++b)
-        if (*b == other || (*b)->inherits_from(other)) return true;
-    return other == any_class() && this != other;
+  for (Class** b = bases; *b; ++b)
+    if (*b == other || (*b)->inherits_from(other)) return true;
+  return other == any_class() && this != other;
 }
 
 bool Class::has_native_ancestry() const {
-    for (Class** b = bases; *b; ++b)
-        if (((*b)->flags & CLASS_NATIVE) || (*b)->has_native_ancestry()) return true;
-    return false;
+  for (Class** b = bases; *b; ++b)
+    if (((*b)->flags & CLASS_NATIVE) || (*b)->has_native_ancestry()) return true;
+  return false;
 }
 
 void Class::run_setup_once() {
-    if (flags & CLASS_SETUP_RAN) return;
-    flags |= CLASS_SETUP_RAN;
-    if (host_record && (host_record->flags & HostClassRecord::HAS_SETUP)) host_record->setup(value());
+  if (flags & CLASS_SETUP_RAN) return;
+  flags |= CLASS_SETUP_RAN;
+  if (host_record && (host_record->flags & HostClassRecord::HAS_SETUP)) host_record->setup(value());
 }
 
 bool Class::run_bind_once(int which) {
-    if (which < 0) {
-        bool a = run_bind_once(0);
-        bool b = run_bind_once(1);
-        return a || b;
-    }
-    uint16_t ran_bit = uint16_t(CLASS_BIND_RAN << which);
-    if (flags & ran_bit) return false;
-    flags |= ran_bit;
-    if (!host_record || !(host_record->flags & (HostClassRecord::HAS_BIND << which))) return false;
-    HostClassCallback callback = which == 0 ? host_record->bind : host_record->bind2;
-    callback(value());
-    return true;
+  if (which < 0) {
+    bool a = run_bind_once(0);
+    bool b = run_bind_once(1);
+    return a || b;
+  }
+  uint16_t ran_bit = uint16_t(CLASS_BIND_RAN << which);
+  if (flags & ran_bit) return false;
+  flags |= ran_bit;
+  if (!host_record || !(host_record->flags & (HostClassRecord::HAS_BIND << which))) return false;
+  HostClassCallback callback = which == 0 ? host_record->bind : host_record->bind2;
+  callback(value());
+  return true;
 }
 
 ClassNameInfo& Class::ensure_name_info() {
-    if (!name_info) name_info = runtime_new<ClassNameInfo>();
-    return *name_info;
+  if (!name_info) name_info = runtime_new<ClassNameInfo>();
+  return *name_info;
 }
 
 void Class::set_native_constructor(int slot, const ScriptValue& function) {
-    ClassNameInfo& info = ensure_name_info();
-    (slot == 0 ? info.constructor0 : info.constructor1) = function;
-    flags |= CLASS_NATIVE | CLASS_CONSTRUCTOR_DEFAULTS;
+  ClassNameInfo& info = ensure_name_info();
+  (slot == 0 ? info.constructor0 : info.constructor1) = function;
+  flags |= CLASS_NATIVE | CLASS_CONSTRUCTOR_DEFAULTS;
 }
 
 // Inherited constructors are cached in the class, which stays a script class.
 ScriptValue Class::native_constructor(int slot) {
-    if (name_info) {
-        const ScriptValue& own = slot == 0 ? name_info->constructor0 : name_info->constructor1;
-        if (own.truthy()) return own;
+  if (name_info) {
+    const ScriptValue& own = slot == 0 ? name_info->constructor0 : name_info->constructor1;
+    if (own.truthy()) return own;
+  }
+  for (Class** b = bases; *b; ++b) {
+    ScriptValue found = (*b)->native_constructor(slot);
+    if (found.truthy()) {
+      ClassNameInfo& info = ensure_name_info();
+      (slot == 0 ? info.constructor0 : info.constructor1) = found;
+      return found;
     }
-    for (Class** b = bases; *b; ++b) {
-        ScriptValue found = (*b)->native_constructor(slot);
-        if (found.truthy()) {
-            ClassNameInfo& info = ensure_name_info();
-            (slot == 0 ? info.constructor0 : info.constructor1) = found;
-            return found;
-        }
-    }
-    return ScriptValue();
+  }
+  return ScriptValue();
 }
 
 void Class::make_singleton() {
-    if (flags & CLASS_SINGLETON) return;
-    flags |= CLASS_SINGLETON;
-    if (Class* made_from = static_cast<Class*>(klass); made_from && made_from != this) inherit(made_from);
-    set_class(this);
+  if (flags & CLASS_SINGLETON) return;
+  flags |= CLASS_SINGLETON;
+  if (Class* made_from = static_cast<Class*>(klass); made_from && made_from != this) inherit(made_from);
+  set_class(this);
 }
 
 void Class::adopt_host_singleton() {
-    Class* made_from = static_cast<Class*>(klass);
-    make_singleton();
-    if (made_from && made_from->host_record) {
-        host_record = made_from->host_record;
-        flags &= ~CLASS_BORROWED_HOST;
-        host_registry_set(host_record, this);
-    }
+  Class* made_from = static_cast<Class*>(klass);
+  make_singleton();
+  if (made_from && made_from->host_record) {
+    host_record = made_from->host_record;
+    flags &= ~CLASS_BORROWED_HOST;
+    host_registry_set(host_record, this);
+  }
 }

@@ -8,8 +8,8 @@ void visit(ObjectHeader* object, int delta) { NativeObject::from_header(object)-
 // Every embedded class shares the release slot, which tells its objects
 // apart from plain script instances without a registry.
 NativeObject* as_native_object(const ScriptValue& value) {
-    if (value.type() != TYPE_OBJECT) return nullptr;
-    ObjectHeader* header = value.object();
-    if (header->ops->release_members != native_object_slots::release) return nullptr;
-    return NativeObject::from_header(header);
+  if (value.type() != TYPE_OBJECT) return nullptr;
+  ObjectHeader* header = value.object();
+  if (header->ops->release_members != native_object_slots::release) return nullptr;
+  return NativeObject::from_header(header);
 }

@@ -11,31 +11,31 @@
 #include "runtime/core/script_object.h"
 
 class NativeObject {
-public:
-    NativeObject() = default;
-    NativeObject(const NativeObject&) = delete;
-    NativeObject& operator=(const NativeObject&) = delete;
-    virtual ~NativeObject() = default;
+ public:
+  NativeObject() = default;
+  NativeObject(const NativeObject&) = delete;
+  NativeObject& operator=(const NativeObject&) = delete;
+  virtual ~NativeObject() = default;
 
-    ScriptObject header;
+  ScriptObject header;
 
-    // Where the header sits: right after the dispatch word.
-    static constexpr std::size_t HEADER_OFFSET =
-        alignof(ScriptObject) > sizeof(void*) ? alignof(ScriptObject) : sizeof(void*);
+  // Where the header sits: right after the dispatch word.
+  static constexpr std::size_t HEADER_OFFSET = alignof(ScriptObject) > sizeof(void*) ? alignof(ScriptObject)
+                                                                                     : sizeof(void*);
 
-    // A new owning value for this object.
-    ScriptValue value() { return ScriptValue::from_object(&header); }
+  // A new owning value for this object.
+  ScriptValue value() { return ScriptValue::from_object(&header); }
 
-    static NativeObject* from_header(ObjectHeader* header) {
-        return reinterpret_cast<NativeObject*>(reinterpret_cast<char*>(header) - HEADER_OFFSET);
-    }
+  static NativeObject* from_header(ObjectHeader* header) {
+    return reinterpret_cast<NativeObject*>(reinterpret_cast<char*>(header) - HEADER_OFFSET);
+  }
 
-    // Drops every reference and outside resource the object holds; runs when
-    // the last reference goes (the memory itself is freed later, by the
-    // object table). Must leave the object safe to visit and to destroy.
-    virtual void release_resources() {}
-    // Adds delta to the count of every value the object holds.
-    virtual void visit_values(int delta) { header.visit_references(delta); }
+  // Drops every reference and outside resource the object holds; runs when
+  // the last reference goes (the memory itself is freed later, by the
+  // object table). Must leave the object safe to visit and to destroy.
+  virtual void release_resources() {}
+  // Adds delta to the count of every value the object holds.
+  virtual void visit_values(int delta) { header.visit_references(delta); }
 };
 
 namespace native_object_slots {
@@ -44,9 +44,9 @@ void visit(ObjectHeader* object, int delta);
 
 template <class T>
 void free_memory(ObjectHeader* object) {
-    T* native = static_cast<T*>(NativeObject::from_header(object));
-    native->~T();
-    runtime_free(native, sizeof(T));
+  T* native = static_cast<T*>(NativeObject::from_header(object));
+  native->~T();
+  runtime_free(native, sizeof(T));
 }
 }  // namespace native_object_slots
 
@@ -54,11 +54,11 @@ void free_memory(ObjectHeader* object) {
 // `record`.
 template <class T>
 constexpr OpsTable native_object_ops(const HostClassRecord* record) {
-    static_assert(sizeof(T) <= OpsTable::SIZE_MASK, "object size must fit the size word");
-    OpsTable t = make_ops_table(record, TYPE_OBJECT, sizeof(T), true, native_object_slots::free_memory<T>);
-    t.release_members = native_object_slots::release;
-    t.visit_children = native_object_slots::visit;
-    return t;
+  static_assert(sizeof(T) <= OpsTable::SIZE_MASK, "object size must fit the size word");
+  OpsTable t = make_ops_table(record, TYPE_OBJECT, sizeof(T), true, native_object_slots::free_memory<T>);
+  t.release_members = native_object_slots::release;
+  t.visit_children = native_object_slots::visit;
+  return t;
 }
 
 // Builds a T in runtime memory as an instance of the class registered for
@@ -66,9 +66,9 @@ constexpr OpsTable native_object_ops(const HostClassRecord* record) {
 // native_object_ops<T>.
 template <class T, class... Args>
 ScriptValue make_native_object(const OpsTable& ops, HostClassRecord& record, Args&&... args) {
-    T* native = new (runtime_alloc(sizeof(T))) T(static_cast<Args&&>(args)...);
-    native->header.init(&ops, host_class(&record));
-    return ScriptValue::adopt(&native->header);
+  T* native = new (runtime_alloc(sizeof(T))) T(static_cast<Args&&>(args)...);
+  native->header.init(&ops, host_class(&record));
+  return ScriptValue::adopt(&native->header);
 }
 
 // The native object embedded in a value, or null for any other value.

@@ -5,6 +5,6 @@
 
 // The caches go first so that their references do not count as reachable.
 void full_gc() {
-    clear_lookup_caches();
-    runtime().objects.collect_cycles();
+  clear_lookup_caches();
+  runtime().objects.collect_cycles();
 }

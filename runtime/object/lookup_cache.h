@@ -21,9 +21,9 @@ void clear_lookup_caches();
 // undefined secondary key. Entries hold counted copies; they live as long as
 // the process, and are emptied by every full collection.
 struct MemberEntryCache {
-    uint64_t generation = 0;
-    int32_t accessibility = 0;
-    ScriptValue klass, primary, secondary, result;
+  uint64_t generation = 0;
+  int32_t accessibility = 0;
+  ScriptValue klass, primary, secondary, result;
 };
 extern MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
 
@@ -31,35 +31,34 @@ extern MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
 // the class's address is in the mix already, so an interned name's index
 // (a hash-table search of its text) would buy no steadier placement.
 inline uint32_t member_slot(uint64_t class_payload, uint32_t class_type, uint64_t key_payload, uint64_t s) {
-    uint64_t cp = class_payload, kp = key_payload;
-    return uint32_t(((cp >> 3) ^ (kp >> 24) ^ s ^ class_type ^ cp ^ kp) % LOOKUP_CACHE_SIZE);
+  uint64_t cp = class_payload, kp = key_payload;
+  return uint32_t(((cp >> 3) ^ (kp >> 24) ^ s ^ class_type ^ cp ^ kp) % LOOKUP_CACHE_SIZE);
 }
 
 // Cached member lookups on any value's class: the address of the member (or
 // of undefined) and its accessibility (-1 when missing).
 // The returned address points into the cache: copy the value before the next
 // lookup.
-const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key,
-                                 int32_t* accessibility);
+const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key, int32_t* accessibility);
 
 // The plain cache's entry for `key` in `klass` when it holds one, else null;
 // never looks up or fills, so it runs no script code and moves nothing.
 inline const MemberEntryCache* cached_member_hit(const ObjectHeader* klass, const ScriptValue& key) {
-    auto cp = reinterpret_cast<uintptr_t>(klass);
-    const MemberEntryCache& e = member_cache[member_slot(cp, klass->type(), key.payload, 0)];
-    if (e.generation == g_member_generation && e.klass.payload == cp && e.klass.type() == klass->type() &&
-        ScriptValue::raw_equal(e.primary, key))
-        return &e;
-    return nullptr;
+  auto cp = reinterpret_cast<uintptr_t>(klass);
+  const MemberEntryCache& e = member_cache[member_slot(cp, klass->type(), key.payload, 0)];
+  if (e.generation == g_member_generation && e.klass.payload == cp && e.klass.type() == klass->type() &&
+      ScriptValue::raw_equal(e.primary, key))
+    return &e;
+  return nullptr;
 }
 // The same for the plain cache's entry keyed by a class value as
 // `cached_lookup` keys it (a `::` read, a name through a unit's bases).
 inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, const ScriptValue& key) {
-    const MemberEntryCache& e = member_cache[member_slot(class_value.payload, class_value.type(), key.payload, 0)];
-    if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
-        ScriptValue::raw_equal(e.primary, key))
-        return &e;
-    return nullptr;
+  const MemberEntryCache& e = member_cache[member_slot(class_value.payload, class_value.type(), key.payload, 0)];
+  if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
+      ScriptValue::raw_equal(e.primary, key))
+    return &e;
+  return nullptr;
 }
 const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,
                                   const ScriptValue& secondary, int32_t* accessibility);

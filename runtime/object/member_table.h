@@ -6,9 +6,9 @@
 #include "runtime/core/value.h"
 
 enum MemberFlags : uint16_t {
-    MEMBER_ACCESS_MASK = 3,  // 0 public, 1 protected, 2 private
-    MEMBER_NO_CACHE = 8,
-    MEMBER_HAS_SECONDARY = 0x10,
+  MEMBER_ACCESS_MASK = 3,  // 0 public, 1 protected, 2 private
+  MEMBER_NO_CACHE = 8,
+  MEMBER_HAS_SECONDARY = 0x10,
 };
 
 // The payload that hashing uses: an interned name's intern index rather than
@@ -16,48 +16,47 @@ enum MemberFlags : uint16_t {
 uint64_t intern_hash_payload(const ScriptValue& value);
 
 struct MemberEntry {
-    MemberEntry* next;
-    uint32_t index;
-    uint16_t flags;
-    ScriptValue primary;
-    ScriptValue secondary;  // undefined unless MEMBER_HAS_SECONDARY
+  MemberEntry* next;
+  uint32_t index;
+  uint16_t flags;
+  ScriptValue primary;
+  ScriptValue secondary;  // undefined unless MEMBER_HAS_SECONDARY
 
-    uint32_t accessibility() const { return flags & MEMBER_ACCESS_MASK; }
+  uint32_t accessibility() const { return flags & MEMBER_ACCESS_MASK; }
 };
 
 class MemberTable {
-public:
-    void init() {
-        buckets_ = nullptr;
-        bucket_count_ = 0;
-        entry_count_ = 0;
-    }
-    // The exact key (secondary undefined for none).
-    MemberEntry* find(const ScriptValue& primary, const ScriptValue& secondary) const;
-    // Inserts a key known to be absent, growing the buckets first when full.
-    MemberEntry* insert(const ScriptValue& primary, const ScriptValue& secondary, uint32_t index,
-                        uint16_t flags);
-    void release();  // frees every entry and the buckets
-    void visit_secondaries(int delta) const;
+ public:
+  void init() {
+    buckets_ = nullptr;
+    bucket_count_ = 0;
+    entry_count_ = 0;
+  }
+  // The exact key (secondary undefined for none).
+  MemberEntry* find(const ScriptValue& primary, const ScriptValue& secondary) const;
+  // Inserts a key known to be absent, growing the buckets first when full.
+  MemberEntry* insert(const ScriptValue& primary, const ScriptValue& secondary, uint32_t index, uint16_t flags);
+  void release();  // frees every entry and the buckets
+  void visit_secondaries(int delta) const;
 
-    uint32_t bucket_count() const { return bucket_count_; }
-    uint32_t entry_count() const { return entry_count_; }
-    MemberEntry* bucket(uint32_t i) const { return buckets_[i]; }
+  uint32_t bucket_count() const { return bucket_count_; }
+  uint32_t entry_count() const { return entry_count_; }
+  MemberEntry* bucket(uint32_t i) const { return buckets_[i]; }
 
-    // Visits entries in bucket order, each chain in order.
-    template <class Fn>
-    void for_each(Fn&& fn) const {
-        for (uint32_t b = 0; b < bucket_count_; ++b)
-            for (MemberEntry* e = buckets_[b]; e; e = e->next)
-                if (fn(e)) return;
-    }
+  // Visits entries in bucket order, each chain in order.
+  template <class Fn>
+  void for_each(Fn&& fn) const {
+    for (uint32_t b = 0; b < bucket_count_; ++b)
+      for (MemberEntry* e = buckets_[b]; e; e = e->next)
+        if (fn(e)) return;
+  }
 
-    static uint64_t hash(const ScriptValue& primary, const ScriptValue& secondary);
+  static uint64_t hash(const ScriptValue& primary, const ScriptValue& secondary);
 
-private:
-    void rehash();
+ private:
+  void rehash();
 
-    MemberEntry** buckets_ = nullptr;
-    uint32_t bucket_count_ = 0;
-    uint32_t entry_count_ = 0;
+  MemberEntry** buckets_ = nullptr;
+  uint32_t bucket_count_ = 0;
+  uint32_t entry_count_ = 0;
 };

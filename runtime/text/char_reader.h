@@ -11,20 +11,20 @@ class ChCodeLib;
 class Stream;
 
 class CharAssembler {
-public:
-    static constexpr int MAX_BYTES = 9;
+ public:
+  static constexpr int MAX_BYTES = 9;
 
-    explicit CharAssembler(xylo::ChCodeLib& lib) : lib_(lib) {}
-    // Adds the next byte; true once the character is complete.
-    bool add(uint8_t byte);
-    const char* bytes() const { return bytes_; }
-    int length() const { return count_; }
+  explicit CharAssembler(xylo::ChCodeLib& lib) : lib_(lib) {}
+  // Adds the next byte; true once the character is complete.
+  bool add(uint8_t byte);
+  const char* bytes() const { return bytes_; }
+  int length() const { return count_; }
 
-private:
-    xylo::ChCodeLib& lib_;
-    char bytes_[MAX_BYTES + 1] = {};  // NUL after the bytes for char_length_at
-    int count_ = 0;
-    int expected_ = -1;
+ private:
+  xylo::ChCodeLib& lib_;
+  char bytes_[MAX_BYTES + 1] = {};  // NUL after the bytes for char_length_at
+  int count_ = 0;
+  int expected_ = -1;
 };
 
 // Reads one character from the stream into the assembler; its length, 0

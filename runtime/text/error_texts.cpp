@@ -16,7 +16,7 @@ std::span<const ErrorText> error_texts() { return table; }
 
 // A linear scan: 63 entries, looked up only when no script map is bound.
 const ErrorText* find_error_text(std::string_view key) {
-    for (const ErrorText& entry : table)
-        if (key == entry.key) return &entry;
-    return nullptr;
+  for (const ErrorText& entry : table)
+    if (key == entry.key) return &entry;
+  return nullptr;
 }

@@ -7,11 +7,11 @@
 #include <string_view>
 
 struct ErrorText {
-    const char* key;
-    const char* text;
-    uint32_t length;
+  const char* key;
+  const char* text;
+  uint32_t length;
 
-    std::string_view bytes() const { return {text, length}; }
+  std::string_view bytes() const { return {text, length}; }
 };
 
 constexpr std::size_t ERROR_TEXT_COUNT = 63;

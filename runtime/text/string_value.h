@@ -23,13 +23,13 @@ constexpr uint32_t SMALL_STRING_MAX = 3;
 // name is not hashed again. The length comes first to sit in the header's
 // tail padding.
 struct StringBody : ObjectHeader {
-    uint32_t length;
-    char* chars;
-    const char* interned = nullptr;
+  uint32_t length;
+  char* chars;
+  const char* interned = nullptr;
 
-    static const OpsTable ops;
-    static HostClassRecord host_class;
-    static std::size_t allocation_size(uint32_t length) { return sizeof(StringBody) + length + 1; }
+  static const OpsTable ops;
+  static HostClassRecord host_class;
+  static std::size_t allocation_size(uint32_t length) { return sizeof(StringBody) + length + 1; }
 };
 
 bool is_string_value(const ScriptValue& value);
@@ -40,7 +40,7 @@ uint32_t string_data_size(const ScriptValue& value);
 const char* string_chars(const ScriptValue& value);
 inline const char* string_arg_c_str(const ScriptValue* value) { return string_chars(*value); }
 inline std::string_view string_view_of(const ScriptValue& value) {
-    return {string_chars(value), string_data_size(value)};
+  return {string_chars(value), string_data_size(value)};
 }
 // Writable characters of a heap string just made by ScriptString::make_heap.
 char* heap_string_chars(const ScriptValue& value);
@@ -48,48 +48,46 @@ char* heap_string_chars(const ScriptValue& value);
 // Keeps a string alive (and a small string's bytes in place) while native
 // code reads it, whatever the source value does meanwhile.
 class StringBytes {
-public:
-    explicit StringBytes(const ScriptValue& value) : value_(value) {}
-    const char* data() const { return string_chars(value_); }
-    uint32_t size() const { return string_data_size(value_); }
-    std::string_view view() const { return {data(), size()}; }
-    const ScriptValue& value() const { return value_; }
+ public:
+  explicit StringBytes(const ScriptValue& value) : value_(value) {}
+  const char* data() const { return string_chars(value_); }
+  uint32_t size() const { return string_data_size(value_); }
+  std::string_view view() const { return {data(), size()}; }
+  const ScriptValue& value() const { return value_; }
 
-private:
-    ScriptValue value_;
+ private:
+  ScriptValue value_;
 };
 
 // A ScriptValue that is built as a string. Same layout as ScriptValue, so it
 // converts to one freely; every factory returns an owning value.
 class ScriptString : public ScriptValue {
-public:
-    ScriptString() : ScriptValue(empty_string) {}
-    explicit ScriptString(const char* text);
-    ScriptString(const char* chars, uint32_t length) { assign(chars, length); }
+ public:
+  ScriptString() : ScriptValue(empty_string) {}
+  explicit ScriptString(const char* text);
+  ScriptString(const char* chars, uint32_t length) { assign(chars, length); }
 
-    // Small, a one-character text interned, otherwise a heap copy.
-    void assign(const char* chars, uint32_t length);
-    // Small, a one-character text interned, otherwise a literal keeping the
-    // pointer; the characters must outlive the runtime.
-    void assign_literal(const char* chars, uint32_t length);
+  // Small, a one-character text interned, otherwise a heap copy.
+  void assign(const char* chars, uint32_t length);
+  // Small, a one-character text interned, otherwise a literal keeping the
+  // pointer; the characters must outlive the runtime.
+  void assign_literal(const char* chars, uint32_t length);
 
-    const char* chars() const { return string_chars(*this); }
-    const char* c_str() const { return string_chars(*this); }
-    uint32_t data_size() const { return string_data_size(*this); }
+  const char* chars() const { return string_chars(*this); }
+  const char* c_str() const { return string_chars(*this); }
+  uint32_t data_size() const { return string_data_size(*this); }
 
-    static ScriptValue make(const char* chars, uint32_t length);
-    static ScriptValue make(std::string_view text) {
-        return make(text.data(), static_cast<uint32_t>(text.size()));
-    }
-    static ScriptValue from_literal(const char* text);
-    static ScriptValue literal(const char* chars, uint32_t length);
-    static ScriptValue small(const char* chars, uint32_t length);
-    // A heap string of `length` bytes (all NUL) for the caller to fill
-    // through heap_string_chars before anyone else sees it.
-    static ScriptValue make_heap(uint32_t length);
-    // An empty part gives the other part's assign; three bytes or fewer in
-    // all are small; otherwise a new heap string.
-    static ScriptValue concat(const char* a, uint32_t a_length, const char* b, uint32_t b_length);
+  static ScriptValue make(const char* chars, uint32_t length);
+  static ScriptValue make(std::string_view text) { return make(text.data(), static_cast<uint32_t>(text.size())); }
+  static ScriptValue from_literal(const char* text);
+  static ScriptValue literal(const char* chars, uint32_t length);
+  static ScriptValue small(const char* chars, uint32_t length);
+  // A heap string of `length` bytes (all NUL) for the caller to fill
+  // through heap_string_chars before anyone else sees it.
+  static ScriptValue make_heap(uint32_t length);
+  // An empty part gives the other part's assign; three bytes or fewer in
+  // all are small; otherwise a new heap string.
+  static ScriptValue concat(const char* a, uint32_t a_length, const char* b, uint32_t b_length);
 };
 
 ScriptValue concat_values(const ScriptValue& a, const ScriptValue& b);
@@ -97,6 +95,6 @@ ScriptValue concat_values(const ScriptValue& a, const ScriptValue& b);
 bool is_empty_string(const ScriptValue& value);
 // Small and interned strings: equal names are identical values.
 inline bool is_identifier_form(const ScriptValue& value) {
-    uint32_t type = value.type();
-    return type == TYPE_SMALL_STRING || type == TYPE_INTERNED_STRING;
+  uint32_t type = value.type();
+  return type == TYPE_SMALL_STRING || type == TYPE_INTERNED_STRING;
 }

@@ -12,12 +12,12 @@
 #include "runtime/text/text_format.h"
 
 struct TextObject : ScriptObject {
-    ScriptValue key;  // always an identifier, so never counted
+  ScriptValue key;  // always an identifier, so never counted
 
-    static const OpsTable ops;
-    static HostClassRecord host_class;
+  static const OpsTable ops;
+  static HostClassRecord host_class;
 
-    static TextObject* of(const ScriptValue& value);
+  static TextObject* of(const ScriptValue& value);
 };
 
 // A new Text for `key`, which becomes an identifier. make_text("") is what the
@@ -42,17 +42,17 @@ ScriptValue message_source(int32_t kind, const char* s);
 // arguments, in order. With a literal format (kind 0) pass the names "0", "1",
 // ... to fill its plain "%s"/"%d" placeholders.
 struct MessageArgument {
-    const char* name;
-    const ScriptValue& value;
+  const char* name;
+  const ScriptValue& value;
 };
 ScriptValue format_message(int32_t kind, const char* s, std::initializer_list<MessageArgument> arguments);
 
 ScriptValue format_text0(int32_t kind, const char* s);
 ScriptValue format_text1(int32_t kind, const char* s, const char* name1, const ScriptValue& value1);
-ScriptValue format_text2(int32_t kind, const char* s, const char* name1, const ScriptValue& value1,
-                         const char* name2, const ScriptValue& value2);
-ScriptValue format_text3(int32_t kind, const char* s, const char* name1, const ScriptValue& value1,
-                         const char* name2, const ScriptValue& value2, const char* name3, const ScriptValue& value3);
-ScriptValue format_text4(int32_t kind, const char* s, const char* name1, const ScriptValue& value1,
-                         const char* name2, const ScriptValue& value2, const char* name3, const ScriptValue& value3,
-                         const char* name4, const ScriptValue& value4);
+ScriptValue format_text2(int32_t kind, const char* s, const char* name1, const ScriptValue& value1, const char* name2,
+                         const ScriptValue& value2);
+ScriptValue format_text3(int32_t kind, const char* s, const char* name1, const ScriptValue& value1, const char* name2,
+                         const ScriptValue& value2, const char* name3, const ScriptValue& value3);
+ScriptValue format_text4(int32_t kind, const char* s, const char* name1, const ScriptValue& value1, const char* name2,
+                         const ScriptValue& value2, const char* name3, const ScriptValue& value3, const char* name4,
+                         const ScriptValue& value4);

@@ -14,8 +14,8 @@ class ChCodeLib;
 // The end of the first separator at or after `from` (a character boundary of
 // `text`), with its start in `at`; 0 when there is none. The separator must
 // not be empty.
-std::size_t find_separator(std::string_view text, std::size_t from, std::string_view separator,
-                           xylo::ChCodeLib& lib, std::size_t& at);
+std::size_t find_separator(std::string_view text, std::size_t from, std::string_view separator, xylo::ChCodeLib& lib,
+                           std::size_t& at);
 
 // Calls `piece` for each piece between non-overlapping separators, left to
 // right, including empty pieces at either end; once with the whole text when
@@ -23,11 +23,11 @@ std::size_t find_separator(std::string_view text, std::size_t from, std::string_
 // that each piece costs a direct call, not a type-erased one.
 template <class Piece>
 void split_at_separator(std::string_view text, std::string_view separator, xylo::ChCodeLib& lib, Piece&& piece) {
-    std::size_t start = 0;
-    std::size_t at = 0;
-    while (std::size_t end = find_separator(text, start, separator, lib, at)) {
-        piece(text.substr(start, at - start));
-        start = end;
-    }
-    piece(text.substr(start));
+  std::size_t start = 0;
+  std::size_t at = 0;
+  while (std::size_t end = find_separator(text, start, separator, lib, at)) {
+    piece(text.substr(start, at - start));
+    start = end;
+  }
+  piece(text.substr(start));
 }

@@ -10,18 +10,18 @@ struct FunctionRecord;
 class Interpreter;
 
 struct Arguments : ScriptObject {
-    ValueArray ordered;  // in call order
-    ValueArray named;    // name, value, name, value... in call order
+  ValueArray ordered;  // in call order
+  ValueArray named;    // name, value, name, value... in call order
 
-    static const OpsTable ops;
-    static Arguments* of(const ScriptValue& value);  // null unless an Arguments
-    int32_t ordered_count() const { return ordered.count; }
-    int32_t named_count() const { return named.count / 2; }
-    void add(const ScriptValue& value) { ordered.push_back(value); }
-    void add_named(const ScriptValue& name, const ScriptValue& value);
-    // "op_at": an Int index into the ordered part or a name into the named
-    // part; undefined when absent.
-    ScriptValue at(const ScriptValue& key) const;
+  static const OpsTable ops;
+  static Arguments* of(const ScriptValue& value);  // null unless an Arguments
+  int32_t ordered_count() const { return ordered.count; }
+  int32_t named_count() const { return named.count / 2; }
+  void add(const ScriptValue& value) { ordered.push_back(value); }
+  void add_named(const ScriptValue& name, const ScriptValue& value);
+  // "op_at": an Int index into the ordered part or a name into the named
+  // part; undefined when absent.
+  ScriptValue at(const ScriptValue& key) const;
 };
 
 extern HostClassRecord class_record_Arguments;

@@ -16,30 +16,29 @@ namespace vm {
 // changed).
 inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor* d, const ScriptValue& self,
                                    const FastCall& call) {
-    if (!d->direct || d->varargs || (!d->raw_arguments && call.ordered != d->param_count) ||
-        in->exception_pending())
-        return nullptr;
-    ScriptValue results[3];
-    int count = d->direct(self, &in->reg(call.argument_base), call.ordered, results);
-    if (count < 0) return nullptr;
-    int32_t base = in->register_base;
-    int32_t callee_base = base + call.argument_base;
-    in->ensure_registers(callee_base, count > call.need ? count : call.need);
-    in->register_base = callee_base;
-    for (int i = 0; i < count; ++i) in->reg(i).take(results[i]);
-    if (count != call.need) in->fit_value_count(0, count, call.need);
-    in->register_base = base;
-    move_registers(in->registers, callee_base, base + call.result_register, call.need);
-    in->result_register = call.result_register;
-    in->frame->state = 2;
-    in->frame->pc = call.next_pc;
-    return call.next_pc;
+  if (!d->direct || d->varargs || (!d->raw_arguments && call.ordered != d->param_count) || in->exception_pending())
+    return nullptr;
+  ScriptValue results[3];
+  int count = d->direct(self, &in->reg(call.argument_base), call.ordered, results);
+  if (count < 0) return nullptr;
+  int32_t base = in->register_base;
+  int32_t callee_base = base + call.argument_base;
+  in->ensure_registers(callee_base, count > call.need ? count : call.need);
+  in->register_base = callee_base;
+  for (int i = 0; i < count; ++i) in->reg(i).take(results[i]);
+  if (count != call.need) in->fit_value_count(0, count, call.need);
+  in->register_base = base;
+  move_registers(in->registers, callee_base, base + call.result_register, call.need);
+  in->result_register = call.result_register;
+  in->frame->state = 2;
+  in->frame->pc = call.next_pc;
+  return call.next_pc;
 }
 
 // A called value may run as a frameless native only while no hook or budget
 // wants to see the call.
 [[gnu::always_inline]] inline bool frameless_calls_unobserved(const Interpreter* in) {
-    return !*in->hook_mask && Interpreter::instruction_budget < 0;
+  return !*in->hook_mask && Interpreter::instruction_budget < 0;
 }
 
 // A native that runs without a frame (NativeDirect) does so for a call of
@@ -47,8 +46,8 @@ inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor
 // the next instruction, or null when the call is not taken here.
 inline const uint16_t* call_frameless(Interpreter* in, const ScriptValue& callee, const ScriptValue& self,
                                       const FastCall& call) {
-    if (callee.type() != TYPE_NATIVE_DESCRIPTOR || !frameless_calls_unobserved(in)) return nullptr;
-    return call_direct(in, callee.as_pointer<const NativeMethodDescriptor>(), self, call);
+  if (callee.type() != TYPE_NATIVE_DESCRIPTOR || !frameless_calls_unobserved(in)) return nullptr;
+  return call_direct(in, callee.as_pointer<const NativeMethodDescriptor>(), self, call);
 }
 
 }  // namespace vm

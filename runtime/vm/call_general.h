@@ -18,11 +18,11 @@ namespace vm {
 // every callee the loop does not enter itself (a class called to construct
 // an instance is one).
 inline const uint16_t* call_value(Interpreter* in, CallRequest& request) {
-    in->frame->pc = request.pc;
-    in->push_call_frame(request);
-    invoke_value(request.callee, in);
-    if (in->exception_pending()) return in->throw_pending(request.pc);
-    return in->frame->pc;
+  in->frame->pc = request.pc;
+  in->push_call_frame(request);
+  invoke_value(request.callee, in);
+  if (in->exception_pending()) return in->throw_pending(request.pc);
+  return in->frame->pc;
 }
 
 // call_value after spreading a trailing spread argument into the ordered and
@@ -40,7 +40,7 @@ bool restricted_member_accessible(Interpreter* in, CallRequest& request, int32_t
 // instance of it. Inline, so that the public member a lookup nearly always
 // finds costs no call.
 [[gnu::always_inline]] inline bool accessible(Interpreter* in, CallRequest& request, int32_t access) {
-    return access <= 0 || restricted_member_accessible(in, request, access);
+  return access <= 0 || restricted_member_accessible(in, request, access);
 }
 
 // Operators and sends the instruction could not look up itself: a native

@@ -10,28 +10,28 @@
 class Interpreter;
 
 enum HookKind : int32_t {
-    HOOK_BREAKPOINT = 0,
-    HOOK_STEP_LINE = 1,
-    HOOK_STEP_RETURN = 2,
-    HOOK_STEP_CALL = 3,
-    HOOK_LINE = 4,
-    HOOK_RETURN = 5,
-    HOOK_CALL = 6,
-    HOOK_THROW = 7,
-    HOOK_ASSERT = 8,
-    HOOK_KINDS = 15,
+  HOOK_BREAKPOINT = 0,
+  HOOK_STEP_LINE = 1,
+  HOOK_STEP_RETURN = 2,
+  HOOK_STEP_CALL = 3,
+  HOOK_LINE = 4,
+  HOOK_RETURN = 5,
+  HOOK_CALL = 6,
+  HOOK_THROW = 7,
+  HOOK_ASSERT = 8,
+  HOOK_KINDS = 15,
 };
 
 struct HookInfo : ScriptObject {
-    int32_t kind = 0;
-    ScriptValue exception;
-    ScriptValue variables_frame;
-    ScriptValue fun;
-    const uint16_t* pc = nullptr;
-    Interpreter* interpreter = nullptr;
+  int32_t kind = 0;
+  ScriptValue exception;
+  ScriptValue variables_frame;
+  ScriptValue fun;
+  const uint16_t* pc = nullptr;
+  Interpreter* interpreter = nullptr;
 
-    static const OpsTable ops;
-    static HookInfo* of(const ScriptValue& value);
+  static const OpsTable ops;
+  static HookInfo* of(const ScriptValue& value);
 };
 
 // The hook slots; a truthy value arms its kind in the mask.

@@ -1,6 +1,6 @@
 #include "runtime/vm/debug_state.h"
 
 DebugState& debug_state() {
-    static DebugState state;
-    return state;
+  static DebugState state;
+  return state;
 }

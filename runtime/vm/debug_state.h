@@ -4,13 +4,13 @@
 #include <cstdint>
 
 struct DebugState {
-    int32_t redefine_count = 0;
-    int32_t enable_count = 0;
-    int32_t hook_mask = 0;
-    int32_t saved_mask = 0;
-    int32_t step_state = 1;
-    int32_t step_depth = 0;
-    int32_t compile_debug = 0;
+  int32_t redefine_count = 0;
+  int32_t enable_count = 0;
+  int32_t hook_mask = 0;
+  int32_t saved_mask = 0;
+  int32_t step_state = 1;
+  int32_t step_depth = 0;
+  int32_t compile_debug = 0;
 };
 
 DebugState& debug_state();

@@ -8,8 +8,8 @@
 class Interpreter;
 
 struct ErrorArg {
-    const char* name;
-    ScriptValue value;
+  const char* name;
+  ScriptValue value;
 };
 
 // `error_class` is the script class ("RuntimeError", "RedefinedError"...),

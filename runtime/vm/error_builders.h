@@ -7,8 +7,7 @@ void raise_argument_count_error(const ScriptValue& function_name, int32_t given,
                                 Interpreter* interpreter);
 void raise_argument_type_error(const ScriptValue& function_name, int32_t position, const ScriptValue& expected,
                                const ScriptValue& actual, Interpreter* interpreter);
-void raise_unknown_named_argument(const ScriptValue& function_name, const ScriptValue& name,
-                                  Interpreter* interpreter);
+void raise_unknown_named_argument(const ScriptValue& function_name, const ScriptValue& name, Interpreter* interpreter);
 void raise_zero_division(Interpreter* interpreter);
 // RuntimeError with the message `what`, for calls nested past the machine's
 // limits; its backtrace keeps only its two ends (keep_backtrace_ends).

@@ -6,14 +6,14 @@
 #include "runtime/core/script_object.h"
 
 struct ExceptionObject : ScriptObject {
-    ScriptValue message;
-    ScriptValue backtrace;  // Array of "\t%s:%d: in %s" lines, innermost first
-    // -1: every line is kept. Otherwise the calls left out of the middle of
-    // the backtrace so far (keep_backtrace_ends).
-    int32_t omitted_calls = -1;
+  ScriptValue message;
+  ScriptValue backtrace;  // Array of "\t%s:%d: in %s" lines, innermost first
+  // -1: every line is kept. Otherwise the calls left out of the middle of
+  // the backtrace so far (keep_backtrace_ends).
+  int32_t omitted_calls = -1;
 
-    static const OpsTable ops;
-    static ExceptionObject* of(const ScriptValue& value);
+  static const OpsTable ops;
+  static ExceptionObject* of(const ScriptValue& value);
 };
 
 // A new instance of `klass` (Exception or a class derived from it), started

@@ -11,34 +11,34 @@ struct Code;
 class Interpreter;
 
 struct Method : ObjectHeader {
-    ScriptValue outer;  // the enclosing Frame, may be null
-    ScriptValue code;   // the Code
-    const FunctionRecord* function = nullptr;
-    const uint16_t* entry = nullptr;
-    // The ordered-argument count a call may bring to enter without fitting
-    // or binding anything, fixed when the function is made; -1 for none.
-    int32_t plain_arity = -1;
+  ScriptValue outer;  // the enclosing Frame, may be null
+  ScriptValue code;   // the Code
+  const FunctionRecord* function = nullptr;
+  const uint16_t* entry = nullptr;
+  // The ordered-argument count a call may bring to enter without fitting
+  // or binding anything, fixed when the function is made; -1 for none.
+  int32_t plain_arity = -1;
 
-    Code* code_unit() const { return reinterpret_cast<Code*>(code.object()); }
-    ScriptValue name() const;  // the function's identifier, or the empty string
+  Code* code_unit() const { return reinterpret_cast<Code*>(code.object()); }
+  ScriptValue name() const;  // the function's identifier, or the empty string
 };
 
 struct Fun : Method {
-    ScriptValue self;
+  ScriptValue self;
 };
 
 struct Lambda : Fun {};
 
 struct Fiber : Fun {
-    ScriptValue interpreter;  // its own Interpreter while started
-    const uint16_t* resume_pc = nullptr;
-    uint8_t alive = 1;
-    uint8_t running = 0;
+  ScriptValue interpreter;  // its own Interpreter while started
+  const uint16_t* resume_pc = nullptr;
+  uint8_t alive = 1;
+  uint8_t running = 0;
 
-    // "halt": stops a suspended fiber, running its pending finally blocks.
-    static void halt(ObjectHeader* object);
-    // "reset": back to fresh; returns false (with "XRE1035") while running.
-    static bool reset(Fiber* fiber);
+  // "halt": stops a suspended fiber, running its pending finally blocks.
+  static void halt(ObjectHeader* object);
+  // "reset": back to fresh; returns false (with "XRE1035") while running.
+  static bool reset(Fiber* fiber);
 };
 
 extern HostClassRecord class_record_Method;

@@ -17,55 +17,76 @@ const ClassRecord* accessor_record(const ScriptValue& v) { return v.as_pointer<c
 uint32_t accessor_index(const ScriptValue& v) { return v.tag >> 8; }
 
 ScriptObject* as_instance(const ScriptValue& v) {
-    return v.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(v.object()) : nullptr;
+  return v.type() == TYPE_OBJECT ? static_cast<ScriptObject*>(v.object()) : nullptr;
 }
 
 void call_getter(const ScriptValue& accessor, Interpreter* in) {
-    ScriptObject* self = as_instance(in->frame->self);
-    ScriptValue v = self ? *self->field(accessor_index(accessor), accessor_record(accessor)) : undefined_value;
-    in->set_return_value(v);
-    if (v.is_undefined()) return;
+  ScriptObject* self = as_instance(in->frame->self);
+  ScriptValue v = self ? *self->field(accessor_index(accessor), accessor_record(accessor)) : undefined_value;
+  in->set_return_value(v);
+  if (v.is_undefined()) return;
 }
 
 void call_setter(const ScriptValue& accessor, Interpreter* in) {
-    if (ScriptObject* self = as_instance(in->frame->self))
-        self->set_field(accessor_index(accessor), accessor_record(accessor), in->argument(0));
-    in->return_nothing();
+  if (ScriptObject* self = as_instance(in->frame->self))
+    self->set_field(accessor_index(accessor), accessor_record(accessor), in->argument(0));
+  in->return_nothing();
 }
 
 // Values without a call of their own answer "op_call" of their class.
 void send_op_call(const ScriptValue& value, Interpreter* in) {
-    Class* klass = class_of(value);
-    int32_t access;
-    ScriptValue member = *cached_lookup(klass->value(), predefined_identifier(ID_OP_CALL), &access);
-    if (access < 0) return;
-    in->frame->self = value;
-    invoke_value(member, in);
+  Class* klass = class_of(value);
+  int32_t access;
+  ScriptValue member = *cached_lookup(klass->value(), predefined_identifier(ID_OP_CALL), &access);
+  if (access < 0) return;
+  in->frame->self = value;
+  invoke_value(member, in);
 }
 }  // namespace
 
 void invoke_value(const ScriptValue& value, Interpreter* in) {
-    CallFrame* f = in->frame;
-    switch (value.type()) {
-    case TYPE_NATIVE_DESCRIPTOR: call_descriptor(value.as_pointer<const NativeMethodDescriptor>(), in); break;
-    case TYPE_FIELD_GETTER: call_getter(value, in); break;
-    case TYPE_FIELD_SETTER: call_setter(value, in); break;
-    case TYPE_OBJECT: value.object()->ops->invoke(value.object(), in); break;
-    case TYPE_NATIVE_METHOD: call_native_method(static_cast<NativeMethod*>(value.object()), in); break;
-    case TYPE_NATIVE_FUN: call_native_fun(static_cast<NativeFun*>(value.object()), in); break;
-    case TYPE_METHOD: call_method_object(static_cast<Method*>(value.object()), in); break;
-    case TYPE_FUN: call_fun_object(static_cast<Fun*>(value.object()), in); break;
-    case TYPE_LAMBDA: call_lambda_object(static_cast<Lambda*>(value.object()), in); break;
-    case TYPE_FIBER: call_fiber_object(static_cast<Fiber*>(value.object()), in, false); break;
-    default: send_op_call(value, in); break;
-    }
-    // A call that neither entered a callee nor delivered results ends here:
-    // with the error it raised, or as a value that cannot be called.
-    if (in->frame == f && f->state == 0) {
-        if (!in->exception_pending())
-            raise_missing_member(in, value, predefined_identifier(ID_OP_CALL), undefined_value);
-        in->return_nothing();
-    }
+  CallFrame* f = in->frame;
+  switch (value.type()) {
+    case TYPE_NATIVE_DESCRIPTOR:
+      call_descriptor(value.as_pointer<const NativeMethodDescriptor>(), in);
+      break;
+    case TYPE_FIELD_GETTER:
+      call_getter(value, in);
+      break;
+    case TYPE_FIELD_SETTER:
+      call_setter(value, in);
+      break;
+    case TYPE_OBJECT:
+      value.object()->ops->invoke(value.object(), in);
+      break;
+    case TYPE_NATIVE_METHOD:
+      call_native_method(static_cast<NativeMethod*>(value.object()), in);
+      break;
+    case TYPE_NATIVE_FUN:
+      call_native_fun(static_cast<NativeFun*>(value.object()), in);
+      break;
+    case TYPE_METHOD:
+      call_method_object(static_cast<Method*>(value.object()), in);
+      break;
+    case TYPE_FUN:
+      call_fun_object(static_cast<Fun*>(value.object()), in);
+      break;
+    case TYPE_LAMBDA:
+      call_lambda_object(static_cast<Lambda*>(value.object()), in);
+      break;
+    case TYPE_FIBER:
+      call_fiber_object(static_cast<Fiber*>(value.object()), in, false);
+      break;
+    default:
+      send_op_call(value, in);
+      break;
+  }
+  // A call that neither entered a callee nor delivered results ends here:
+  // with the error it raised, or as a value that cannot be called.
+  if (in->frame == f && f->state == 0) {
+    if (!in->exception_pending()) raise_missing_member(in, value, predefined_identifier(ID_OP_CALL), undefined_value);
+    in->return_nothing();
+  }
 }
 
 namespace ops_default {
@@ -76,13 +97,13 @@ void invoke_op_call(ObjectHeader* object, Interpreter* in) { send_op_call(Script
 // "#secondary" for a keyed member), so the message says what was missing.
 void raise_missing_member(Interpreter* in, const ScriptValue& target, const ScriptValue& primary,
                           const ScriptValue& secondary) {
-    ScriptValue text = concat_values(concat_values(object_name(target), ScriptString::from_literal("::")), primary);
-    if (!secondary.is_undefined())
-        text = concat_values(concat_values(text, ScriptString::from_literal("#")), object_name(secondary));
-    raise_error_on(in, "UnsupportedError", "XRE1015",
-                   {{"object", text}, {"name", primary}, {"secondary_key", secondary}});
+  ScriptValue text = concat_values(concat_values(object_name(target), ScriptString::from_literal("::")), primary);
+  if (!secondary.is_undefined())
+    text = concat_values(concat_values(text, ScriptString::from_literal("#")), object_name(secondary));
+  raise_error_on(in, "UnsupportedError", "XRE1015",
+                 {{"object", text}, {"name", primary}, {"secondary_key", secondary}});
 }
 
 void raise_missing_member(Interpreter* in, const ScriptValue& target, const char* key) {
-    raise_missing_member(in, target, ScriptIdentifier(key), undefined_value);
+  raise_missing_member(in, target, ScriptIdentifier(key), undefined_value);
 }

@@ -15,11 +15,11 @@ constexpr int32_t NATIVE_MAX_PARAMS = 15;
 // What a thunk receives. One slot more than the parameters, for the
 // Arguments of a varargs function with fifteen parameters.
 struct NativeCallArgs {
-    ScriptValue result = ScriptValue::undefined();
-    void* data = nullptr;
-    Interpreter* interpreter = nullptr;
-    ScriptValue self;
-    ScriptValue args[NATIVE_MAX_PARAMS + 1];
+  ScriptValue result = ScriptValue::undefined();
+  void* data = nullptr;
+  Interpreter* interpreter = nullptr;
+  ScriptValue self;
+  ScriptValue args[NATIVE_MAX_PARAMS + 1];
 };
 
 using NativeThunk = void (*)(NativeCallArgs*);
@@ -33,34 +33,34 @@ using NativeThunk = void (*)(NativeCallArgs*);
 using NativeDirect = int (*)(const ScriptValue& self, const ScriptValue* args, int count, ScriptValue* results);
 
 struct NativeMethodDescriptor {
-    NativeThunk thunk;
-    HostClassRecord* const* classes;  // self, then one per parameter
-    uint8_t data_size;                // bytes of bound data; 1 means none
-    uint8_t param_count;
-    uint8_t varargs;
-    uint8_t raw_arguments;
-    NativeDirect direct = nullptr;
+  NativeThunk thunk;
+  HostClassRecord* const* classes;  // self, then one per parameter
+  uint8_t data_size;                // bytes of bound data; 1 means none
+  uint8_t param_count;
+  uint8_t varargs;
+  uint8_t raw_arguments;
+  NativeDirect direct = nullptr;
 };
 
 // A descriptor made callable with defaults and bound data.
 struct NativeMethod : ObjectHeader {
-    const NativeMethodDescriptor* descriptor = nullptr;
-    unsigned char* data = nullptr;  // bound data, then (name, default) per parameter
-    uint8_t min_args = 0;
-    uint8_t max_args = 0;
-    uint8_t data_size = 0;
+  const NativeMethodDescriptor* descriptor = nullptr;
+  unsigned char* data = nullptr;  // bound data, then (name, default) per parameter
+  uint8_t min_args = 0;
+  uint8_t max_args = 0;
+  uint8_t data_size = 0;
 
-    ScriptValue* parameters() { return reinterpret_cast<ScriptValue*>(data + parameter_offset()); }
-    std::size_t parameter_offset() const { return (std::size_t(data_size) + 15) & ~std::size_t(15); }
-    std::size_t data_bytes() const;
+  ScriptValue* parameters() { return reinterpret_cast<ScriptValue*>(data + parameter_offset()); }
+  std::size_t parameter_offset() const { return (std::size_t(data_size) + 15) & ~std::size_t(15); }
+  std::size_t data_bytes() const;
 };
 
 struct NativeFun : NativeMethod {
-    ScriptValue self;
+  ScriptValue self;
 };
 
 struct DoubleDispatchMethod : ScriptObject {
-    ScriptValue name;
+  ScriptValue name;
 };
 
 extern HostClassRecord class_record_NativeMethod;
@@ -69,7 +69,7 @@ extern HostClassRecord class_record_Int;
 extern HostClassRecord class_record_Float;
 
 inline ScriptValue descriptor_value(const NativeMethodDescriptor* d) {
-    return ScriptValue::make_bits(TYPE_NATIVE_DESCRIPTOR, reinterpret_cast<uintptr_t>(d));
+  return ScriptValue::make_bits(TYPE_NATIVE_DESCRIPTOR, reinterpret_cast<uintptr_t>(d));
 }
 
 ScriptValue new_native_method(const NativeMethodDescriptor* d, const void* data);
@@ -87,6 +87,6 @@ void bind_method(Class* klass, const ScriptValue& name, const NativeMethodDescri
                  const ScriptValue& secondary = ScriptValue::undefined());
 void set_parameter_default(Class* klass, const ScriptValue& name, const ScriptValue& value);
 void set_native_default(ScriptValue& callable, const ScriptValue& name, const ScriptValue& value);
-void define_native_function(Class* klass, const ScriptValue& name, const ScriptValue& secondary,
-                            uint32_t accessibility, const NativeMethodDescriptor* d, const void* data);
+void define_native_function(Class* klass, const ScriptValue& name, const ScriptValue& secondary, uint32_t accessibility,
+                            const NativeMethodDescriptor* d, const void* data);
 void define_double_dispatch(Class* klass, const ScriptValue& name, uint32_t accessibility);

@@ -7,9 +7,9 @@
 // overlap. The sources are a finished call's registers, dead from here on:
 // the values change place without being counted again.
 inline void move_registers(ValueArray& registers, int32_t from, int32_t to, int32_t count) {
-    if (to <= from) {
-        for (int32_t i = 0; i < count; ++i) registers[to + i].take(registers[from + i]);
-    } else {
-        for (int32_t i = count; i-- > 0;) registers[to + i].take(registers[from + i]);
-    }
+  if (to <= from) {
+    for (int32_t i = 0; i < count; ++i) registers[to + i].take(registers[from + i]);
+  } else {
+    for (int32_t i = count; i-- > 0;) registers[to + i].take(registers[from + i]);
+  }
 }

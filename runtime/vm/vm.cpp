@@ -46,36 +46,55 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
 // Int arithmetic with 32-bit wrap-around; false for a zero divisor (with
 // `zero_division` set) or an operation Ints do not have.
 [[gnu::always_inline]] inline bool int_arithmetic(uint8_t op, int32_t x, int32_t y, ScriptValue* out,
-                                                 bool* zero_division) {
-    uint32_t ux = uint32_t(x), uy = uint32_t(y);
-    switch (op) {
-    case OP_ADD: out->copy_bits(ScriptValue::from_int(int32_t(ux + uy))); return true;
-    case OP_SUBTRACT: out->copy_bits(ScriptValue::from_int(int32_t(ux - uy))); return true;
-    case OP_MULTIPLY: out->copy_bits(ScriptValue::from_int(int32_t(ux * uy))); return true;
+                                                  bool* zero_division) {
+  uint32_t ux = uint32_t(x), uy = uint32_t(y);
+  switch (op) {
+    case OP_ADD:
+      out->copy_bits(ScriptValue::from_int(int32_t(ux + uy)));
+      return true;
+    case OP_SUBTRACT:
+      out->copy_bits(ScriptValue::from_int(int32_t(ux - uy)));
+      return true;
+    case OP_MULTIPLY:
+      out->copy_bits(ScriptValue::from_int(int32_t(ux * uy)));
+      return true;
     case OP_DIVIDE:
-        if (y == 0) break;
-        out->copy_bits(ScriptValue::from_int(y == -1 ? int32_t(0u - ux) : x / y));
-        return true;
+      if (y == 0) break;
+      out->copy_bits(ScriptValue::from_int(y == -1 ? int32_t(0u - ux) : x / y));
+      return true;
     case OP_MODULO:
-        if (y == 0) break;
-        out->copy_bits(ScriptValue::from_int(y == -1 ? 0 : x % y));
-        return true;
-    case OP_BIT_AND: out->copy_bits(ScriptValue::from_int(x & y)); return true;
-    case OP_BIT_OR: out->copy_bits(ScriptValue::from_int(x | y)); return true;
-    case OP_BIT_XOR: out->copy_bits(ScriptValue::from_int(x ^ y)); return true;
-    case OP_SHIFT_LEFT: out->copy_bits(ScriptValue::from_int(int32_t(ux << (uy & 31)))); return true;
-    case OP_SHIFT_RIGHT: out->copy_bits(ScriptValue::from_int(x >> (uy & 31))); return true;
-    case OP_SHIFT_RIGHT_UNSIGNED: out->copy_bits(ScriptValue::from_int(int32_t(ux >> (uy & 31)))); return true;
-    default: return false;
-    }
-    *zero_division = true;
-    return false;
+      if (y == 0) break;
+      out->copy_bits(ScriptValue::from_int(y == -1 ? 0 : x % y));
+      return true;
+    case OP_BIT_AND:
+      out->copy_bits(ScriptValue::from_int(x & y));
+      return true;
+    case OP_BIT_OR:
+      out->copy_bits(ScriptValue::from_int(x | y));
+      return true;
+    case OP_BIT_XOR:
+      out->copy_bits(ScriptValue::from_int(x ^ y));
+      return true;
+    case OP_SHIFT_LEFT:
+      out->copy_bits(ScriptValue::from_int(int32_t(ux << (uy & 31))));
+      return true;
+    case OP_SHIFT_RIGHT:
+      out->copy_bits(ScriptValue::from_int(x >> (uy & 31)));
+      return true;
+    case OP_SHIFT_RIGHT_UNSIGNED:
+      out->copy_bits(ScriptValue::from_int(int32_t(ux >> (uy & 31))));
+      return true;
+    default:
+      return false;
+  }
+  *zero_division = true;
+  return false;
 }
 
 // Both tags exactly `tag`, tested in one go: the common case of each kind
 // of number.
 [[gnu::always_inline]] inline bool both_tagged(uint32_t tag, const ScriptValue& a, const ScriptValue& b) {
-    return ((a.tag ^ tag) | (b.tag ^ tag)) == 0;
+  return ((a.tag ^ tag) | (b.tag ^ tag)) == 0;
 }
 
 // The fast path of a binary operator; false when the operands are not both
@@ -83,81 +102,114 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
 // `out` is a fresh value with no count to drop, so the number result is
 // written over it bit for bit, here and in the helpers beside it.
 [[gnu::always_inline]] inline bool arithmetic(uint8_t op, const ScriptValue& a, const ScriptValue& b, ScriptValue* out,
-                                             bool* zero_division) {
-    // The masked test keeps any Int tagged otherwise exact.
-    if (both_tagged(TYPE_INT, a, b) || (a.is_int() && b.is_int()))
-        return int_arithmetic(op, a.int_bits(), b.int_bits(), out, zero_division);
-    // Two Floats in single precision: a double holds more than twice a
-    // float's digits, so rounding the double result of + - * / to float
-    // gives the same bits as the single-precision operation. An Int operand
-    // may not fit a float exactly, so mixed operands keep the double path.
-    if (both_tagged(TYPE_FLOAT, a, b) && op != OP_MODULO) {
-        float x = a.float_bits(), y = b.float_bits();
-        switch (op) {
-        case OP_ADD: out->copy_bits(ScriptValue::from_float(x + y)); return true;
-        case OP_SUBTRACT: out->copy_bits(ScriptValue::from_float(x - y)); return true;
-        case OP_MULTIPLY: out->copy_bits(ScriptValue::from_float(x * y)); return true;
-        case OP_DIVIDE:
-            if (y == 0.0f) break;
-            out->copy_bits(ScriptValue::from_float(x / y));
-            return true;
-        default: return false;
-        }
-        *zero_division = true;
-        return false;
-    }
-    if (!is_number(a) || !is_number(b)) return false;
-    double x = number_of(a), y = number_of(b);
+                                              bool* zero_division) {
+  // The masked test keeps any Int tagged otherwise exact.
+  if (both_tagged(TYPE_INT, a, b) || (a.is_int() && b.is_int()))
+    return int_arithmetic(op, a.int_bits(), b.int_bits(), out, zero_division);
+  // Two Floats in single precision: a double holds more than twice a
+  // float's digits, so rounding the double result of + - * / to float
+  // gives the same bits as the single-precision operation. An Int operand
+  // may not fit a float exactly, so mixed operands keep the double path.
+  if (both_tagged(TYPE_FLOAT, a, b) && op != OP_MODULO) {
+    float x = a.float_bits(), y = b.float_bits();
     switch (op) {
-    case OP_ADD: out->copy_bits(float_result(x + y)); return true;
-    case OP_SUBTRACT: out->copy_bits(float_result(x - y)); return true;
-    case OP_MULTIPLY: out->copy_bits(float_result(x * y)); return true;
-    case OP_DIVIDE:
-        if (y == 0.0) break;
-        out->copy_bits(float_result(x / y));
+      case OP_ADD:
+        out->copy_bits(ScriptValue::from_float(x + y));
         return true;
-    case OP_MODULO:
-        if (y == 0.0) break;
-        out->copy_bits(float_result(std::fmod(x, y)));
+      case OP_SUBTRACT:
+        out->copy_bits(ScriptValue::from_float(x - y));
         return true;
-    default: return false;
+      case OP_MULTIPLY:
+        out->copy_bits(ScriptValue::from_float(x * y));
+        return true;
+      case OP_DIVIDE:
+        if (y == 0.0f) break;
+        out->copy_bits(ScriptValue::from_float(x / y));
+        return true;
+      default:
+        return false;
     }
     *zero_division = true;
     return false;
+  }
+  if (!is_number(a) || !is_number(b)) return false;
+  double x = number_of(a), y = number_of(b);
+  switch (op) {
+    case OP_ADD:
+      out->copy_bits(float_result(x + y));
+      return true;
+    case OP_SUBTRACT:
+      out->copy_bits(float_result(x - y));
+      return true;
+    case OP_MULTIPLY:
+      out->copy_bits(float_result(x * y));
+      return true;
+    case OP_DIVIDE:
+      if (y == 0.0) break;
+      out->copy_bits(float_result(x / y));
+      return true;
+    case OP_MODULO:
+      if (y == 0.0) break;
+      out->copy_bits(float_result(std::fmod(x, y)));
+      return true;
+    default:
+      return false;
+  }
+  *zero_division = true;
+  return false;
 }
 
 [[gnu::always_inline]] inline bool unary(uint8_t op, const ScriptValue& a, ScriptValue* out) {
-    if (a.is_int()) {
-        uint32_t x = uint32_t(a.int_bits());
-        switch (op) {
-        case OP_INCREMENT: out->copy_bits(ScriptValue::from_int(int32_t(x + 1))); return true;
-        case OP_DECREMENT: out->copy_bits(ScriptValue::from_int(int32_t(x - 1))); return true;
-        case OP_PLUS: out->copy_bits(a); return true;
-        case OP_NEGATE: out->copy_bits(ScriptValue::from_int(int32_t(0u - x))); return true;
-        case OP_COMPLEMENT: out->copy_bits(ScriptValue::from_int(int32_t(~x))); return true;
-        default: return false;
-        }
+  if (a.is_int()) {
+    uint32_t x = uint32_t(a.int_bits());
+    switch (op) {
+      case OP_INCREMENT:
+        out->copy_bits(ScriptValue::from_int(int32_t(x + 1)));
+        return true;
+      case OP_DECREMENT:
+        out->copy_bits(ScriptValue::from_int(int32_t(x - 1)));
+        return true;
+      case OP_PLUS:
+        out->copy_bits(a);
+        return true;
+      case OP_NEGATE:
+        out->copy_bits(ScriptValue::from_int(int32_t(0u - x)));
+        return true;
+      case OP_COMPLEMENT:
+        out->copy_bits(ScriptValue::from_int(int32_t(~x)));
+        return true;
+      default:
+        return false;
     }
-    if (a.is_float()) {
-        switch (op) {
-        // 1 is a float, so the single-precision step equals the rounded
-        // double one (see arithmetic).
-        case OP_INCREMENT: out->copy_bits(ScriptValue::from_float(a.float_bits() + 1.0f)); return true;
-        case OP_DECREMENT: out->copy_bits(ScriptValue::from_float(a.float_bits() - 1.0f)); return true;
-        case OP_PLUS: out->copy_bits(a); return true;
-        case OP_NEGATE: out->copy_bits(ScriptValue::from_float(-a.float_bits())); return true;
-        default: return false;
-        }
+  }
+  if (a.is_float()) {
+    switch (op) {
+      // 1 is a float, so the single-precision step equals the rounded
+      // double one (see arithmetic).
+      case OP_INCREMENT:
+        out->copy_bits(ScriptValue::from_float(a.float_bits() + 1.0f));
+        return true;
+      case OP_DECREMENT:
+        out->copy_bits(ScriptValue::from_float(a.float_bits() - 1.0f));
+        return true;
+      case OP_PLUS:
+        out->copy_bits(a);
+        return true;
+      case OP_NEGATE:
+        out->copy_bits(ScriptValue::from_float(-a.float_bits()));
+        return true;
+      default:
+        return false;
     }
-    return false;
+  }
+  return false;
 }
 
 // The Map in a value whose class is Map itself (not Set, not a script
 // subclass), or null.
 [[gnu::always_inline]] inline Map* exact_map(const ScriptValue& v) {
-    Map* m = map_of(v);
-    return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map)) ? m
-                                                                                                          : nullptr;
+  Map* m = map_of(v);
+  return m && !m->is_set() && m->klass == reinterpret_cast<ObjectHeader*>(host_class(&class_record_Map)) ? m : nullptr;
 }
 
 const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_t>(); }
@@ -166,38 +218,38 @@ const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_
 // then the class itself, code units skipped; the first scope declaring the
 // name wins.
 ScriptValue* field_slot_by_name(const ScriptValue& self, const ScriptValue& name) {
-    if (self.type() != TYPE_OBJECT) return nullptr;
-    auto* instance = static_cast<ScriptObject*>(self.object());
-    Class* klass = class_of(self);
-    if (!klass) return nullptr;
-    std::vector<Class*> order;
-    std::function<void(Class*)> walk = [&](Class* c) {
-        for (Class** b = c->bases; *b; ++b) {
-            order.push_back(*b);
-            walk(*b);
-        }
-    };
-    walk(klass);
-    order.push_back(klass);
-    for (Class* c : order) {
-        if (Code::of(c->value()) || !c->code_unit()) continue;
-        const auto* record = static_cast<const ClassRecord*>(c->scope);
-        for (uint32_t i = 0; i < record->instance_variable_count; ++i) {
-            if (!ScriptValue::raw_equal(code_identifier(c->code_unit(), record->instance_variable_names + i), name)) continue;
-            const ScriptValue* slot = instance->field(i, record);
-            return slot == &undefined_value ? nullptr : const_cast<ScriptValue*>(slot);
-        }
+  if (self.type() != TYPE_OBJECT) return nullptr;
+  auto* instance = static_cast<ScriptObject*>(self.object());
+  Class* klass = class_of(self);
+  if (!klass) return nullptr;
+  std::vector<Class*> order;
+  std::function<void(Class*)> walk = [&](Class* c) {
+    for (Class** b = c->bases; *b; ++b) {
+      order.push_back(*b);
+      walk(*b);
     }
-    return nullptr;
+  };
+  walk(klass);
+  order.push_back(klass);
+  for (Class* c : order) {
+    if (Code::of(c->value()) || !c->code_unit()) continue;
+    const auto* record = static_cast<const ClassRecord*>(c->scope);
+    for (uint32_t i = 0; i < record->instance_variable_count; ++i) {
+      if (!ScriptValue::raw_equal(code_identifier(c->code_unit(), record->instance_variable_names + i), name)) continue;
+      const ScriptValue* slot = instance->field(i, record);
+      return slot == &undefined_value ? nullptr : const_cast<ScriptValue*>(slot);
+    }
+  }
+  return nullptr;
 }
 
 ScriptValue field_by_name(const ScriptValue& self, const ScriptValue& name) {
-    ScriptValue* slot = field_slot_by_name(self, name);
-    return slot ? *slot : undefined_value;
+  ScriptValue* slot = field_slot_by_name(self, name);
+  return slot ? *slot : undefined_value;
 }
 
 void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const ScriptValue& value) {
-    if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
+  if (ScriptValue* slot = field_slot_by_name(self, name)) *slot = value;
 }
 
 // Variable `variable` of a scope's Frame, or null. A class body's Frame is
@@ -205,180 +257,178 @@ void set_field_by_name(const ScriptValue& self, const ScriptValue& name, const S
 // lookup caches, which keep members' values. Only hand-made code writes
 // there; compiled code defines members instead.
 [[gnu::always_inline]] inline ScriptValue* frame_variable(Frame* f, uint32_t variable, bool write) {
-    if (variable >= uint32_t(f->values.count)) return nullptr;
-    if (write && f->ObjectHeader::ops != &Frame::ops) [[unlikely]]
-        bump_member_generation();
-    return &f->values[int32_t(variable)];
+  if (variable >= uint32_t(f->values.count)) return nullptr;
+  if (write && f->ObjectHeader::ops != &Frame::ops) [[unlikely]]
+    bump_member_generation();
+  return &f->values[int32_t(variable)];
 }
 
 // The variable a get_local or set_local instruction names: in the registers
 // of an active scope, in a class body's Frame, or in a Frame reached through
 // the function's outer chain; null when there is none.
 [[gnu::always_inline]] inline ScriptValue* local_slot(Interpreter* in, const uint16_t* pc, bool write) {
-    uint32_t variable = op_word(pc, 1);
-    int32_t depth = op_byte(pc, 4);
-    int32_t active = in->scope_stack.size() - in->frame->scope_base;
-    if (depth < active) {
-        ScopeEntry& e = in->scope_stack[in->scope_stack.size() - 1 - depth];
-        if (e.kind == 2) return frame_variable(static_cast<Frame*>(e.frame.object()), variable, write);
-        return variable < uint32_t(e.count) ? &in->registers[e.register_index + int32_t(variable)] : nullptr;
-    }
-    const ScriptValue* scope = &in->frame->outer;
-    for (int32_t i = 0; i < depth - active && scope->truthy(); ++i) scope = &static_cast<Frame*>(scope->object())->parent;
-    if (!scope->truthy()) return nullptr;
-    return frame_variable(static_cast<Frame*>(scope->object()), variable, write);
+  uint32_t variable = op_word(pc, 1);
+  int32_t depth = op_byte(pc, 4);
+  int32_t active = in->scope_stack.size() - in->frame->scope_base;
+  if (depth < active) {
+    ScopeEntry& e = in->scope_stack[in->scope_stack.size() - 1 - depth];
+    if (e.kind == 2) return frame_variable(static_cast<Frame*>(e.frame.object()), variable, write);
+    return variable < uint32_t(e.count) ? &in->registers[e.register_index + int32_t(variable)] : nullptr;
+  }
+  const ScriptValue* scope = &in->frame->outer;
+  for (int32_t i = 0; i < depth - active && scope->truthy(); ++i) scope = &static_cast<Frame*>(scope->object())->parent;
+  if (!scope->truthy()) return nullptr;
+  return frame_variable(static_cast<Frame*>(scope->object()), variable, write);
 }
 
 // A number result over whatever the destination held: numbers are never
 // counted, so only the old value needs its count dropped.
 [[gnu::always_inline]] inline void store_number(ScriptValue& dst, const ScriptValue& number) {
-    if (dst.is_counted()) dst.reset();
-    dst.copy_bits(number);
+  if (dst.is_counted()) dst.reset();
+  dst.copy_bits(number);
 }
 
 // The instance variable of `this` an OP_GET_FIELD or OP_SET_FIELD names:
 // variable byte 4 of class scope word 1 of the unit. Null when there is none
 // (the read gives undefined, the write does nothing).
 [[gnu::always_inline]] inline ScriptValue* field_slot(const CallFrame* f, const uint16_t* pc) {
-    const PodArray& classes = f->code->classes;
-    uint32_t index = op_word(pc, 1);
-    if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
-    auto* self = static_cast<ScriptObject*>(f->self.object());
-    return self->variables->find(op_byte(pc, 4), classes.as<ClassRecord>() + index);
+  const PodArray& classes = f->code->classes;
+  uint32_t index = op_word(pc, 1);
+  if (index >= uint32_t(classes.count) || f->self.type() != TYPE_OBJECT) return nullptr;
+  auto* self = static_cast<ScriptObject*>(f->self.object());
+  return self->variables->find(op_byte(pc, 4), classes.as<ClassRecord>() + index);
 }
 
 // The file variable a get_file_var or set_file_var instruction names, or
 // null (the read gives undefined, the write does nothing).
 [[gnu::always_inline]] inline ScriptValue* file_var_slot(const CallFrame* f, const uint16_t* pc) {
-    ValueArray& vars = f->code->values_of_class();
-    int32_t index = op_word(pc, 1);
-    return index < vars.count ? &vars[index] : nullptr;
+  ValueArray& vars = f->code->values_of_class();
+  int32_t index = op_word(pc, 1);
+  return index < vars.count ? &vars[index] : nullptr;
 }
 
 // What every get_ and set_ instruction of a variable does once its lookup
 // has found the variable's slot (or none): a read copies it, or undefined,
 // into the register; a write stores the register into it when there is one.
 [[gnu::always_inline]] inline void move_variable(bool read, ScriptValue& reg, ScriptValue* slot) {
-    if (read)
-        reg = slot ? *slot : undefined_value;
-    else if (slot)
-        *slot = reg;
+  if (read)
+    reg = slot ? *slot : undefined_value;
+  else if (slot)
+    *slot = reg;
 }
 
 // The instance variable a field getter or setter member names in `target`,
 // or null (the read gives undefined, the write does nothing).
 inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& accessor) {
-    if (target.type() != TYPE_OBJECT) return nullptr;
-    return static_cast<ScriptObject*>(target.object())->variables->find(accessor.tag >> 8,
-                                                                         accessor.as_pointer<ClassRecord>());
+  if (target.type() != TYPE_OBJECT) return nullptr;
+  return static_cast<ScriptObject*>(target.object())
+      ->variables->find(accessor.tag >> 8, accessor.as_pointer<ClassRecord>());
 }
 
 // The variable an accessor from a site cache entry names in `target`, or
 // null: the entry's accessors were checked against their records when
 // stored.
 [[gnu::always_inline]] inline ScriptValue* site_accessor_slot(const ScriptValue& target, const ScriptValue& accessor) {
-    if (target.type() != TYPE_OBJECT) return nullptr;
-    return static_cast<ScriptObject*>(target.object())->variables->find_checked(accessor.tag >> 8,
-                                                                                accessor.as_pointer<ClassRecord>());
+  if (target.type() != TYPE_OBJECT) return nullptr;
+  return static_cast<ScriptObject*>(target.object())
+      ->variables->find_checked(accessor.tag >> 8, accessor.as_pointer<ClassRecord>());
 }
 
 // A site cache miss: the instruction's name is read only here, so the hit
 // path loads nothing from the frame.
 [[gnu::noinline]] const ScriptValue* fill_site_of(SiteSet& set, const uint16_t* pc, ObjectHeader* key,
                                                   const CallFrame* f, uint32_t name_index, bool public_only) {
-    return fill_site(set, pc, key, (*f->identifiers)[name_index], public_only, f->code);
+  return fill_site(set, pc, key, (*f->identifiers)[name_index], public_only, f->code);
 }
 
 // The member named by word `name_index` that this instruction found last in
 // `key`, or the one the lookup cache holds (then remembered), or null; it
 // looks nothing up, so no script code runs and the registers stay where
 // they are. Anything else is the switch's.
-[[gnu::always_inline]] inline const ScriptValue* site_member(const CallFrame* f, const uint16_t* pc,
-                                                            ObjectHeader* key, uint32_t name_index,
-                                                            bool public_only) {
-    SiteSet& set = site_set(pc);
-    if (const ScriptValue* found = site_find(set, pc, key)) return found;
-    return fill_site_of(set, pc, key, f, name_index, public_only);
+[[gnu::always_inline]] inline const ScriptValue* site_member(const CallFrame* f, const uint16_t* pc, ObjectHeader* key,
+                                                             uint32_t name_index, bool public_only) {
+  SiteSet& set = site_set(pc);
+  if (const ScriptValue* found = site_find(set, pc, key)) return found;
+  return fill_site_of(set, pc, key, f, name_index, public_only);
 }
 
 // The same for a public member of the target's own class.
 [[gnu::always_inline]] inline const ScriptValue* cached_public_member(const CallFrame* f, const uint16_t* pc,
-                                                                     const ScriptValue& target,
-                                                                     uint32_t name_index) {
-    return site_member(f, pc, class_of(target), name_index, true);
+                                                                      const ScriptValue& target, uint32_t name_index) {
+  return site_member(f, pc, class_of(target), name_index, true);
 }
 
 // The fast paths of the hot handlers, one instance per opcode so that the
 // operator folds away; false leaves everything to the general case.
 template <uint8_t OP>
 [[gnu::always_inline]] inline bool binary_fast(ScriptValue* R, const uint16_t* pc) {
-    ScriptValue result;
-    bool zero = false;
-    if (!arithmetic(OP, R[op_sbyte(pc, 2)], R[op_sbyte(pc, 3)], &result, &zero)) return false;
-    store_number(R[op_sbyte(pc, 1)], result);
-    return true;
+  ScriptValue result;
+  bool zero = false;
+  if (!arithmetic(OP, R[op_sbyte(pc, 2)], R[op_sbyte(pc, 3)], &result, &zero)) return false;
+  store_number(R[op_sbyte(pc, 1)], result);
+  return true;
 }
 
 template <uint8_t OP>
 [[gnu::always_inline]] inline bool binary_small_fast(ScriptValue* R, const uint16_t* pc) {
-    ScriptValue result;
-    bool zero = false;
-    if (!arithmetic(OP, R[op_sbyte(pc, 2)], ScriptValue::from_int(op_sbyte(pc, 3)), &result, &zero)) return false;
-    store_number(R[op_sbyte(pc, 1)], result);
-    return true;
+  ScriptValue result;
+  bool zero = false;
+  if (!arithmetic(OP, R[op_sbyte(pc, 2)], ScriptValue::from_int(op_sbyte(pc, 3)), &result, &zero)) return false;
+  store_number(R[op_sbyte(pc, 1)], result);
+  return true;
 }
 
 template <uint8_t OP>
 [[gnu::always_inline]] inline bool unary_fast(ScriptValue* R, const uint16_t* pc) {
-    ScriptValue result;
-    if (!unary(OP, R[op_sbyte(pc, 2)], &result)) return false;
-    store_number(R[op_sbyte(pc, 1)], result);
-    return true;
+  ScriptValue result;
+  if (!unary(OP, R[op_sbyte(pc, 2)], &result)) return false;
+  store_number(R[op_sbyte(pc, 1)], result);
+  return true;
 }
 
 // update_file_var on numbers: the result goes straight into the variable.
 [[gnu::always_inline]] inline bool update_fast(ScriptValue* R, ValueArray& vars, const uint16_t* pc) {
-    int32_t index = op_word(pc, 1);
-    if (index >= vars.count) return false;
-    ScriptValue& variable = vars[index];
-    bool reads = op_byte(pc, 7) & UPDATE_READS_VARIABLE;
-    const ScriptValue* lhs = reads ? &variable : &R[op_sbyte(pc, 1)];
-    uint8_t op = op_byte(pc, 5);
-    const ScriptValue& rhs = R[op_sbyte(pc, 4)];
-    // The commonest update, s += v with both of one kind, without the
-    // dispatch on the operation and the kinds. A variable with a count to
-    // drop (only one not read here can have one) takes the way below.
-    if (op == OP_ADD && lhs->tag == rhs.tag && !variable.is_counted()) [[likely]] {
-        if (rhs.tag == TYPE_INT) {
-            variable.payload = uint32_t(lhs->int_bits()) + uint32_t(rhs.int_bits());
-            variable.tag = TYPE_INT;
-            return true;
-        }
-        if (rhs.tag == TYPE_FLOAT) {
-            float sum = lhs->float_bits() + rhs.float_bits();  // as arithmetic() rounds it
-            variable.payload = std::bit_cast<uint32_t>(sum);
-            variable.tag = TYPE_FLOAT;
-            return true;
-        }
+  int32_t index = op_word(pc, 1);
+  if (index >= vars.count) return false;
+  ScriptValue& variable = vars[index];
+  bool reads = op_byte(pc, 7) & UPDATE_READS_VARIABLE;
+  const ScriptValue* lhs = reads ? &variable : &R[op_sbyte(pc, 1)];
+  uint8_t op = op_byte(pc, 5);
+  const ScriptValue& rhs = R[op_sbyte(pc, 4)];
+  // The commonest update, s += v with both of one kind, without the
+  // dispatch on the operation and the kinds. A variable with a count to
+  // drop (only one not read here can have one) takes the way below.
+  if (op == OP_ADD && lhs->tag == rhs.tag && !variable.is_counted()) [[likely]] {
+    if (rhs.tag == TYPE_INT) {
+      variable.payload = uint32_t(lhs->int_bits()) + uint32_t(rhs.int_bits());
+      variable.tag = TYPE_INT;
+      return true;
     }
-    ScriptValue result;
-    bool zero = false;
-    if (op < OP_ADD ? !unary(op, *lhs, &result) : !arithmetic(op, *lhs, rhs, &result, &zero)) return false;
-    store_number(variable, result);
-    return true;
+    if (rhs.tag == TYPE_FLOAT) {
+      float sum = lhs->float_bits() + rhs.float_bits();  // as arithmetic() rounds it
+      variable.payload = std::bit_cast<uint32_t>(sum);
+      variable.tag = TYPE_FLOAT;
+      return true;
+    }
+  }
+  ScriptValue result;
+  bool zero = false;
+  if (op < OP_ADD ? !unary(op, *lhs, &result) : !arithmetic(op, *lhs, rhs, &result, &zero)) return false;
+  store_number(variable, result);
+  return true;
 }
 
 // A number comparison decided without a call: 1 or 0, or -1 for the
 // operator member.
 [[gnu::always_inline]] inline int compare_fast(uint8_t op, const ScriptValue& a, const ScriptValue& b) {
-    // A Float pair compares the same in single precision; an Int pair
-    // tagged otherwise compares exactly in double below.
-    if (both_tagged(TYPE_INT, a, b))
-        return op == OP_TEST_EQUAL ? a.int_bits() == b.int_bits() : a.int_bits() < b.int_bits();
-    if (both_tagged(TYPE_FLOAT, a, b))
-        return op == OP_TEST_EQUAL ? a.float_bits() == b.float_bits() : a.float_bits() < b.float_bits();
-    if (!is_number(a) || !is_number(b)) return -1;
-    return op == OP_TEST_EQUAL ? number_of(a) == number_of(b) : number_of(a) < number_of(b);
+  // A Float pair compares the same in single precision; an Int pair
+  // tagged otherwise compares exactly in double below.
+  if (both_tagged(TYPE_INT, a, b))
+    return op == OP_TEST_EQUAL ? a.int_bits() == b.int_bits() : a.int_bits() < b.int_bits();
+  if (both_tagged(TYPE_FLOAT, a, b))
+    return op == OP_TEST_EQUAL ? a.float_bits() == b.float_bits() : a.float_bits() < b.float_bits();
+  if (!is_number(a) || !is_number(b)) return -1;
+  return op == OP_TEST_EQUAL ? number_of(a) == number_of(b) : number_of(a) < number_of(b);
 }
 }  // namespace
 
@@ -388,81 +438,81 @@ namespace vm {
 // A unary arithmetic instruction's whole work: the number case, else the
 // operator member with no argument. Continues at `next` after a number.
 [[gnu::always_inline]] inline const uint16_t* unary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
-                                                                 const uint16_t* next, int32_t dst, int32_t src,
-                                                                 int32_t arg) {
-    ScriptValue result;
-    if (unary(op, in->reg(src), &result)) {
-        in->reg(dst).take(result);
-        return next;
-    }
-    CallRequest r;
-    r.target = in->reg(src);
-    r.pc = pc;
-    r.next_pc = next;
-    r.result_register = dst;
-    r.need = 1;
-    r.argument_base = arg;
-    return call_operator(in, ID_OP_INC + (op - OP_INCREMENT), r);
+                                                                const uint16_t* next, int32_t dst, int32_t src,
+                                                                int32_t arg) {
+  ScriptValue result;
+  if (unary(op, in->reg(src), &result)) {
+    in->reg(dst).take(result);
+    return next;
+  }
+  CallRequest r;
+  r.target = in->reg(src);
+  r.pc = pc;
+  r.next_pc = next;
+  r.result_register = dst;
+  r.need = 1;
+  r.argument_base = arg;
+  return call_operator(in, ID_OP_INC + (op - OP_INCREMENT), r);
 }
 
 // A binary arithmetic instruction's whole work: numbers, a zero divisor, or
 // the operator member (its assigning form for a compound assignment) with
 // the right operand copied to `arg`.
 [[gnu::always_inline]] inline const uint16_t* binary_instruction(Interpreter* in, uint8_t op, const uint16_t* pc,
-                                                                  const uint16_t* next, int32_t dst, int32_t lhs,
-                                                                  const ScriptValue& right, int32_t arg, bool assign) {
-    ScriptValue result;
-    bool zero = false;
-    if (op != OP_CONCAT && arithmetic(op, in->reg(lhs), right, &result, &zero)) {
-        in->reg(dst).take(result);
-        return next;
-    }
-    if (zero) {
-        in->reg(dst).reset();
-        raise_zero_division(in);
-        return in->throw_pending(pc);
-    }
-    CallRequest r;
-    r.target = in->reg(lhs);
-    in->reg(arg) = right;
-    r.pc = pc;
-    r.next_pc = next;
-    r.result_register = dst;
-    r.need = 1;
-    r.argument_base = arg;
-    r.ordered = 1;
-    return call_operator(in, (assign ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD), r);
+                                                                 const uint16_t* next, int32_t dst, int32_t lhs,
+                                                                 const ScriptValue& right, int32_t arg, bool assign) {
+  ScriptValue result;
+  bool zero = false;
+  if (op != OP_CONCAT && arithmetic(op, in->reg(lhs), right, &result, &zero)) {
+    in->reg(dst).take(result);
+    return next;
+  }
+  if (zero) {
+    in->reg(dst).reset();
+    raise_zero_division(in);
+    return in->throw_pending(pc);
+  }
+  CallRequest r;
+  r.target = in->reg(lhs);
+  in->reg(arg) = right;
+  r.pc = pc;
+  r.next_pc = next;
+  r.result_register = dst;
+  r.need = 1;
+  r.argument_base = arg;
+  r.ordered = 1;
+  return call_operator(in, (assign ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD), r);
 }
 
 // update_file_var when the hot handler did not finish it: the variable's
 // value into b1 if the instruction reads it, then the operation into b1;
 // the set_file_var after it stores the result.
 const uint16_t* update_file_var_instruction(Interpreter* in, const uint16_t* pc) {
-    int32_t value = op_sbyte(pc, 1);
-    if (op_byte(pc, 7) & UPDATE_READS_VARIABLE) {
-        const ValueArray& vars = in->frame->code->values_of_class();
-        int32_t index = op_word(pc, 1);
-        in->reg(value) = index < vars.count ? vars[index] : undefined_value;
-    }
-    uint8_t op = op_byte(pc, 5);
-    const uint16_t* store = pc + opcode_words[OP_UPDATE_FILE_VAR];
-    if (op < OP_ADD) return unary_instruction(in, op, pc, store, value, value, op_sbyte(pc, 6));
-    return binary_instruction(in, op, pc, store, value, value, in->reg(op_sbyte(pc, 4)), op_sbyte(pc, 6), true);
+  int32_t value = op_sbyte(pc, 1);
+  if (op_byte(pc, 7) & UPDATE_READS_VARIABLE) {
+    const ValueArray& vars = in->frame->code->values_of_class();
+    int32_t index = op_word(pc, 1);
+    in->reg(value) = index < vars.count ? vars[index] : undefined_value;
+  }
+  uint8_t op = op_byte(pc, 5);
+  const uint16_t* store = pc + opcode_words[OP_UPDATE_FILE_VAR];
+  if (op < OP_ADD) return unary_instruction(in, op, pc, store, value, value, op_sbyte(pc, 6));
+  return binary_instruction(in, op, pc, store, value, value, in->reg(op_sbyte(pc, 4)), op_sbyte(pc, 6), true);
 }
 }  // namespace vm
 
 void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
-    TryRecord snapshot{nullptr, value_stack.size(), frames.size(), scope_stack.size(), register_base};
-    hook_mask = debug_hook_mask();
-    if (native_nesting > MAX_NATIVE_NESTING) {
-        raise_stack_overflow(this, "stack overflow: too many nested native calls");
-        const uint16_t* next = unwind_to_handler(pc, snapshot);
-        if (!next) return;
-        pc = next;
-    }
-    ++native_nesting;
-    run_instructions(pc, level, snapshot);
-    --native_nesting;
+  TryRecord snapshot{nullptr, value_stack.size(), frames.size(), scope_stack.size(), register_base};
+  hook_mask = debug_hook_mask();
+  if (native_nesting > MAX_NATIVE_NESTING) {
+    raise_stack_overflow(this, "stack overflow: too many nested native calls");
+    const uint16_t* next = unwind_to_handler(pc, snapshot);
+    if (!next) return;
+    pc = next;
+  }
+  ++native_nesting;
+  run_instructions(pc, level, snapshot);
+  --native_nesting;
 }
 
 // The hot handlers below take the instructions that run most, on their fast
@@ -484,1046 +534,1052 @@ void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
 #endif
 
 void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryRecord& snapshot) {
-    using namespace vm;
-    static const ScriptValue specials[4] = {ScriptValue(), ScriptValue::undefined(), ScriptValue::from_bool(false),
-                                            ScriptValue::from_bool(true)};
+  using namespace vm;
+  static const ScriptValue specials[4] = {ScriptValue(), ScriptValue::undefined(), ScriptValue::from_bool(false),
+                                          ScriptValue::from_bool(true)};
 #if PITVANE_HOT_DISPATCH
-    static void* hot[OPCODE_COUNT];
-    if (!hot[0]) {
-        for (void*& target : hot) target = &&general;
-        hot[OP_LOAD_SPECIAL] = &&load_special;
-        hot[OP_LOAD_CONST] = &&load_const;
-        hot[OP_LOAD_SMALL_INT] = &&load_small_int;
-        hot[OP_LOAD_SELF] = &&load_self;
-        hot[OP_GET_LOCAL] = &&get_local;
-        hot[OP_SET_LOCAL] = &&set_local;
-        hot[OP_MOVE] = &&move;
-        hot[OP_INCREMENT] = &&increment;
-        hot[OP_DECREMENT] = &&decrement;
-        hot[OP_ADD] = &&add;
-        hot[OP_SUBTRACT] = &&subtract;
-        hot[OP_MULTIPLY] = &&multiply;
-        hot[OP_DIVIDE] = &&divide;
-        hot[OP_MODULO] = &&modulo;
-        hot[OP_BIT_AND] = &&bit_and;
-        hot[OP_BIT_OR] = &&bit_or;
-        hot[OP_SHIFT_LEFT] = &&shift_left;
-        hot[OP_SHIFT_RIGHT] = &&shift_right;
-        hot[OP_INDEX_GET] = &&index_get;
-        hot[OP_INDEX_SET] = &&index_set;
-        hot[OP_JUMP] = &&jump;
-        hot[OP_LOGICAL_NOT] = &&logical_not;
-        hot[OP_BRANCH] = &&branch;
-        hot[OP_TEST_EQUAL] = &&test_equal;
-        hot[OP_TEST_LESS] = &&test_less;
-        hot[OP_TEST_IDENTICAL] = &&test_identical;
-        hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
-        hot[OP_GET_FILE_VAR] = &&get_file_var;
-        hot[OP_GET_PROPERTY] = &&get_property;
-        hot[OP_SET_PROPERTY] = &&set_property;
-        hot[OP_CALL_METHOD] = &&call_method;
-        hot[OP_GET_FIELD] = &&get_field;
-        hot[OP_SET_FIELD] = &&set_field;
-        hot[OP_SET_FILE_VAR] = &&set_file_var;
-        hot[OP_ADD_SMALL] = &&add_small;
-        hot[OP_SUBTRACT_SMALL] = &&subtract_small;
-        hot[OP_TEST_EQUAL_SMALL] = &&test_equal_small;
-        hot[OP_TEST_LESS_SMALL] = &&test_less_small;
-        hot[OP_TEST_GREATER_SMALL] = &&test_greater_small;
-        hot[OP_CALL_VALUE] = &&call_value;
-        hot[OP_RETURN_VALUES] = &&return_values;
-        hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
-        hot[OP_GET_MEMBER] = &&get_member;
-        hot[OP_GET_FILE_VAR_BY_NAME] = &&get_file_var_by_name;
-    }
+  static void* hot[OPCODE_COUNT];
+  if (!hot[0]) {
+    for (void*& target : hot) target = &&general;
+    hot[OP_LOAD_SPECIAL] = &&load_special;
+    hot[OP_LOAD_CONST] = &&load_const;
+    hot[OP_LOAD_SMALL_INT] = &&load_small_int;
+    hot[OP_LOAD_SELF] = &&load_self;
+    hot[OP_GET_LOCAL] = &&get_local;
+    hot[OP_SET_LOCAL] = &&set_local;
+    hot[OP_MOVE] = &&move;
+    hot[OP_INCREMENT] = &&increment;
+    hot[OP_DECREMENT] = &&decrement;
+    hot[OP_ADD] = &&add;
+    hot[OP_SUBTRACT] = &&subtract;
+    hot[OP_MULTIPLY] = &&multiply;
+    hot[OP_DIVIDE] = &&divide;
+    hot[OP_MODULO] = &&modulo;
+    hot[OP_BIT_AND] = &&bit_and;
+    hot[OP_BIT_OR] = &&bit_or;
+    hot[OP_SHIFT_LEFT] = &&shift_left;
+    hot[OP_SHIFT_RIGHT] = &&shift_right;
+    hot[OP_INDEX_GET] = &&index_get;
+    hot[OP_INDEX_SET] = &&index_set;
+    hot[OP_JUMP] = &&jump;
+    hot[OP_LOGICAL_NOT] = &&logical_not;
+    hot[OP_BRANCH] = &&branch;
+    hot[OP_TEST_EQUAL] = &&test_equal;
+    hot[OP_TEST_LESS] = &&test_less;
+    hot[OP_TEST_IDENTICAL] = &&test_identical;
+    hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
+    hot[OP_GET_FILE_VAR] = &&get_file_var;
+    hot[OP_GET_PROPERTY] = &&get_property;
+    hot[OP_SET_PROPERTY] = &&set_property;
+    hot[OP_CALL_METHOD] = &&call_method;
+    hot[OP_GET_FIELD] = &&get_field;
+    hot[OP_SET_FIELD] = &&set_field;
+    hot[OP_SET_FILE_VAR] = &&set_file_var;
+    hot[OP_ADD_SMALL] = &&add_small;
+    hot[OP_SUBTRACT_SMALL] = &&subtract_small;
+    hot[OP_TEST_EQUAL_SMALL] = &&test_equal_small;
+    hot[OP_TEST_LESS_SMALL] = &&test_less_small;
+    hot[OP_TEST_GREATER_SMALL] = &&test_greater_small;
+    hot[OP_CALL_VALUE] = &&call_value;
+    hot[OP_RETURN_VALUES] = &&return_values;
+    hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
+    hot[OP_GET_MEMBER] = &&get_member;
+    hot[OP_GET_FILE_VAR_BY_NAME] = &&get_file_var_by_name;
+  }
 // The opcode is the low byte of the word; `op` is only set again where the
 // switch needs it, after `general`.
-#define PITVANE_NEXT()              \
-    do {                            \
-        goto* hot[op_byte(pc, 0)];  \
-    } while (0)
+#define PITVANE_NEXT()         \
+  do {                         \
+    goto* hot[op_byte(pc, 0)]; \
+  } while (0)
 // Into a function just entered: its registers, and on from this handler's
 // own jump, which learns where this call site's callee starts.
-#define PITVANE_ENTERED()                      \
-    do {                                       \
-        R = registers.data + register_base;    \
-        PITVANE_NEXT();                        \
-    } while (0)
+#define PITVANE_ENTERED()               \
+  do {                                  \
+    R = registers.data + register_base; \
+    PITVANE_NEXT();                     \
+  } while (0)
 // A member found in the cache, or a value called: a script function is
 // entered, a native that runs without a frame does so here when
 // `natives_here` allows (its results may have moved the registers, hence
 // the reload); anything else is the switch's. Script functions are tried
 // first so that their calls pay nothing more.
-#define PITVANE_MEMBER_CALL(callee, self, make_call, natives_here)                                 \
-    do {                                                                                           \
-        const FastCall call = make_call;                                                           \
-        if (const Method* m = fast_callee(this, callee, call)) {                                   \
-            pc = enter_fast(this, m, callee, self, call);                                          \
-            PITVANE_ENTERED();                                                                     \
-        }                                                                                          \
-        if ((callee).type() != TYPE_NATIVE_DESCRIPTOR || !(natives_here)) goto general;            \
-        /* Made again: the script path then keeps its call in registers. */                        \
-        const FastCall native_call = make_call;                                                    \
-        const uint16_t* next = call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), \
-                                           self, native_call);                                     \
-        if (!next) goto general;                                                                   \
-        pc = next;                                                                                 \
-        PITVANE_ENTERED();                                                                         \
-    } while (0)
-#define PITVANE_BINARY(label, OP)                      \
-    label:                                             \
-    if (!binary_fast<OP>(R, pc)) goto general;         \
-    pc += 3;                                           \
-    PITVANE_NEXT();
-#define PITVANE_BINARY_SMALL(label, OP)                \
-    label:                                             \
-    if (!binary_small_fast<OP>(R, pc)) goto general;   \
-    pc += 3;                                           \
-    PITVANE_NEXT();
-#define PITVANE_UNARY(label, OP)                       \
-    label:                                             \
-    if (!unary_fast<OP>(R, pc)) goto general;          \
-    pc += 2;                                           \
-    PITVANE_NEXT();
+#define PITVANE_MEMBER_CALL(callee, self, make_call, natives_here)                                                    \
+  do {                                                                                                                \
+    const FastCall call = make_call;                                                                                  \
+    if (const Method* m = fast_callee(this, callee, call)) {                                                          \
+      pc = enter_fast(this, m, callee, self, call);                                                                   \
+      PITVANE_ENTERED();                                                                                              \
+    }                                                                                                                 \
+    if ((callee).type() != TYPE_NATIVE_DESCRIPTOR || !(natives_here)) goto general;                                   \
+    /* Made again: the script path then keeps its call in registers. */                                               \
+    const FastCall native_call = make_call;                                                                           \
+    const uint16_t* next = call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, native_call); \
+    if (!next) goto general;                                                                                          \
+    pc = next;                                                                                                        \
+    PITVANE_ENTERED();                                                                                                \
+  } while (0)
+#define PITVANE_BINARY(label, OP)            \
+  label:                                     \
+  if (!binary_fast<OP>(R, pc)) goto general; \
+  pc += 3;                                   \
+  PITVANE_NEXT();
+#define PITVANE_BINARY_SMALL(label, OP)            \
+  label:                                           \
+  if (!binary_small_fast<OP>(R, pc)) goto general; \
+  pc += 3;                                         \
+  PITVANE_NEXT();
+#define PITVANE_UNARY(label, OP)            \
+  label:                                    \
+  if (!unary_fast<OP>(R, pc)) goto general; \
+  pc += 2;                                  \
+  PITVANE_NEXT();
 // A fused test at pc goes on at one of its branch's two targets. The
 // offset is added to the branch's own address, so that it folds into one
 // address computation.
-#define PITVANE_TAKE_BRANCH(decided)                                                     \
-    do {                                                                                 \
-        const uint16_t* branch_at = pc + 2;                                              \
-        pc = branch_at + ((decided) ? op_sword(branch_at, 1) : op_sword(branch_at, 2));  \
-        PITVANE_NEXT();                                                                  \
-    } while (0)
+#define PITVANE_TAKE_BRANCH(decided)                                                \
+  do {                                                                              \
+    const uint16_t* branch_at = pc + 2;                                             \
+    pc = branch_at + ((decided) ? op_sword(branch_at, 1) : op_sword(branch_at, 2)); \
+    PITVANE_NEXT();                                                                 \
+  } while (0)
 // An Int pair, the commonest, branches on its own comparison rather than
 // on a decision merged from every kind of operand. No operand reference
 // outlives its statement: a small operand is a temporary value.
-#define PITVANE_TEST_OF(label, OP, LHS, RHS)                                                  \
-    label: {                                                                                  \
-        if (instruction_budget >= 0) goto general;                                            \
-        bool decided;                                                                         \
-        if (both_tagged(TYPE_INT, LHS, RHS)) [[likely]] {                                     \
-            int32_t test_lhs = (LHS).int_bits(), test_rhs = (RHS).int_bits();                 \
-            decided = OP == OP_TEST_EQUAL ? test_lhs == test_rhs : test_lhs < test_rhs;       \
-        } else {                                                                              \
-            int general_decision = compare_fast(OP, LHS, RHS);                                \
-            if (general_decision < 0) goto general;                                           \
-            decided = general_decision;                                                       \
-        }                                                                                     \
-        PITVANE_TAKE_BRANCH(decided);                                                         \
-    }
+#define PITVANE_TEST_OF(label, OP, LHS, RHS)                                      \
+  label : {                                                                       \
+    if (instruction_budget >= 0) goto general;                                    \
+    bool decided;                                                                 \
+    if (both_tagged(TYPE_INT, LHS, RHS)) [[likely]] {                             \
+      int32_t test_lhs = (LHS).int_bits(), test_rhs = (RHS).int_bits();           \
+      decided = OP == OP_TEST_EQUAL ? test_lhs == test_rhs : test_lhs < test_rhs; \
+    } else {                                                                      \
+      int general_decision = compare_fast(OP, LHS, RHS);                          \
+      if (general_decision < 0) goto general;                                     \
+      decided = general_decision;                                                 \
+    }                                                                             \
+    PITVANE_TAKE_BRANCH(decided);                                                 \
+  }
 #define PITVANE_TEST(label, OP) PITVANE_TEST_OF(label, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
 #define PITVANE_SMALL_INT ScriptValue::from_int(op_sbyte(pc, 2))
 // The read and the write of one kind of variable, each after its lookup.
-#define PITVANE_VARIABLE(get_label, set_label, read_slot, write_slot, words)  \
-    get_label:                                                                \
-    move_variable(true, R[op_sbyte(pc, 1)], read_slot);                       \
-    pc += words;                                                              \
-    PITVANE_NEXT();                                                           \
-    set_label:                                                                \
-    move_variable(false, R[op_sbyte(pc, 1)], write_slot);                     \
-    pc += words;                                                              \
-    PITVANE_NEXT();
+#define PITVANE_VARIABLE(get_label, set_label, read_slot, write_slot, words) \
+  get_label:                                                                 \
+  move_variable(true, R[op_sbyte(pc, 1)], read_slot);                        \
+  pc += words;                                                               \
+  PITVANE_NEXT();                                                            \
+  set_label:                                                                 \
+  move_variable(false, R[op_sbyte(pc, 1)], write_slot);                      \
+  pc += words;                                                               \
+  PITVANE_NEXT();
 #endif
-    uint8_t op;
-    for (;;) {
-        op = uint8_t(pc[0] & 0xFF);
+  uint8_t op;
+  for (;;) {
+    op = uint8_t(pc[0] & 0xFF);
 #if PITVANE_HOT_DISPATCH
-        ScriptValue* R = registers.data + register_base;
-        goto* hot[op];
-    load_special:
-        R[op_sbyte(pc, 1)] = specials[op_byte(pc, 2) & 3];
-        pc += 2;
-        PITVANE_NEXT();
-    load_const:
-        R[op_sbyte(pc, 1)] = (*frame->values)[op_word(pc, 1)];
-        pc += 2;
-        PITVANE_NEXT();
-    load_small_int:
-        R[op_sbyte(pc, 1)] = ScriptValue::from_int(op_sbyte(pc, 2));
-        pc += 2;
-        PITVANE_NEXT();
-    load_self:
-        R[op_sbyte(pc, 1)] = frame->self;
-        pc += 1;
-        PITVANE_NEXT();
-    move:
-        R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
-        pc += 2;
-        PITVANE_NEXT();
-        PITVANE_VARIABLE(get_local, set_local, local_slot(this, pc, false), local_slot(this, pc, true), 3)
-    // The step of a counted loop, ++i, is followed by its test of i: an Int
-    // step runs an Int test of i < n or n < i here, on the number it has
-    // just made, without a dispatch and a second look at its tag. Any other
-    // next instruction, or operand, goes its usual way, for one compare
-    // more than a plain increment.
-    increment: {
-        const ScriptValue& source = R[op_sbyte(pc, 2)];
-        ScriptValue& counter = R[op_sbyte(pc, 1)];
-        if (source.tag != TYPE_INT || counter.is_counted()) goto increment_any;
-        int32_t stepped = int32_t(uint32_t(source.int_bits()) + 1u);
-        counter.copy_bits(ScriptValue::from_int(stepped));
-        pc += 2;
-        if (op_byte(pc, 0) == OP_TEST_LESS && instruction_budget < 0) {
-            int32_t counter_register = op_sbyte(pc - 2, 1);
-            if (op_sbyte(pc, 1) == counter_register) {
-                const ScriptValue& bound = R[op_sbyte(pc, 2)];
-                if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(stepped < bound.int_bits());
-            } else if (op_sbyte(pc, 2) == counter_register) {
-                const ScriptValue& bound = R[op_sbyte(pc, 1)];
-                if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(bound.int_bits() < stepped);
-            }
-        }
-        PITVANE_NEXT();
+    ScriptValue* R = registers.data + register_base;
+    goto* hot[op];
+  load_special:
+    R[op_sbyte(pc, 1)] = specials[op_byte(pc, 2) & 3];
+    pc += 2;
+    PITVANE_NEXT();
+  load_const:
+    R[op_sbyte(pc, 1)] = (*frame->values)[op_word(pc, 1)];
+    pc += 2;
+    PITVANE_NEXT();
+  load_small_int:
+    R[op_sbyte(pc, 1)] = ScriptValue::from_int(op_sbyte(pc, 2));
+    pc += 2;
+    PITVANE_NEXT();
+  load_self:
+    R[op_sbyte(pc, 1)] = frame->self;
+    pc += 1;
+    PITVANE_NEXT();
+  move:
+    R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
+    pc += 2;
+    PITVANE_NEXT();
+    PITVANE_VARIABLE(get_local, set_local, local_slot(this, pc, false), local_slot(this, pc, true), 3)
+  // The step of a counted loop, ++i, is followed by its test of i: an Int
+  // step runs an Int test of i < n or n < i here, on the number it has
+  // just made, without a dispatch and a second look at its tag. Any other
+  // next instruction, or operand, goes its usual way, for one compare
+  // more than a plain increment.
+  increment : {
+    const ScriptValue& source = R[op_sbyte(pc, 2)];
+    ScriptValue& counter = R[op_sbyte(pc, 1)];
+    if (source.tag != TYPE_INT || counter.is_counted()) goto increment_any;
+    int32_t stepped = int32_t(uint32_t(source.int_bits()) + 1u);
+    counter.copy_bits(ScriptValue::from_int(stepped));
+    pc += 2;
+    if (op_byte(pc, 0) == OP_TEST_LESS && instruction_budget < 0) {
+      int32_t counter_register = op_sbyte(pc - 2, 1);
+      if (op_sbyte(pc, 1) == counter_register) {
+        const ScriptValue& bound = R[op_sbyte(pc, 2)];
+        if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(stepped < bound.int_bits());
+      } else if (op_sbyte(pc, 2) == counter_register) {
+        const ScriptValue& bound = R[op_sbyte(pc, 1)];
+        if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(bound.int_bits() < stepped);
+      }
     }
-        PITVANE_UNARY(increment_any, OP_INCREMENT)
-        PITVANE_UNARY(decrement, OP_DECREMENT)
-        PITVANE_BINARY(add, OP_ADD)
-        PITVANE_BINARY(subtract, OP_SUBTRACT)
-        PITVANE_BINARY(multiply, OP_MULTIPLY)
-        PITVANE_BINARY(divide, OP_DIVIDE)
-        PITVANE_BINARY(modulo, OP_MODULO)
-        PITVANE_BINARY(bit_and, OP_BIT_AND)
-        PITVANE_BINARY(bit_or, OP_BIT_OR)
-        PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
-        PITVANE_BINARY(shift_right, OP_SHIFT_RIGHT)
-    // An Array position in range, or an exact Map: in place, as the switch
-    // would do them. Any other container and every position that raises is
+    PITVANE_NEXT();
+  }
+    PITVANE_UNARY(increment_any, OP_INCREMENT)
+    PITVANE_UNARY(decrement, OP_DECREMENT)
+    PITVANE_BINARY(add, OP_ADD)
+    PITVANE_BINARY(subtract, OP_SUBTRACT)
+    PITVANE_BINARY(multiply, OP_MULTIPLY)
+    PITVANE_BINARY(divide, OP_DIVIDE)
+    PITVANE_BINARY(modulo, OP_MODULO)
+    PITVANE_BINARY(bit_and, OP_BIT_AND)
+    PITVANE_BINARY(bit_or, OP_BIT_OR)
+    PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
+    PITVANE_BINARY(shift_right, OP_SHIFT_RIGHT)
+  // An Array position in range, or an exact Map: in place, as the switch
+  // would do them. Any other container and every position that raises is
+  // the switch's.
+  index_get : {
+    const ScriptValue& container = R[op_sbyte(pc, 2)];
+    const ScriptValue& index = R[op_sbyte(pc, 3)];
+    if (Array* a = array_of(container)) {
+      if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+      R[op_sbyte(pc, 1)] = a->elements.data[index.int_bits()];
+      pc += 3;
+      PITVANE_NEXT();
+    }
+    Map* m = exact_map(container);
+    if (!m) goto general;
+    {
+      ScriptValue v = m->lookup(index);
+      R[op_sbyte(pc, 1)].take(v);
+    }
+    pc = exception_pending() ? throw_pending(pc) : pc + 3;
+    continue;  // the switch's way on: a lookup may raise
+  }
+  // The container needs no counted copy: its register keeps it alive
+  // while the element it drops is released, and neither store moves the
+  // registers.
+  index_set : {
+    const ScriptValue& container = R[op_sbyte(pc, 1)];
+    const ScriptValue& index = R[op_sbyte(pc, 2)];
+    if (Array* a = array_of(container)) {
+      if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+      a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
+      pc += 3;
+      PITVANE_NEXT();
+    }
+    Map* m = exact_map(container);
+    if (!m) goto general;
+    m->insert(index, R[op_sbyte(pc, 3)]);
+    pc = exception_pending() ? throw_pending(pc) : pc + 3;
+    continue;  // the switch's way on: an insertion may raise
+  }
+  jump:
+    if (instruction_budget >= 0) goto general;
+    pc += op_sword(pc, 1);
+    PITVANE_NEXT();
+  logical_not:
+    R[op_sbyte(pc, 1)] = ScriptValue::from_bool(!R[op_sbyte(pc, 2)].truthy());
+    pc += 2;
+    PITVANE_NEXT();
+  branch:
+    if (instruction_budget >= 0) goto general;
+    pc += R[op_sbyte(pc, 1)].truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
+    PITVANE_NEXT();
+    PITVANE_TEST(test_equal, OP_TEST_EQUAL)
+    PITVANE_TEST(test_less, OP_TEST_LESS)
+    PITVANE_TEST_OF(test_equal_small, OP_TEST_EQUAL, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+    PITVANE_TEST_OF(test_less_small, OP_TEST_LESS, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+    PITVANE_TEST_OF(test_greater_small, OP_TEST_LESS, PITVANE_SMALL_INT, R[op_sbyte(pc, 1)])
+    PITVANE_BINARY_SMALL(add_small, OP_ADD)
+    PITVANE_BINARY_SMALL(subtract_small, OP_SUBTRACT)
+  test_identical:
+    if (instruction_budget >= 0) goto general;
+    pc += 2 +
+          (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));
+    PITVANE_NEXT();
+  branch_if_undefined:
+    pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
+    PITVANE_NEXT();
+    PITVANE_VARIABLE(get_file_var, set_file_var, file_var_slot(frame, pc), file_var_slot(frame, pc), 2)
+  update_file_var:
+    if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
+    pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
+    PITVANE_NEXT();
+    PITVANE_VARIABLE(get_field, set_field, field_slot(frame, pc), field_slot(frame, pc), 3)
+  get_property : {
+    // An instance variable read in place or a script function entered
+    // directly.
+    const ScriptValue& target = R[op_sbyte(pc, 4)];
+    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
+    if (!found) goto general;
+    if (found->type() == TYPE_FIELD_GETTER) {
+      {
+        // Copied first: the register written may hold the target's
+        // last reference, and its release would empty the slot.
+        const ScriptValue* slot = site_accessor_slot(target, *found);
+        ScriptValue value = slot ? *slot : undefined_value;
+        R[op_sbyte(pc, 1)].take(value);
+      }
+      pc += 3;
+      PITVANE_NEXT();
+    }
+    PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0}), true);
+  }
+  set_property : {
+    const ScriptValue& target = R[op_sbyte(pc, 4)];
+    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
+    if (!found) goto general;
+    if (found->type() == TYPE_FIELD_SETTER) {
+      if (ScriptValue* slot = site_accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
+      pc += 3;
+      PITVANE_NEXT();
+    }
+    PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1}), true);
+  }
+  call_method : {
+    const ScriptValue& target = R[op_sbyte(pc, 3)];
+    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
+    if (!found) goto general;
+    PITVANE_MEMBER_CALL(*found, target,
+                        (FastCall{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)}), true);
+  }
+  call_value : {
+    // The callee stays in its register for the whole call: no copy. A
+    // native that runs without a frame (math::sqrt read by `::` in a
+    // loop) is called here too, unless a hook or a budget wants to see
+    // the call.
+    const ScriptValue& callee = R[op_sbyte(pc, 3)];
+    PITVANE_MEMBER_CALL(callee, frame->self,
+                        (FastCall{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)}),
+                        frameless_calls_unobserved(this));
+  }
+  get_member : {
+    // A public member the cache holds for the target itself (`a::b`),
+    // copied; a miss or anything to check is the switch's.
+    const ScriptValue& target = R[op_sbyte(pc, 2)];
+    if (!target.is_object()) goto general;
+    const ScriptValue* found = site_member(frame, pc, target.object(), op_word(pc, 2), true);
+    if (!found) goto general;
+    {
+      ScriptValue member = *found;
+      R[op_sbyte(pc, 1)].take(member);
+    }
+    pc += 3;
+    PITVANE_NEXT();
+  }
+  get_file_var_by_name : {
+    // A name through the unit's bases (`math` in math::sqrt) the member
+    // cache holds; evaluated code and misses are the switch's.
+    if (level > 0) goto general;
+    const ScriptValue* found = site_member(frame, pc, frame->code, op_word(pc, 1), false);
+    if (!found) goto general;
+    {
+      ScriptValue value = *found;
+      R[op_sbyte(pc, 1)].take(value);
+    }
+    pc += 2;
+    PITVANE_NEXT();
+  }
+  return_values:
+    // What a finally part left on the value stack and armed hooks are
     // the switch's.
-    index_get: {
-        const ScriptValue& container = R[op_sbyte(pc, 2)];
-        const ScriptValue& index = R[op_sbyte(pc, 3)];
-        if (Array* a = array_of(container)) {
-            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
-            R[op_sbyte(pc, 1)] = a->elements.data[index.int_bits()];
-            pc += 3;
-            PITVANE_NEXT();
-        }
-        Map* m = exact_map(container);
-        if (!m) goto general;
-        {
-            ScriptValue v = m->lookup(index);
-            R[op_sbyte(pc, 1)].take(v);
-        }
-        pc = exception_pending() ? throw_pending(pc) : pc + 3;
-        continue;  // the switch's way on: a lookup may raise
-    }
-    // The container needs no counted copy: its register keeps it alive
-    // while the element it drops is released, and neither store moves the
-    // registers.
-    index_set: {
-        const ScriptValue& container = R[op_sbyte(pc, 1)];
-        const ScriptValue& index = R[op_sbyte(pc, 2)];
-        if (Array* a = array_of(container)) {
-            if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
-            a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
-            pc += 3;
-            PITVANE_NEXT();
-        }
-        Map* m = exact_map(container);
-        if (!m) goto general;
-        m->insert(index, R[op_sbyte(pc, 3)]);
-        pc = exception_pending() ? throw_pending(pc) : pc + 3;
-        continue;  // the switch's way on: an insertion may raise
-    }
-    jump:
-        if (instruction_budget >= 0) goto general;
-        pc += op_sword(pc, 1);
-        PITVANE_NEXT();
-    logical_not:
-        R[op_sbyte(pc, 1)] = ScriptValue::from_bool(!R[op_sbyte(pc, 2)].truthy());
-        pc += 2;
-        PITVANE_NEXT();
-    branch:
-        if (instruction_budget >= 0) goto general;
-        pc += R[op_sbyte(pc, 1)].truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
-        PITVANE_NEXT();
-        PITVANE_TEST(test_equal, OP_TEST_EQUAL)
-        PITVANE_TEST(test_less, OP_TEST_LESS)
-        PITVANE_TEST_OF(test_equal_small, OP_TEST_EQUAL, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
-        PITVANE_TEST_OF(test_less_small, OP_TEST_LESS, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
-        PITVANE_TEST_OF(test_greater_small, OP_TEST_LESS, PITVANE_SMALL_INT, R[op_sbyte(pc, 1)])
-        PITVANE_BINARY_SMALL(add_small, OP_ADD)
-        PITVANE_BINARY_SMALL(subtract_small, OP_SUBTRACT)
-    test_identical:
-        if (instruction_budget >= 0) goto general;
-        pc += 2 + (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1)
-                                                                                 : op_sword(pc + 2, 2));
-        PITVANE_NEXT();
-    branch_if_undefined:
-        pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
-        PITVANE_NEXT();
-        PITVANE_VARIABLE(get_file_var, set_file_var, file_var_slot(frame, pc), file_var_slot(frame, pc), 2)
-    update_file_var:
-        if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
-        pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
-        PITVANE_NEXT();
-        PITVANE_VARIABLE(get_field, set_field, field_slot(frame, pc), field_slot(frame, pc), 3)
-    get_property: {
-        // An instance variable read in place or a script function entered
-        // directly.
-        const ScriptValue& target = R[op_sbyte(pc, 4)];
-        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
-        if (!found) goto general;
-        if (found->type() == TYPE_FIELD_GETTER) {
-            {
-                // Copied first: the register written may hold the target's
-                // last reference, and its release would empty the slot.
-                const ScriptValue* slot = site_accessor_slot(target, *found);
-                ScriptValue value = slot ? *slot : undefined_value;
-                R[op_sbyte(pc, 1)].take(value);
-            }
-            pc += 3;
-            PITVANE_NEXT();
-        }
-        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0}), true);
-    }
-    set_property: {
-        const ScriptValue& target = R[op_sbyte(pc, 4)];
-        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
-        if (!found) goto general;
-        if (found->type() == TYPE_FIELD_SETTER) {
-            if (ScriptValue* slot = site_accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
-            pc += 3;
-            PITVANE_NEXT();
-        }
-        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1}), true);
-    }
-    call_method: {
-        const ScriptValue& target = R[op_sbyte(pc, 3)];
-        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
-        if (!found) goto general;
-        PITVANE_MEMBER_CALL(*found, target,
-                            (FastCall{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)}),
-                            true);
-    }
-    call_value: {
-        // The callee stays in its register for the whole call: no copy. A
-        // native that runs without a frame (math::sqrt read by `::` in a
-        // loop) is called here too, unless a hook or a budget wants to see
-        // the call.
-        const ScriptValue& callee = R[op_sbyte(pc, 3)];
-        PITVANE_MEMBER_CALL(callee, frame->self,
-                            (FastCall{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)}),
-                            frameless_calls_unobserved(this));
-    }
-    get_member: {
-        // A public member the cache holds for the target itself (`a::b`),
-        // copied; a miss or anything to check is the switch's.
-        const ScriptValue& target = R[op_sbyte(pc, 2)];
-        if (!target.is_object()) goto general;
-        const ScriptValue* found =
-            site_member(frame, pc, target.object(), op_word(pc, 2), true);
-        if (!found) goto general;
-        {
-            ScriptValue member = *found;
-            R[op_sbyte(pc, 1)].take(member);
-        }
-        pc += 3;
-        PITVANE_NEXT();
-    }
-    get_file_var_by_name: {
-        // A name through the unit's bases (`math` in math::sqrt) the member
-        // cache holds; evaluated code and misses are the switch's.
-        if (level > 0) goto general;
-        const ScriptValue* found =
-            site_member(frame, pc, frame->code, op_word(pc, 1), false);
-        if (!found) goto general;
-        {
-            ScriptValue value = *found;
-            R[op_sbyte(pc, 1)].take(value);
-        }
-        pc += 2;
-        PITVANE_NEXT();
-    }
-    return_values:
-        // What a finally part left on the value stack and armed hooks are
-        // the switch's.
-        if (value_stack.size() > frame->value_base || *hook_mask) goto general;
-        pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
-        PITVANE_ENTERED();
-    general:
-        op = op_byte(pc, 0);
+    if (value_stack.size() > frame->value_base || *hook_mask) goto general;
+    pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
+    PITVANE_ENTERED();
+  general:
+    op = op_byte(pc, 0);
 #endif
-        switch (op) {
-        case OP_LINE_HOOK:
-            if (*hook_mask) fire_hooks(this, pc, frame->fun, {12, 9, HOOK_STEP_LINE, HOOK_LINE});
-            pc += 1;
+    switch (op) {
+      case OP_LINE_HOOK:
+        if (*hook_mask) fire_hooks(this, pc, frame->fun, {12, 9, HOOK_STEP_LINE, HOOK_LINE});
+        pc += 1;
+        break;
+      case OP_BREAKPOINT:
+        if (*hook_mask) fire_hooks(this, pc, frame->fun, {9, HOOK_BREAKPOINT, HOOK_LINE});
+        pc += 1;
+        break;
+      case OP_NOP:
+        pc += 1;
+        break;
+      case OP_LOAD_SPECIAL:
+        reg(op_sbyte(pc, 1)) = specials[op_byte(pc, 2) & 3];
+        pc += 2;
+        break;
+      case OP_LOAD_CONST:
+        reg(op_sbyte(pc, 1)) = (*frame->values)[op_word(pc, 1)];
+        pc += 2;
+        break;
+      case OP_LOAD_SMALL_INT:
+        reg(op_sbyte(pc, 1)) = ScriptValue::from_int(op_sbyte(pc, 2));
+        pc += 2;
+        break;
+      case OP_LOAD_SMALL_FLOAT:
+        reg(op_sbyte(pc, 1)) = ScriptValue::from_float(float(op_sbyte(pc, 2)));
+        pc += 2;
+        break;
+      case OP_LOAD_CALLEE:
+        reg(op_sbyte(pc, 1)) = frame->fun;
+        pc += 1;
+        break;
+      case OP_LOAD_SELF:
+        reg(op_sbyte(pc, 1)) = frame->self;
+        pc += 1;
+        break;
+      case OP_MOVE:
+        reg(op_sbyte(pc, 1)) = reg(op_sbyte(pc, 2));
+        pc += 2;
+        break;
+      case OP_INCREMENT:
+      case OP_DECREMENT:
+      case OP_PLUS:
+      case OP_NEGATE:
+      case OP_COMPLEMENT:
+        pc = unary_instruction(this, op, pc, pc + 2, op_sbyte(pc, 1), op_sbyte(pc, 2), op_sbyte(pc, 3));
+        break;
+      case OP_ADD:
+      case OP_SUBTRACT:
+      case OP_CONCAT:
+      case OP_MULTIPLY:
+      case OP_DIVIDE:
+      case OP_MODULO:
+      case OP_BIT_AND:
+      case OP_BIT_OR:
+      case OP_BIT_XOR:
+      case OP_SHIFT_LEFT:
+      case OP_SHIFT_RIGHT:
+      case OP_SHIFT_RIGHT_UNSIGNED:
+        pc = binary_instruction(this, op, pc, pc + 3, op_sbyte(pc, 1), op_sbyte(pc, 2), reg(op_sbyte(pc, 3)),
+                                op_sbyte(pc, 4), op_byte(pc, 5) != 0);
+        break;
+      case OP_ADD_SMALL:
+      case OP_SUBTRACT_SMALL: {
+        // A small operand stands where the right register would.
+        ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 3));
+        pc = binary_instruction(this, op == OP_ADD_SMALL ? OP_ADD : OP_SUBTRACT, pc, pc + 3, op_sbyte(pc, 1),
+                                op_sbyte(pc, 2), small, op_sbyte(pc, 4), op_byte(pc, 5) != 0);
+        break;
+      }
+      case OP_UPDATE_FILE_VAR:
+        pc = update_file_var_instruction(this, pc);
+        break;
+      case OP_INDEX_GET: {
+        const ScriptValue& container = reg(op_sbyte(pc, 2));
+        const ScriptValue& index = reg(op_sbyte(pc, 3));
+        if (Array* a = array_of(container); a && index.is_int()) {
+          ScriptValue v = a->element_at(index.int_bits());
+          reg(op_sbyte(pc, 1)).take(v);
+          if (exception_pending()) {
+            pc = throw_pending(pc);
             break;
-        case OP_BREAKPOINT:
-            if (*hook_mask) fire_hooks(this, pc, frame->fun, {9, HOOK_BREAKPOINT, HOOK_LINE});
-            pc += 1;
+          }
+          pc += 3;
+          break;
+        }
+        if (Map* m = exact_map(container)) {
+          ScriptValue v = m->lookup(index);
+          reg(op_sbyte(pc, 1)).take(v);
+          if (exception_pending()) {
+            pc = throw_pending(pc);
             break;
-        case OP_NOP:
-            pc += 1;
+          }
+          pc += 3;
+          break;
+        }
+        CallRequest r;
+        r.target = container;
+        int32_t arg = op_sbyte(pc, 4);
+        reg(arg) = reg(op_sbyte(pc, 3));
+        r.pc = pc;
+        r.next_pc = pc + 3;
+        r.result_register = op_sbyte(pc, 1);
+        r.need = 1;
+        r.argument_base = arg;
+        r.ordered = 1;
+        pc = call_operator(this, ID_OP_AT, r);
+        break;
+      }
+      case OP_INDEX_SET: {
+        ScriptValue container = reg(op_sbyte(pc, 1));
+        const ScriptValue& index = reg(op_sbyte(pc, 2));
+        if (Array* a = array_of(container); a && index.is_int()) {
+          a->set_at(index.int_bits(), reg(op_sbyte(pc, 3)));
+          pc = exception_pending() ? throw_pending(pc) : pc + 3;
+          break;
+        }
+        if (Map* m = exact_map(container)) {
+          m->insert(index, reg(op_sbyte(pc, 3)));
+          pc = exception_pending() ? throw_pending(pc) : pc + 3;
+          break;
+        }
+        CallRequest r;
+        r.target = container;
+        int32_t arg = op_sbyte(pc, 4);
+        ScriptValue key = index, value = reg(op_sbyte(pc, 3));
+        ensure_registers(register_base + arg, 2);
+        reg(arg) = key;
+        reg(arg + 1) = value;
+        r.pc = pc;
+        r.next_pc = pc + 3;
+        r.result_register = arg;
+        r.need = 0;
+        r.argument_base = arg;
+        r.ordered = 2;
+        pc = call_operator(this, ID_OP_SET_AT, r);
+        break;
+      }
+      case OP_JUMP:
+        if (instruction_budget >= 0 && !spend_budget()) {
+          pc = throw_pending(pc);
+          break;
+        }
+        pc += op_sword(pc, 1);
+        break;
+      case OP_LOGICAL_NOT:
+        reg(op_sbyte(pc, 1)) = ScriptValue::from_bool(!reg(op_sbyte(pc, 2)).truthy());
+        pc += 2;
+        break;
+      case OP_BRANCH:
+        if (instruction_budget >= 0 && !spend_budget()) {
+          pc = throw_pending(pc);
+          break;
+        }
+        pc += reg(op_sbyte(pc, 1)).truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
+        break;
+      case OP_TEST_EQUAL:
+      case OP_TEST_LESS:
+      case OP_TEST_IDENTICAL:
+      case OP_TEST_INSTANCE_OF:
+      case OP_TEST_CONTAINS:
+      case OP_TEST_EQUAL_SMALL:
+      case OP_TEST_LESS_SMALL:
+      case OP_TEST_GREATER_SMALL: {
+        // A fused compare-and-branch closes most compiled loops, so it
+        // spends the budget like a plain branch does.
+        if (instruction_budget >= 0 && !spend_budget()) {
+          pc = throw_pending(pc);
+          break;
+        }
+        const uint16_t* branch = pc + 2;
+        // A small operand stands where its register would.
+        bool with_small = op >= OP_TEST_EQUAL_SMALL;
+        uint8_t test = !with_small ? op : op == OP_TEST_EQUAL_SMALL ? uint8_t(OP_TEST_EQUAL) : uint8_t(OP_TEST_LESS);
+        ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 2));
+        const ScriptValue& first = reg(op_sbyte(pc, 1));
+        const ScriptValue& second = with_small ? small : reg(op_sbyte(pc, 2));
+        const ScriptValue& a = op == OP_TEST_GREATER_SMALL ? second : first;
+        const ScriptValue& b = op == OP_TEST_GREATER_SMALL ? first : second;
+        int decided = -1;
+        switch (test) {
+          case OP_TEST_EQUAL:
+            if (is_number(a) && is_number(b))
+              decided = (a.is_int() && b.is_int()) ? a.int_bits() == b.int_bits() : number_of(a) == number_of(b);
+            else if (ScriptValue::raw_equal(a, b))
+              decided = 1;
             break;
-        case OP_LOAD_SPECIAL:
-            reg(op_sbyte(pc, 1)) = specials[op_byte(pc, 2) & 3];
-            pc += 2;
+          case OP_TEST_LESS:
+            if (is_number(a) && is_number(b))
+              decided = (a.is_int() && b.is_int()) ? a.int_bits() < b.int_bits() : number_of(a) < number_of(b);
             break;
-        case OP_LOAD_CONST:
-            reg(op_sbyte(pc, 1)) = (*frame->values)[op_word(pc, 1)];
-            pc += 2;
+          case OP_TEST_IDENTICAL:
+            decided = ScriptValue::raw_equal(a, b);
             break;
-        case OP_LOAD_SMALL_INT:
-            reg(op_sbyte(pc, 1)) = ScriptValue::from_int(op_sbyte(pc, 2));
-            pc += 2;
+          case OP_TEST_INSTANCE_OF: {
+            Class* k = Class::of(b);
+            decided = k && is_instance_of(a, k);
             break;
-        case OP_LOAD_SMALL_FLOAT:
-            reg(op_sbyte(pc, 1)) = ScriptValue::from_float(float(op_sbyte(pc, 2)));
-            pc += 2;
-            break;
-        case OP_LOAD_CALLEE:
-            reg(op_sbyte(pc, 1)) = frame->fun;
-            pc += 1;
-            break;
-        case OP_LOAD_SELF:
-            reg(op_sbyte(pc, 1)) = frame->self;
-            pc += 1;
-            break;
-        case OP_MOVE:
-            reg(op_sbyte(pc, 1)) = reg(op_sbyte(pc, 2));
-            pc += 2;
-            break;
-        case OP_INCREMENT:
-        case OP_DECREMENT:
-        case OP_PLUS:
-        case OP_NEGATE:
-        case OP_COMPLEMENT:
-            pc = unary_instruction(this, op, pc, pc + 2, op_sbyte(pc, 1), op_sbyte(pc, 2), op_sbyte(pc, 3));
-            break;
-        case OP_ADD:
-        case OP_SUBTRACT:
-        case OP_CONCAT:
-        case OP_MULTIPLY:
-        case OP_DIVIDE:
-        case OP_MODULO:
-        case OP_BIT_AND:
-        case OP_BIT_OR:
-        case OP_BIT_XOR:
-        case OP_SHIFT_LEFT:
-        case OP_SHIFT_RIGHT:
-        case OP_SHIFT_RIGHT_UNSIGNED:
-            pc = binary_instruction(this, op, pc, pc + 3, op_sbyte(pc, 1), op_sbyte(pc, 2), reg(op_sbyte(pc, 3)),
-                                    op_sbyte(pc, 4), op_byte(pc, 5) != 0);
-            break;
-        case OP_ADD_SMALL:
-        case OP_SUBTRACT_SMALL: {
-            // A small operand stands where the right register would.
-            ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 3));
-            pc = binary_instruction(this, op == OP_ADD_SMALL ? OP_ADD : OP_SUBTRACT, pc, pc + 3, op_sbyte(pc, 1),
-                                    op_sbyte(pc, 2), small, op_sbyte(pc, 4), op_byte(pc, 5) != 0);
+          }
+          default:
             break;
         }
-        case OP_UPDATE_FILE_VAR: pc = update_file_var_instruction(this, pc); break;
-        case OP_INDEX_GET: {
-            const ScriptValue& container = reg(op_sbyte(pc, 2));
-            const ScriptValue& index = reg(op_sbyte(pc, 3));
-            if (Array* a = array_of(container); a && index.is_int()) {
-                ScriptValue v = a->element_at(index.int_bits());
-                reg(op_sbyte(pc, 1)).take(v);
-                if (exception_pending()) {
-                    pc = throw_pending(pc);
-                    break;
-                }
-                pc += 3;
-                break;
-            }
-            if (Map* m = exact_map(container)) {
-                ScriptValue v = m->lookup(index);
-                reg(op_sbyte(pc, 1)).take(v);
-                if (exception_pending()) {
-                    pc = throw_pending(pc);
-                    break;
-                }
-                pc += 3;
-                break;
-            }
-            CallRequest r;
-            r.target = container;
-            int32_t arg = op_sbyte(pc, 4);
-            reg(arg) = reg(op_sbyte(pc, 3));
-            r.pc = pc;
-            r.next_pc = pc + 3;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = 1;
-            r.argument_base = arg;
-            r.ordered = 1;
-            pc = call_operator(this, ID_OP_AT, r);
-            break;
+        if (decided >= 0) {
+          pc = branch + (decided ? op_sword(branch, 1) : op_sword(branch, 2));
+          break;
         }
-        case OP_INDEX_SET: {
-            ScriptValue container = reg(op_sbyte(pc, 1));
-            const ScriptValue& index = reg(op_sbyte(pc, 2));
-            if (Array* a = array_of(container); a && index.is_int()) {
-                a->set_at(index.int_bits(), reg(op_sbyte(pc, 3)));
-                pc = exception_pending() ? throw_pending(pc) : pc + 3;
-                break;
-            }
-            if (Map* m = exact_map(container)) {
-                m->insert(index, reg(op_sbyte(pc, 3)));
-                pc = exception_pending() ? throw_pending(pc) : pc + 3;
-                break;
-            }
-            CallRequest r;
-            r.target = container;
-            int32_t arg = op_sbyte(pc, 4);
-            ScriptValue key = index, value = reg(op_sbyte(pc, 3));
-            ensure_registers(register_base + arg, 2);
-            reg(arg) = key;
-            reg(arg + 1) = value;
-            r.pc = pc;
-            r.next_pc = pc + 3;
-            r.result_register = arg;
-            r.need = 0;
-            r.argument_base = arg;
-            r.ordered = 2;
-            pc = call_operator(this, ID_OP_SET_AT, r);
-            break;
+        CallRequest r;
+        r.target = a;
+        int32_t arg = op_sbyte(pc, 3);
+        reg(arg) = b;
+        r.pc = pc;
+        r.next_pc = branch;
+        r.result_register = op_sbyte(branch, 1);
+        r.need = 1;
+        r.argument_base = arg;
+        r.ordered = 1;
+        r.flags = CALL_MISSING_IS_UNDEFINED;
+        uint32_t member = test == OP_TEST_EQUAL ? ID_OP_EQ : test == OP_TEST_LESS ? ID_OP_LT : ID_OP_IN;
+        pc = call_operator(this, member, r);
+        break;
+      }
+      case OP_BRANCH_IF_UNDEFINED:
+        pc += reg(op_sbyte(pc, 1)).tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
+        break;
+      case OP_BRANCH_IF_DEBUG_OFF:
+        pc += debug_enabled() ? 2 : op_sword(pc, 1);
+        break;
+      case OP_STACK_PUSH:
+        value_stack.push() = reg(op_sbyte(pc, 1));
+        pc += 1;
+        break;
+      case OP_STACK_POP: {
+        ScriptValue v;
+        if (value_stack.size() > snapshot.value_depth) {
+          v.take(value_stack.top());
+          value_stack.pop();
         }
-        case OP_JUMP:
-            if (instruction_budget >= 0 && !spend_budget()) {
-                pc = throw_pending(pc);
-                break;
-            }
-            pc += op_sword(pc, 1);
-            break;
-        case OP_LOGICAL_NOT:
-            reg(op_sbyte(pc, 1)) = ScriptValue::from_bool(!reg(op_sbyte(pc, 2)).truthy());
-            pc += 2;
-            break;
-        case OP_BRANCH:
-            if (instruction_budget >= 0 && !spend_budget()) {
-                pc = throw_pending(pc);
-                break;
-            }
-            pc += reg(op_sbyte(pc, 1)).truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
-            break;
-        case OP_TEST_EQUAL:
-        case OP_TEST_LESS:
-        case OP_TEST_IDENTICAL:
-        case OP_TEST_INSTANCE_OF:
-        case OP_TEST_CONTAINS:
-        case OP_TEST_EQUAL_SMALL:
-        case OP_TEST_LESS_SMALL:
-        case OP_TEST_GREATER_SMALL: {
-            // A fused compare-and-branch closes most compiled loops, so it
-            // spends the budget like a plain branch does.
-            if (instruction_budget >= 0 && !spend_budget()) {
-                pc = throw_pending(pc);
-                break;
-            }
-            const uint16_t* branch = pc + 2;
-            // A small operand stands where its register would.
-            bool with_small = op >= OP_TEST_EQUAL_SMALL;
-            uint8_t test = !with_small                  ? op
-                           : op == OP_TEST_EQUAL_SMALL ? uint8_t(OP_TEST_EQUAL)
-                                                       : uint8_t(OP_TEST_LESS);
-            ScriptValue small = ScriptValue::from_int(op_sbyte(pc, 2));
-            const ScriptValue& first = reg(op_sbyte(pc, 1));
-            const ScriptValue& second = with_small ? small : reg(op_sbyte(pc, 2));
-            const ScriptValue& a = op == OP_TEST_GREATER_SMALL ? second : first;
-            const ScriptValue& b = op == OP_TEST_GREATER_SMALL ? first : second;
-            int decided = -1;
-            switch (test) {
-            case OP_TEST_EQUAL:
-                if (is_number(a) && is_number(b))
-                    decided = (a.is_int() && b.is_int()) ? a.int_bits() == b.int_bits() : number_of(a) == number_of(b);
-                else if (ScriptValue::raw_equal(a, b))
-                    decided = 1;
-                break;
-            case OP_TEST_LESS:
-                if (is_number(a) && is_number(b))
-                    decided = (a.is_int() && b.is_int()) ? a.int_bits() < b.int_bits() : number_of(a) < number_of(b);
-                break;
-            case OP_TEST_IDENTICAL: decided = ScriptValue::raw_equal(a, b); break;
-            case OP_TEST_INSTANCE_OF: {
-                Class* k = Class::of(b);
-                decided = k && is_instance_of(a, k);
-                break;
-            }
-            default: break;
-            }
-            if (decided >= 0) {
-                pc = branch + (decided ? op_sword(branch, 1) : op_sword(branch, 2));
-                break;
-            }
-            CallRequest r;
-            r.target = a;
-            int32_t arg = op_sbyte(pc, 3);
-            reg(arg) = b;
-            r.pc = pc;
-            r.next_pc = branch;
-            r.result_register = op_sbyte(branch, 1);
-            r.need = 1;
-            r.argument_base = arg;
-            r.ordered = 1;
-            r.flags = CALL_MISSING_IS_UNDEFINED;
-            uint32_t member = test == OP_TEST_EQUAL ? ID_OP_EQ : test == OP_TEST_LESS ? ID_OP_LT : ID_OP_IN;
-            pc = call_operator(this, member, r);
-            break;
-        }
-        case OP_BRANCH_IF_UNDEFINED:
-            pc += reg(op_sbyte(pc, 1)).tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
-            break;
-        case OP_BRANCH_IF_DEBUG_OFF: pc += debug_enabled() ? 2 : op_sword(pc, 1); break;
-        case OP_STACK_PUSH:
-            value_stack.push() = reg(op_sbyte(pc, 1));
-            pc += 1;
-            break;
-        case OP_STACK_POP: {
-            ScriptValue v;
-            if (value_stack.size() > snapshot.value_depth) {
-                v.take(value_stack.top());
-                value_stack.pop();
-            }
-            reg(op_sbyte(pc, 1)).take(v);
-            pc += 1;
-            break;
-        }
-        case OP_FIT_VALUES:
-            fit_value_count(op_byte(pc, 1), op_byte(pc, 2), op_byte(pc, 3));
-            pc += 2;
-            break;
-        case OP_GET_LOCAL:
-        case OP_SET_LOCAL:
-            move_variable(op == OP_GET_LOCAL, reg(op_sbyte(pc, 1)), local_slot(this, pc, op == OP_SET_LOCAL));
-            pc += 3;
-            break;
-        case OP_GET_FIELD:
-        case OP_SET_FIELD:
-            move_variable(op == OP_GET_FIELD, reg(op_sbyte(pc, 1)), field_slot(frame, pc));
-            pc += 3;
-            break;
-        case OP_GET_FIELD_BY_NAME:
-            // Only evaluation at a stack level reads instance variables by
-            // name; elsewhere the register gets undefined, never a stale value.
-            reg(op_sbyte(pc, 1)) = level > 0 ? field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)])
-                                             : undefined_value;
-            pc += 2;
-            break;
-        case OP_SET_FIELD_BY_NAME:
-            if (level > 0) set_field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)], reg(op_sbyte(pc, 1)));
-            pc += 2;
-            break;
-        case OP_GET_FILE_VAR:
-        case OP_SET_FILE_VAR:
-            move_variable(op == OP_GET_FILE_VAR, reg(op_sbyte(pc, 1)), file_var_slot(frame, pc));
-            pc += 2;
-            break;
-        case OP_GET_FILE_VAR_BY_NAME: {
-            const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
-            // Evaluated code (its own frame, not functions it calls) sees the
-            // variables of the frame it was evaluated at first.
-            if (level > 0 && frames.size() == snapshot.frame_depth) {
-                if (const ScriptValue* seen = evaluated_variable(this, level, name)) {
-                    ScriptValue value = *seen;
-                    reg(op_sbyte(pc, 1)) = value;
-                    pc += 2;
-                    break;
-                }
-            }
-            // Through the member cache: names such as `math` in `math::sqrt`
-            // are met on every pass of a loop. The unit's own variables are
-            // never cached, so a hit is a member whose value stays put.
-            int32_t access;
-            const ScriptValue* found = cached_lookup(frame->code->value(), name, &access);
-            if (access < 0) {
-                raise_undefined_name(this, frame->code, name);
-                pc = throw_pending(pc);
-                break;
-            }
-            ScriptValue value = *found;
+        reg(op_sbyte(pc, 1)).take(v);
+        pc += 1;
+        break;
+      }
+      case OP_FIT_VALUES:
+        fit_value_count(op_byte(pc, 1), op_byte(pc, 2), op_byte(pc, 3));
+        pc += 2;
+        break;
+      case OP_GET_LOCAL:
+      case OP_SET_LOCAL:
+        move_variable(op == OP_GET_LOCAL, reg(op_sbyte(pc, 1)), local_slot(this, pc, op == OP_SET_LOCAL));
+        pc += 3;
+        break;
+      case OP_GET_FIELD:
+      case OP_SET_FIELD:
+        move_variable(op == OP_GET_FIELD, reg(op_sbyte(pc, 1)), field_slot(frame, pc));
+        pc += 3;
+        break;
+      case OP_GET_FIELD_BY_NAME:
+        // Only evaluation at a stack level reads instance variables by
+        // name; elsewhere the register gets undefined, never a stale value.
+        reg(op_sbyte(pc, 1)) =
+            level > 0 ? field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)]) : undefined_value;
+        pc += 2;
+        break;
+      case OP_SET_FIELD_BY_NAME:
+        if (level > 0) set_field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)], reg(op_sbyte(pc, 1)));
+        pc += 2;
+        break;
+      case OP_GET_FILE_VAR:
+      case OP_SET_FILE_VAR:
+        move_variable(op == OP_GET_FILE_VAR, reg(op_sbyte(pc, 1)), file_var_slot(frame, pc));
+        pc += 2;
+        break;
+      case OP_GET_FILE_VAR_BY_NAME: {
+        const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+        // Evaluated code (its own frame, not functions it calls) sees the
+        // variables of the frame it was evaluated at first.
+        if (level > 0 && frames.size() == snapshot.frame_depth) {
+          if (const ScriptValue* seen = evaluated_variable(this, level, name)) {
+            ScriptValue value = *seen;
             reg(op_sbyte(pc, 1)) = value;
             pc += 2;
             break;
+          }
         }
-        case OP_SET_FILE_VAR_BY_NAME: {
-            const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
-            if (level > 0 && frames.size() == snapshot.frame_depth) {
-                if (assign_evaluated_variable(this, level, name, reg(op_sbyte(pc, 1)))) {
-                    pc += 2;
-                    break;
-                }
-            }
-            if (!frame->code->store_member(name, reg(op_sbyte(pc, 1)))) {
-                raise_undefined_name(this, frame->code, name);
-                pc = throw_pending(pc);
-                break;
-            }
+        // Through the member cache: names such as `math` in `math::sqrt`
+        // are met on every pass of a loop. The unit's own variables are
+        // never cached, so a hit is a member whose value stays put.
+        int32_t access;
+        const ScriptValue* found = cached_lookup(frame->code->value(), name, &access);
+        if (access < 0) {
+          raise_undefined_name(this, frame->code, name);
+          pc = throw_pending(pc);
+          break;
+        }
+        ScriptValue value = *found;
+        reg(op_sbyte(pc, 1)) = value;
+        pc += 2;
+        break;
+      }
+      case OP_SET_FILE_VAR_BY_NAME: {
+        const ScriptValue& name = (*frame->identifiers)[op_word(pc, 1)];
+        if (level > 0 && frames.size() == snapshot.frame_depth) {
+          if (assign_evaluated_variable(this, level, name, reg(op_sbyte(pc, 1)))) {
             pc += 2;
             break;
+          }
         }
-        case OP_GET_MEMBER:
-        case OP_GET_MEMBER_EXT: {
-            bool ext = op == OP_GET_MEMBER_EXT;
-            uint32_t flags = ext ? op_byte(pc, 7) : 0;
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 2));
-            r.target_class = r.target;
-            r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
-            r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
-            r.flags = flags;
-            r.pc = pc;
-            r.next_pc = pc + (ext ? 4 : 3);
-            r.result_register = op_sbyte(pc, 1);
-            r.need = 1;
-            int32_t access;
-            const ScriptValue* found = cached_lookup2(r.target, r.primary, r.secondary, &access);
-            if (access < 0) {
-                pc = missing_member(this, r);
-                break;
-            }
-            ScriptValue member = *found;
-            if (!accessible(this, r, access)) {
-                pc = throw_pending(pc);
-                break;
-            }
-            reg(op_sbyte(pc, 1)).take(member);
-            pc = r.next_pc;
-            break;
+        if (!frame->code->store_member(name, reg(op_sbyte(pc, 1)))) {
+          raise_undefined_name(this, frame->code, name);
+          pc = throw_pending(pc);
+          break;
         }
-        case OP_CALL_VALUE: {
-            const ScriptValue& callee = reg(op_sbyte(pc, 3));
-            FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
-            if (const Method* m = fast_callee(this, callee, call)) {
-                pc = enter_fast(this, m, callee, frame->self, call);
-                break;
-            }
-            // A native that runs without a frame (math::sqrt...), or a
-            // string's formatting. The type is tested here as well, so that
-            // other callees skip the out-of-line call.
-            if (callee.type() == TYPE_NATIVE_DESCRIPTOR)
-                if (const uint16_t* next = call_frameless(this, callee, frame->self, call)) {
-                    pc = next;
-                    break;
-                }
-            if (callee.is_string())
-                if (const uint16_t* next = call_string_frameless(this, callee, call)) {
-                    pc = next;
-                    break;
-                }
-            CallRequest r;
-            r.callee = reg(op_sbyte(pc, 3));
-            r.self = frame->self;
-            r.pc = pc;
-            r.next_pc = pc + 3;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = op_byte(pc, 2);
-            r.argument_base = op_sbyte(pc, 4);
-            r.ordered = op_byte(pc, 5);
-            pc = call_value(this, r);
-            break;
+        pc += 2;
+        break;
+      }
+      case OP_GET_MEMBER:
+      case OP_GET_MEMBER_EXT: {
+        bool ext = op == OP_GET_MEMBER_EXT;
+        uint32_t flags = ext ? op_byte(pc, 7) : 0;
+        CallRequest r;
+        r.target = reg(op_sbyte(pc, 2));
+        r.target_class = r.target;
+        r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
+        r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
+        r.flags = flags;
+        r.pc = pc;
+        r.next_pc = pc + (ext ? 4 : 3);
+        r.result_register = op_sbyte(pc, 1);
+        r.need = 1;
+        int32_t access;
+        const ScriptValue* found = cached_lookup2(r.target, r.primary, r.secondary, &access);
+        if (access < 0) {
+          pc = missing_member(this, r);
+          break;
         }
-        case OP_CALL_VALUE_EXT: {
-            CallRequest r;
-            r.callee = reg(op_sbyte(pc, 3));
-            r.self = frame->self;
-            r.pc = pc;
-            r.next_pc = pc + 5;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = op_byte(pc, 2);
-            r.argument_base = op_sbyte(pc, 5);
-            r.ordered = op_byte(pc, 6);
-            r.named = op_byte(pc, 7);
-            r.flags = op_byte(pc, 8);
-            pc = call_value_ext(this, r);
-            break;
+        ScriptValue member = *found;
+        if (!accessible(this, r, access)) {
+          pc = throw_pending(pc);
+          break;
         }
-        case OP_CALL_METHOD: {
-            // The common member call: found in the cache, public, a script
-            // function taking exactly the arguments given.
-            // Copied: the lookup may run script code that grows the registers.
-            ScriptValue target = reg(op_sbyte(pc, 3));
-            Class* klass = class_of(target);
-            int32_t access;
-            const ScriptValue* found = cached_lookup(klass->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
-            FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
-            if (access == 0) {
-                if (const Method* m = fast_callee(this, *found, call)) {
-                    pc = enter_fast(this, m, *found, target, call);
-                    break;
-                }
-                pc = call_found_member(this, *found, target, call);
-                break;
-            }
-            [[fallthrough]];
+        reg(op_sbyte(pc, 1)).take(member);
+        pc = r.next_pc;
+        break;
+      }
+      case OP_CALL_VALUE: {
+        const ScriptValue& callee = reg(op_sbyte(pc, 3));
+        FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
+        if (const Method* m = fast_callee(this, callee, call)) {
+          pc = enter_fast(this, m, callee, frame->self, call);
+          break;
         }
-        case OP_CALL_METHOD_EXT: {
-            bool ext = op == OP_CALL_METHOD_EXT;
-            uint32_t flags = ext ? op_byte(pc, 10) : 0;
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 3));
-            r.target_class = class_of(r.target)->value();
-            r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
-            r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
-            r.flags = flags;
-            r.pc = pc;
-            r.next_pc = pc + (ext ? 6 : 5);
-            r.result_register = op_sbyte(pc, 1);
-            r.need = op_byte(pc, 2);
-            r.argument_base = op_sbyte(pc, 7);
-            r.ordered = op_byte(pc, 8);
-            r.named = ext ? op_byte(pc, 9) : 0;
-            pc = call_method(this, r, ext);
-            break;
-        }
-        case OP_GET_PROPERTY:
-        case OP_SET_PROPERTY: {
-            bool get = op == OP_GET_PROPERTY;
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 4));
-            r.target_class = class_of(r.target)->value();
-            r.primary = (*frame->identifiers)[op_word(pc, 1)];
-            int32_t access;
-            const ScriptValue* found = find_sent_member(r, false, &access);
-            if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
-                const ScriptValue* slot = accessor_slot(r.target, *found);
-                reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
-                pc += 3;
-                break;
-            }
-            if (access >= 0 && !get && found->type() == TYPE_FIELD_SETTER) {
-                if (ScriptValue* slot = accessor_slot(r.target, *found)) *slot = reg(op_sbyte(pc, 5));
-                pc += 3;
-                break;
-            }
-            if (access == 0) {
-                FastCall call{pc, pc + 3, get ? op_sbyte(pc, 1) : op_sbyte(pc, 5), get ? 1 : 0, op_sbyte(pc, 5), get ? 0 : 1};
-                if (const Method* m = fast_callee(this, *found, call)) {
-                    pc = enter_fast(this, m, *found, r.target, call);
-                    break;
-                }
-                pc = call_found_member(this, *found, r.target, call);
-                break;
-            }
-            r.pc = pc;
-            r.next_pc = pc + 3;
-            r.argument_base = op_sbyte(pc, 5);
-            r.result_register = get ? op_sbyte(pc, 1) : r.argument_base;
-            r.need = get ? 1 : 0;
-            r.ordered = get ? 0 : 1;
-            pc = call_method(this, r, false);
-            break;
-        }
-        case OP_ENTER_SCOPE: {
-            const PodArray& scopes = frame->code->scopes;
-            enter_scope(scopes.as<ScopeRecord>() + op_word(pc, 1));
-            pc += 2;
-            break;
-        }
-        case OP_LEAVE_SCOPE:
-            if (scope_stack.size() > frame->scope_base) leave_scope();
-            pc += 1;
-            break;
-        case OP_RETURN_VALUES: {
-            // A return out of a finally part leaves the part's return
-            // position (and, entered by an exception, the exception) behind.
-            while (value_stack.size() > frame->value_base) {
-                value_stack.top().reset();
-                value_stack.pop();
-            }
-            // Return hooks describe the frame being left, so they fire here.
-            if (!*hook_mask) {
-                pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
-                break;
-            }
-            fire_hooks(this, pc, frame->fun, {13, 10, HOOK_STEP_RETURN, HOOK_RETURN});
-            while (scope_stack.size() > frame->scope_base) leave_scope();
-            pc = return_from_frame(op_sbyte(pc, 1), op_byte(pc, 2));
-            break;
-        }
-        case OP_YIELD_VALUES: {
-            if (halting) {
-                pc += 3;
-                break;
-            }
-            if (!frame->in_fiber) {
-                raise_yield_outside_fiber(this);
-                pc = throw_pending(pc);
-                break;
-            }
-            resume_register = register_base + op_sbyte(pc, 1);
-            resume_count = op_byte(pc, 2);
-            yield_first = register_base + op_byte(pc, 3);
-            yield_count = op_sbyte(pc, 4);
-            if (yield_count < 0) yield_count = 0;
-            resume_pc = pc + 3;
-            frame->pc = resume_pc;
-            return;
-        }
-        case OP_HALT:
-            resume_pc = nullptr;
-            return;
-        case OP_MAKE_RANGE: {
-            CallRequest r;
-            r.target = reg(op_sbyte(pc, 3));
-            int32_t arg = op_sbyte(pc, 5);
-            ScriptValue rhs = reg(op_sbyte(pc, 4));
-            ensure_registers(register_base + arg, 2);
-            reg(arg) = rhs;
-            reg(arg + 1) = ScriptValue::from_int(op_byte(pc, 2));
-            r.pc = pc;
-            r.next_pc = pc + 3;
-            r.result_register = op_sbyte(pc, 1);
-            r.need = 1;
-            r.argument_base = arg;
-            r.ordered = 2;
-            pc = call_operator(this, ID_OP_RANGE, r);
-            break;
-        }
-        case OP_ONCE_CHECK: {
-            ValueArray& once = frame->code->once_values;
-            int32_t index = op_word(pc, 2);
-            if (index >= once.count) once.resize(index + 1);
-            if (once[index].tag == TYPE_UNDEFINED) {
-                pc += 3;
-                break;
-            }
-            reg(op_sbyte(pc, 1)) = once[index];
-            pc += op_sword(pc, 1);
-            break;
-        }
-        case OP_ONCE_STORE: {
-            ValueArray& once = frame->code->once_values;
-            int32_t index = op_word(pc, 1);
-            if (index >= once.count) once.resize(index + 1);
-            once[index] = reg(op_sbyte(pc, 1));
-            pc += 2;
-            break;
-        }
-        case OP_NEW_ARRAY:
-            reg(op_sbyte(pc, 1)) = new_array(0);
-            pc += 1;
-            break;
-        case OP_ARRAY_PUSH: {
-            ScriptValue value = reg(op_sbyte(pc, 2));
-            if (Array* a = array_of(reg(op_sbyte(pc, 1)))) a->push_back(value);
-            pc += 2;
-            break;
-        }
-        case OP_NEW_MAP:
-            reg(op_sbyte(pc, 1)) = new_map();
-            pc += 1;
-            break;
-        case OP_MAP_PUT: {
-            ScriptValue key = reg(op_sbyte(pc, 2)), value = reg(op_sbyte(pc, 3));
-            if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->insert(key, value);
-            pc += 2;
-            break;
-        }
-        case OP_MAP_DEFAULT:
-            if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->default_value = reg(op_sbyte(pc, 2));
-            pc += 2;
-            break;
-        case OP_BEGIN_CLASS: pc = begin_class(pc); break;
-        case OP_END_CLASS: pc = end_class(pc); break;
-        case OP_DEFINE_IN_CLASS: {
-            ScriptValue holder = scope_stack.size() ? scope_stack.top().frame : ScriptValue();
-            if (Class* c = Class::of(holder)) {
-                ScriptValue secondary = reg(op_sbyte(pc, 6));
-                if (secondary.is_null()) secondary = undefined_value;
-                c->define_at_index(op_word(pc, 1), (*frame->identifiers)[op_word(pc, 2)], reg(op_sbyte(pc, 8)),
-                                   secondary, uint16_t(op_byte(pc, 7) & MEMBER_ACCESS_MASK));
-            }
-            pc += 5;
-            break;
-        }
-        case OP_DEFINE_ON_OBJECT: {
-            uint32_t flags = op_byte(pc, 5);
-            ScriptValue target = reg(op_sbyte(pc, 1));
-            ScriptValue name = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 1)) : (*frame->identifiers)[op_word(pc, 1)];
-            ScriptValue secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 4)) : undefined_value;
-            target.define_member(name, reg(op_sbyte(pc, 6)), secondary, 0);
-            pc = exception_pending() ? throw_pending(pc) : pc + 4;
-            break;
-        }
-        case OP_NEW_CLOSURE: {
-            const FunctionRecord* f = frame->code->functions.as<FunctionRecord>() + op_word(pc, 1);
-            bool debugging = debug_enabled();
-            ScriptValue outer = (debugging || (f->flags & 1)) ? capture_scope(0, debugging) : ScriptValue();
-            ScriptValue made = new_closure(f, std::move(outer), frame->self, frame->code);
-            reg(op_sbyte(pc, 1)).take(made);
-            pc += op_sword(pc, 2);
-            break;
-        }
-        case OP_NEW_ACCESSOR: {
-            const ClassRecord* record = frame->code->classes.as<ClassRecord>() + op_word(pc, 2);
-            uint32_t type = op_byte(pc, 2) ? TYPE_FIELD_SETTER : TYPE_FIELD_GETTER;
-            reg(op_sbyte(pc, 1)) = ScriptValue::make_bits(type | (uint32_t(op_byte(pc, 3)) << 8),
-                                                          reinterpret_cast<uintptr_t>(record));
-            pc += 3;
-            break;
-        }
-        case OP_ENTER_TRY: {
-            TryRecord& t = try_stack.push();
-            t.handler = frame->code->handlers.as<HandlerRecord>() + op_word(pc, 1);
-            t.value_depth = value_stack.size();
-            t.frame_depth = frames.size();
-            t.scope_depth = scope_stack.size();
-            t.base_index = register_base;
-            pc += 2;
-            break;
-        }
-        case OP_LEAVE_TRY: {
-            const HandlerRecord* h = try_stack.top().handler;
-            try_stack.pop();
-            pc = code_start(frame) + h->finally_position;
-            break;
-        }
-        case OP_PUSH_RETURN:
-            value_stack.push() = ScriptValue::from_int(int32_t(pc - code_start(frame)) + op_sword(pc, 1));
-            pc += 2;
-            break;
-        case OP_POP_RETURN: {
-            ScriptValue target;
-            target.take(value_stack.top());
-            value_stack.pop();
-            // A loaded unit may compute where a return goes (a switch); the
-            // verifier left a table saying which positions it may reach.
-            if (frame->code->return_classes.count &&
-                !dynamic_return_allowed(*frame->code, uint32_t(pc - code_start(frame)), target.is_int(), target.as_int())) {
-                raise_error_on(this, "RuntimeError", "XRE1009");
-                pc = throw_pending(pc);
-                break;
-            }
-            pc = code_start(frame) + target.as_int();
-            break;
-        }
-        case OP_RAISE: {
-            ScriptValue v;
-            if (value_stack.size() > 0) {
-                v.take(value_stack.top());
-                value_stack.pop();
-            }
-            if (!v.truthy()) v = pending_exception;
-            if (pc != &throw_word) throw_pc = pc;
-            if (!halting) {
-                // A script rethrowing what it caught (a catch body, a block
-                // call passing on its body's error) keeps the lines it has:
-                // this frame is listed already, at the call it came out of.
-                bool rethrown = pc != &throw_word && has_backtrace(v);
-                v = as_exception(v);
-                pending_exception = v;
-                if (*hook_mask) fire_hooks(this, throw_pc, frame->fun, {HOOK_THROW});
-                v = rethrown ? take_exception() : add_backtrace(throw_pc, take_exception());
-            }
-            pending_exception = v;
-            const uint16_t* next = unwind_to_handler(throw_pc, snapshot);
-            if (!next) return;
+        // A native that runs without a frame (math::sqrt...), or a
+        // string's formatting. The type is tested here as well, so that
+        // other callees skip the out-of-line call.
+        if (callee.type() == TYPE_NATIVE_DESCRIPTOR)
+          if (const uint16_t* next = call_frameless(this, callee, frame->self, call)) {
             pc = next;
             break;
-        }
-        case OP_CHECK_ASSERT:
-            raise_assertion(this, reg(op_sbyte(pc, 1)));
-            if (*hook_mask) fire_hooks(this, pc, frame->fun, {HOOK_ASSERT});
-            pc = exception_pending() ? throw_pending(pc) : pc + 1;
+          }
+        if (callee.is_string())
+          if (const uint16_t* next = call_string_frameless(this, callee, call)) {
+            pc = next;
             break;
-        default:
-            raise_error_on(this, "RuntimeError", "XRE1009");
-            pc = throw_pending(pc);
+          }
+        CallRequest r;
+        r.callee = reg(op_sbyte(pc, 3));
+        r.self = frame->self;
+        r.pc = pc;
+        r.next_pc = pc + 3;
+        r.result_register = op_sbyte(pc, 1);
+        r.need = op_byte(pc, 2);
+        r.argument_base = op_sbyte(pc, 4);
+        r.ordered = op_byte(pc, 5);
+        pc = call_value(this, r);
+        break;
+      }
+      case OP_CALL_VALUE_EXT: {
+        CallRequest r;
+        r.callee = reg(op_sbyte(pc, 3));
+        r.self = frame->self;
+        r.pc = pc;
+        r.next_pc = pc + 5;
+        r.result_register = op_sbyte(pc, 1);
+        r.need = op_byte(pc, 2);
+        r.argument_base = op_sbyte(pc, 5);
+        r.ordered = op_byte(pc, 6);
+        r.named = op_byte(pc, 7);
+        r.flags = op_byte(pc, 8);
+        pc = call_value_ext(this, r);
+        break;
+      }
+      case OP_CALL_METHOD: {
+        // The common member call: found in the cache, public, a script
+        // function taking exactly the arguments given.
+        // Copied: the lookup may run script code that grows the registers.
+        ScriptValue target = reg(op_sbyte(pc, 3));
+        Class* klass = class_of(target);
+        int32_t access;
+        const ScriptValue* found = cached_lookup(klass->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
+        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+        if (access == 0) {
+          if (const Method* m = fast_callee(this, *found, call)) {
+            pc = enter_fast(this, m, *found, target, call);
             break;
+          }
+          pc = call_found_member(this, *found, target, call);
+          break;
         }
+        [[fallthrough]];
+      }
+      case OP_CALL_METHOD_EXT: {
+        bool ext = op == OP_CALL_METHOD_EXT;
+        uint32_t flags = ext ? op_byte(pc, 10) : 0;
+        CallRequest r;
+        r.target = reg(op_sbyte(pc, 3));
+        r.target_class = class_of(r.target)->value();
+        r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
+        r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
+        r.flags = flags;
+        r.pc = pc;
+        r.next_pc = pc + (ext ? 6 : 5);
+        r.result_register = op_sbyte(pc, 1);
+        r.need = op_byte(pc, 2);
+        r.argument_base = op_sbyte(pc, 7);
+        r.ordered = op_byte(pc, 8);
+        r.named = ext ? op_byte(pc, 9) : 0;
+        pc = call_method(this, r, ext);
+        break;
+      }
+      case OP_GET_PROPERTY:
+      case OP_SET_PROPERTY: {
+        bool get = op == OP_GET_PROPERTY;
+        CallRequest r;
+        r.target = reg(op_sbyte(pc, 4));
+        r.target_class = class_of(r.target)->value();
+        r.primary = (*frame->identifiers)[op_word(pc, 1)];
+        int32_t access;
+        const ScriptValue* found = find_sent_member(r, false, &access);
+        if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
+          const ScriptValue* slot = accessor_slot(r.target, *found);
+          reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;
+          pc += 3;
+          break;
+        }
+        if (access >= 0 && !get && found->type() == TYPE_FIELD_SETTER) {
+          if (ScriptValue* slot = accessor_slot(r.target, *found)) *slot = reg(op_sbyte(pc, 5));
+          pc += 3;
+          break;
+        }
+        if (access == 0) {
+          FastCall call{pc, pc + 3, get ? op_sbyte(pc, 1) : op_sbyte(pc, 5), get ? 1 : 0, op_sbyte(pc, 5), get ? 0 : 1};
+          if (const Method* m = fast_callee(this, *found, call)) {
+            pc = enter_fast(this, m, *found, r.target, call);
+            break;
+          }
+          pc = call_found_member(this, *found, r.target, call);
+          break;
+        }
+        r.pc = pc;
+        r.next_pc = pc + 3;
+        r.argument_base = op_sbyte(pc, 5);
+        r.result_register = get ? op_sbyte(pc, 1) : r.argument_base;
+        r.need = get ? 1 : 0;
+        r.ordered = get ? 0 : 1;
+        pc = call_method(this, r, false);
+        break;
+      }
+      case OP_ENTER_SCOPE: {
+        const PodArray& scopes = frame->code->scopes;
+        enter_scope(scopes.as<ScopeRecord>() + op_word(pc, 1));
+        pc += 2;
+        break;
+      }
+      case OP_LEAVE_SCOPE:
+        if (scope_stack.size() > frame->scope_base) leave_scope();
+        pc += 1;
+        break;
+      case OP_RETURN_VALUES: {
+        // A return out of a finally part leaves the part's return
+        // position (and, entered by an exception, the exception) behind.
+        while (value_stack.size() > frame->value_base) {
+          value_stack.top().reset();
+          value_stack.pop();
+        }
+        // Return hooks describe the frame being left, so they fire here.
+        if (!*hook_mask) {
+          pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
+          break;
+        }
+        fire_hooks(this, pc, frame->fun, {13, 10, HOOK_STEP_RETURN, HOOK_RETURN});
+        while (scope_stack.size() > frame->scope_base) leave_scope();
+        pc = return_from_frame(op_sbyte(pc, 1), op_byte(pc, 2));
+        break;
+      }
+      case OP_YIELD_VALUES: {
+        if (halting) {
+          pc += 3;
+          break;
+        }
+        if (!frame->in_fiber) {
+          raise_yield_outside_fiber(this);
+          pc = throw_pending(pc);
+          break;
+        }
+        resume_register = register_base + op_sbyte(pc, 1);
+        resume_count = op_byte(pc, 2);
+        yield_first = register_base + op_byte(pc, 3);
+        yield_count = op_sbyte(pc, 4);
+        if (yield_count < 0) yield_count = 0;
+        resume_pc = pc + 3;
+        frame->pc = resume_pc;
+        return;
+      }
+      case OP_HALT:
+        resume_pc = nullptr;
+        return;
+      case OP_MAKE_RANGE: {
+        CallRequest r;
+        r.target = reg(op_sbyte(pc, 3));
+        int32_t arg = op_sbyte(pc, 5);
+        ScriptValue rhs = reg(op_sbyte(pc, 4));
+        ensure_registers(register_base + arg, 2);
+        reg(arg) = rhs;
+        reg(arg + 1) = ScriptValue::from_int(op_byte(pc, 2));
+        r.pc = pc;
+        r.next_pc = pc + 3;
+        r.result_register = op_sbyte(pc, 1);
+        r.need = 1;
+        r.argument_base = arg;
+        r.ordered = 2;
+        pc = call_operator(this, ID_OP_RANGE, r);
+        break;
+      }
+      case OP_ONCE_CHECK: {
+        ValueArray& once = frame->code->once_values;
+        int32_t index = op_word(pc, 2);
+        if (index >= once.count) once.resize(index + 1);
+        if (once[index].tag == TYPE_UNDEFINED) {
+          pc += 3;
+          break;
+        }
+        reg(op_sbyte(pc, 1)) = once[index];
+        pc += op_sword(pc, 1);
+        break;
+      }
+      case OP_ONCE_STORE: {
+        ValueArray& once = frame->code->once_values;
+        int32_t index = op_word(pc, 1);
+        if (index >= once.count) once.resize(index + 1);
+        once[index] = reg(op_sbyte(pc, 1));
+        pc += 2;
+        break;
+      }
+      case OP_NEW_ARRAY:
+        reg(op_sbyte(pc, 1)) = new_array(0);
+        pc += 1;
+        break;
+      case OP_ARRAY_PUSH: {
+        ScriptValue value = reg(op_sbyte(pc, 2));
+        if (Array* a = array_of(reg(op_sbyte(pc, 1)))) a->push_back(value);
+        pc += 2;
+        break;
+      }
+      case OP_NEW_MAP:
+        reg(op_sbyte(pc, 1)) = new_map();
+        pc += 1;
+        break;
+      case OP_MAP_PUT: {
+        ScriptValue key = reg(op_sbyte(pc, 2)), value = reg(op_sbyte(pc, 3));
+        if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->insert(key, value);
+        pc += 2;
+        break;
+      }
+      case OP_MAP_DEFAULT:
+        if (Map* m = map_of(reg(op_sbyte(pc, 1)))) m->default_value = reg(op_sbyte(pc, 2));
+        pc += 2;
+        break;
+      case OP_BEGIN_CLASS:
+        pc = begin_class(pc);
+        break;
+      case OP_END_CLASS:
+        pc = end_class(pc);
+        break;
+      case OP_DEFINE_IN_CLASS: {
+        ScriptValue holder = scope_stack.size() ? scope_stack.top().frame : ScriptValue();
+        if (Class* c = Class::of(holder)) {
+          ScriptValue secondary = reg(op_sbyte(pc, 6));
+          if (secondary.is_null()) secondary = undefined_value;
+          c->define_at_index(op_word(pc, 1), (*frame->identifiers)[op_word(pc, 2)], reg(op_sbyte(pc, 8)), secondary,
+                             uint16_t(op_byte(pc, 7) & MEMBER_ACCESS_MASK));
+        }
+        pc += 5;
+        break;
+      }
+      case OP_DEFINE_ON_OBJECT: {
+        uint32_t flags = op_byte(pc, 5);
+        ScriptValue target = reg(op_sbyte(pc, 1));
+        ScriptValue name =
+            (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 1)) : (*frame->identifiers)[op_word(pc, 1)];
+        ScriptValue secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 4)) : undefined_value;
+        target.define_member(name, reg(op_sbyte(pc, 6)), secondary, 0);
+        pc = exception_pending() ? throw_pending(pc) : pc + 4;
+        break;
+      }
+      case OP_NEW_CLOSURE: {
+        const FunctionRecord* f = frame->code->functions.as<FunctionRecord>() + op_word(pc, 1);
+        bool debugging = debug_enabled();
+        ScriptValue outer = (debugging || (f->flags & 1)) ? capture_scope(0, debugging) : ScriptValue();
+        ScriptValue made = new_closure(f, std::move(outer), frame->self, frame->code);
+        reg(op_sbyte(pc, 1)).take(made);
+        pc += op_sword(pc, 2);
+        break;
+      }
+      case OP_NEW_ACCESSOR: {
+        const ClassRecord* record = frame->code->classes.as<ClassRecord>() + op_word(pc, 2);
+        uint32_t type = op_byte(pc, 2) ? TYPE_FIELD_SETTER : TYPE_FIELD_GETTER;
+        reg(op_sbyte(pc, 1)) =
+            ScriptValue::make_bits(type | (uint32_t(op_byte(pc, 3)) << 8), reinterpret_cast<uintptr_t>(record));
+        pc += 3;
+        break;
+      }
+      case OP_ENTER_TRY: {
+        TryRecord& t = try_stack.push();
+        t.handler = frame->code->handlers.as<HandlerRecord>() + op_word(pc, 1);
+        t.value_depth = value_stack.size();
+        t.frame_depth = frames.size();
+        t.scope_depth = scope_stack.size();
+        t.base_index = register_base;
+        pc += 2;
+        break;
+      }
+      case OP_LEAVE_TRY: {
+        const HandlerRecord* h = try_stack.top().handler;
+        try_stack.pop();
+        pc = code_start(frame) + h->finally_position;
+        break;
+      }
+      case OP_PUSH_RETURN:
+        value_stack.push() = ScriptValue::from_int(int32_t(pc - code_start(frame)) + op_sword(pc, 1));
+        pc += 2;
+        break;
+      case OP_POP_RETURN: {
+        ScriptValue target;
+        target.take(value_stack.top());
+        value_stack.pop();
+        // A loaded unit may compute where a return goes (a switch); the
+        // verifier left a table saying which positions it may reach.
+        if (frame->code->return_classes.count &&
+            !dynamic_return_allowed(*frame->code, uint32_t(pc - code_start(frame)), target.is_int(), target.as_int())) {
+          raise_error_on(this, "RuntimeError", "XRE1009");
+          pc = throw_pending(pc);
+          break;
+        }
+        pc = code_start(frame) + target.as_int();
+        break;
+      }
+      case OP_RAISE: {
+        ScriptValue v;
+        if (value_stack.size() > 0) {
+          v.take(value_stack.top());
+          value_stack.pop();
+        }
+        if (!v.truthy()) v = pending_exception;
+        if (pc != &throw_word) throw_pc = pc;
+        if (!halting) {
+          // A script rethrowing what it caught (a catch body, a block
+          // call passing on its body's error) keeps the lines it has:
+          // this frame is listed already, at the call it came out of.
+          bool rethrown = pc != &throw_word && has_backtrace(v);
+          v = as_exception(v);
+          pending_exception = v;
+          if (*hook_mask) fire_hooks(this, throw_pc, frame->fun, {HOOK_THROW});
+          v = rethrown ? take_exception() : add_backtrace(throw_pc, take_exception());
+        }
+        pending_exception = v;
+        const uint16_t* next = unwind_to_handler(throw_pc, snapshot);
+        if (!next) return;
+        pc = next;
+        break;
+      }
+      case OP_CHECK_ASSERT:
+        raise_assertion(this, reg(op_sbyte(pc, 1)));
+        if (*hook_mask) fire_hooks(this, pc, frame->fun, {HOOK_ASSERT});
+        pc = exception_pending() ? throw_pending(pc) : pc + 1;
+        break;
+      default:
+        raise_error_on(this, "RuntimeError", "XRE1009");
+        pc = throw_pending(pc);
+        break;
     }
+  }
 }
 #undef PITVANE_NEXT
 #undef PITVANE_ENTERED

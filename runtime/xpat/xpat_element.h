@@ -8,46 +8,46 @@
 #include "runtime/core/script_object.h"
 
 struct Element : ScriptObject {
-    enum Type : uint8_t {
-        TYPE_INVALID = 0,
-        TYPE_ANY,
-        TYPE_BOS,
-        TYPE_EOS,
-        TYPE_BOL,
-        TYPE_EOL,
-        TYPE_BACKREF,
-        TYPE_EQL,
-        TYPE_PRED,
-        TYPE_CALL,
-        TYPE_INT_RANGE,
-        TYPE_FLOAT_RANGE,
-        TYPE_CH_RANGE,
-        TYPE_CH_SET,
-        TYPE_GREED,
-        TYPE_LOOKAHEAD,
-        TYPE_LOOKBEHIND,
-        TYPE_LEAF,
-        TYPE_NODE,
-        TYPE_ERROR,
-        TYPE_CONCAT,
-        TYPE_OR,
-        TYPE_MORE0,
-        TYPE_MORE1,
-        TYPE_01,
-        TYPE_EMPTY,
-        TYPE_CAP,
-        TYPE_DECL,
-        TYPE_COUNT
-    };
+  enum Type : uint8_t {
+    TYPE_INVALID = 0,
+    TYPE_ANY,
+    TYPE_BOS,
+    TYPE_EOS,
+    TYPE_BOL,
+    TYPE_EOL,
+    TYPE_BACKREF,
+    TYPE_EQL,
+    TYPE_PRED,
+    TYPE_CALL,
+    TYPE_INT_RANGE,
+    TYPE_FLOAT_RANGE,
+    TYPE_CH_RANGE,
+    TYPE_CH_SET,
+    TYPE_GREED,
+    TYPE_LOOKAHEAD,
+    TYPE_LOOKBEHIND,
+    TYPE_LEAF,
+    TYPE_NODE,
+    TYPE_ERROR,
+    TYPE_CONCAT,
+    TYPE_OR,
+    TYPE_MORE0,
+    TYPE_MORE1,
+    TYPE_01,
+    TYPE_EMPTY,
+    TYPE_CAP,
+    TYPE_DECL,
+    TYPE_COUNT
+  };
 
-    uint8_t type = TYPE_INVALID;
-    bool inverted = false;
-    ScriptValue param1;
-    ScriptValue param2;
-    int32_t param3 = 0;
-    ScriptValue graph;  // a PatternGraph once the element has run
+  uint8_t type = TYPE_INVALID;
+  bool inverted = false;
+  ScriptValue param1;
+  ScriptValue param2;
+  int32_t param3 = 0;
+  ScriptValue graph;  // a PatternGraph once the element has run
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 };
 
 // The element in a value, or null for any other value.

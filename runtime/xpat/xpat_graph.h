@@ -13,40 +13,40 @@
 #include "runtime/core/script_object.h"
 
 struct PatternEdge {
-    ScriptValue element;  // null on an empty edge, which always passes
-    int32_t target = 0;
-    bool tests_owner = false;  // tests the graph's own element (element is null)
+  ScriptValue element;  // null on an empty edge, which always passes
+  int32_t target = 0;
+  bool tests_owner = false;  // tests the graph's own element (element is null)
 };
 
 struct PatternState {
-    // In creation order; the edge made first is explored first.
-    std::vector<PatternEdge> edges;
-    uint8_t capture_flag = 0;  // 0 none, 1 a capture begins here, 2 one ends here
-    // The state a repetition returns to: the matcher expands it at most once
-    // per position in a run, so an empty-matching body cannot loop.
-    bool loop_head = false;
-    ScriptValue capture_name;
+  // In creation order; the edge made first is explored first.
+  std::vector<PatternEdge> edges;
+  uint8_t capture_flag = 0;  // 0 none, 1 a capture begins here, 2 one ends here
+  // The state a repetition returns to: the matcher expands it at most once
+  // per position in a run, so an empty-matching body cannot loop.
+  bool loop_head = false;
+  ScriptValue capture_name;
 };
 
 // Never handed to scripts; it is a counted object so that elements can hold
 // it and the collector can see the elements on its edges.
 struct PatternGraph : ScriptObject {
-    std::vector<PatternState> states;
-    std::vector<ScriptValue> capture_names;  // in the order met
-    // Unique for the life of the process: the memo's key, so that a graph
-    // freed and another made at its address can never share entries.
-    uint64_t serial = 0;
-    // The element being compiled, compared by address only while building.
-    const ObjectHeader* owner = nullptr;
+  std::vector<PatternState> states;
+  std::vector<ScriptValue> capture_names;  // in the order met
+  // Unique for the life of the process: the memo's key, so that a graph
+  // freed and another made at its address can never share entries.
+  uint64_t serial = 0;
+  // The element being compiled, compared by address only while building.
+  const ObjectHeader* owner = nullptr;
 
-    static const OpsTable ops;
+  static const OpsTable ops;
 
-    int32_t add_state();
-    void add_edge(int32_t from, const ScriptValue& element, int32_t to);
-    void add_element(int32_t from, const ScriptValue& element, int32_t to);
-    int32_t capture_count() const { return int32_t(capture_names.size()); }
-    // Bytes held by the states and edges, for the benchmarks.
-    std::size_t memory_bytes() const;
+  int32_t add_state();
+  void add_edge(int32_t from, const ScriptValue& element, int32_t to);
+  void add_element(int32_t from, const ScriptValue& element, int32_t to);
+  int32_t capture_count() const { return int32_t(capture_names.size()); }
+  // Bytes held by the states and edges, for the benchmarks.
+  std::size_t memory_bytes() const;
 };
 
 // A new graph with states 0 and 1 and the element between them.

@@ -10,190 +10,190 @@
 namespace {
 
 const char* opcode_name(int op) {
-    static const char* const names[] = {
+  static const char* const names[] = {
 #define PITVANE_TEST_OPCODE_NAME(name, words) #name,
-        PITVANE_OPCODES(PITVANE_TEST_OPCODE_NAME)
+      PITVANE_OPCODES(PITVANE_TEST_OPCODE_NAME)
 #undef PITVANE_TEST_OPCODE_NAME
-    };
-    return op >= 0 && op < OPCODE_COUNT ? names[op] : "?";
+  };
+  return op >= 0 && op < OPCODE_COUNT ? names[op] : "?";
 }
 
 // "name(b1;w1,w2,...)" per instruction, lower case, separated by blanks.
 std::string disassemble(const Code* code) {
-    const uint16_t* words = code->code.as<uint16_t>();
-    std::string out;
-    for (int32_t at = 0; at < code->code.count;) {
-        int op = words[at] & 0xFF;
-        std::string name = opcode_name(op);
-        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (!out.empty()) out += ' ';
-        out += name + "(" + std::to_string(words[at] >> 8);
-        int size = op < OPCODE_COUNT ? opcode_words[op] : 1;
-        for (int w = 1; w < size; ++w) out += (w == 1 ? ";" : ",") + std::to_string(words[at + w]);
-        out += ")";
-        at += size;
-    }
-    return out;
+  const uint16_t* words = code->code.as<uint16_t>();
+  std::string out;
+  for (int32_t at = 0; at < code->code.count;) {
+    int op = words[at] & 0xFF;
+    std::string name = opcode_name(op);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!out.empty()) out += ' ';
+    out += name + "(" + std::to_string(words[at] >> 8);
+    int size = op < OPCODE_COUNT ? opcode_words[op] : 1;
+    for (int w = 1; w < size; ++w) out += (w == 1 ? ";" : ",") + std::to_string(words[at + w]);
+    out += ")";
+    at += size;
+  }
+  return out;
 }
 
 class CodegenGoldenTest : public CodegenTest {
-protected:
-    static ScriptValue unit_of(const char* source) {
-        ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));
-        EXPECT_TRUE(unit.truthy()) << source;
-        return unit;
-    }
+ protected:
+  static ScriptValue unit_of(const char* source) {
+    ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));
+    EXPECT_TRUE(unit.truthy()) << source;
+    return unit;
+  }
 };
 
 TEST_F(CodegenGoldenTest, Words) {
-    struct Case {
-        const char* source;
-        const char* words;
-    };
-    const Case cases[] = {
-        {"", "get_file_var_by_name(0;2) return_values(0;1) raise(0)"},
-        // Operands take the first free registers; the sum goes to register 0.
-        {"x: 1 + 200;",
-         "load_small_int(1;1) load_const(2;1) add(0;513,3) set_file_var(0;0) "
-         "get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
-        // A small Int on the right stays in the instruction.
-        {"x: 1 + 2;",
-         "load_small_int(1;1) add_small(0;513,2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) "
-         "raise(0)"},
-        // a <= b fuses into test_less b, a with exchanged targets.
-        {"x: 0; y: 1; if (x <= y) x = 2;",
-         "load_small_int(0;0) set_file_var(0;0) load_small_int(0;1) set_file_var(0;1) get_file_var(1;0) "
-         "get_file_var(2;1) test_less(2;769) branch(0;7,3) load_small_int(0;2) set_file_var(0;0) "
-         "get_file_var_by_name(0;4) return_values(0;1) raise(0)"},
-        // x <= 1 is !(1 < x): test_greater_small x, 1 with exchanged targets.
-        {"x: 0; if (x <= 1) x = 2;",
-         "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) test_greater_small(1;513) branch(0;7,3) "
-         "load_small_int(0;2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
-        // The second test's true branch lands on the back jump and is
-        // threaded through it to the loop's top.
-        {"x: 0; while (x) x = 0;",
-         "load_small_int(0;0) set_file_var(0;0) get_file_var(0;0) branch(0;3,14) load_small_int(0;0) "
-         "set_file_var(0;0) get_file_var(0;0) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;3) "
-         "return_values(0;1) raise(0)"},
-        // ?: in a return: each arm returns, the variable from its own
-        // register; n - 1 holds the 1 in the instruction.
-        {"f: fun(n) { return n < 2 ? n : n - 1; };",
-         "new_closure(0;1,17) test_less_small(255;258) branch(0;3,5) return_values(255;1) subtract_small(0;511,1) "
-         "return_values(0;1) return_values(0;0) set_file_var(0;0) load_special(0;0) get_file_var_by_name(0;6) "
-         "return_values(0;1) raise(0)"},
-        // ! exchanges the targets, || branches through its parts: no Bool.
-        {"x: 0; if (!(x == 1) || x != 200) x = 3;",
-         "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) test_equal_small(1;513) branch(0;3,12) "
-         "get_file_var(1;0) load_const(2;1) test_equal(1;770) branch(0;7,3) load_small_int(0;3) set_file_var(0;0) "
-         "get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
-        // A comparison on the left of && decides the false value itself.
-        {"x: 0; y: x < 5 && x;",
-         "load_small_int(0;0) set_file_var(0;0) get_file_var(2;0) test_less_small(2;773) branch(1;7,3) "
-         "load_special(0;2) jump(0;4) get_file_var(0;0) set_file_var(0;1) get_file_var_by_name(0;4) "
-         "return_values(0;1) raise(0)"},
-        // ++i on a register variable increments it in place: no move back.
-        // The small bound is held in the test itself, so nothing is loaded
-        // before the loop.
-        {"for (i: 0; i < 2; ++i) {}",
-         "load_small_int(255;0) test_less_small(255;258) branch(0;3,12) increment(255;255) "
-         "test_less_small(255;258) branch(0;65532,5) jump(0;65529) get_file_var_by_name(0;2) return_values(0;1) "
-         "raise(0)"},
-        // A constant held in a register is an operand needing no code: the
-        // updates read the file variable themselves. The outer loop holds
-        // the inner loop's constants as well, so the inner one loads none.
-        {"f: 0.0; for (i: 0; i < 300; ++i) { f += 0.5; for (j: 0; j < 3; ++j) f -= 0.5; }",
-         "load_small_float(0;0) set_file_var(0;0) load_small_int(254;0) load_const(0;1) load_const(1;2) "
-         "test_less(254;768) branch(2;3,40) update_file_var(2;0,3329,259) set_file_var(2;0) "
-         "load_small_int(255;0) test_less_small(255;771) branch(2;3,18) update_file_var(2;0,3585,259) "
-         "set_file_var(2;0) increment(255;767) test_less_small(255;771) branch(2;65526,5) jump(0;65523) "
-         "increment(254;766) test_less(254;768) branch(2;65504,5) jump(0;65501) get_file_var_by_name(0;3) "
-         "return_values(0;1) raise(0)"},
-        // A compound assignment to a file variable updates it in place and
-        // passes over the store after it; the variable is read first when the
-        // operand needs code of its own (the call could assign it).
-        {"s: 1; v: 0; s *= 3; s += v(); s++;",
-         "load_small_int(0;1) set_file_var(0;0) load_small_int(0;0) set_file_var(0;1) get_file_var(0;0) "
-         "load_small_int(1;3) update_file_var(0;0,4097,2) set_file_var(0;0) get_file_var(0;0) get_file_var(2;1) "
-         "call_value(1;513,3) update_file_var(0;0,3329,2) set_file_var(0;0) update_file_var(0;0,2048,257) "
-         "set_file_var(0;0) get_file_var_by_name(0;4) return_values(0;1) raise(0)"},
-        // 127 is a small int, 128 a constant; 2.0 a small float, 2.5 a constant.
-        {"a: 127; b: 128; c: 2.0; d: 2.5;",
-         "load_small_int(0;127) set_file_var(0;0) load_const(0;1) set_file_var(0;1) load_small_float(0;2) "
-         "set_file_var(0;2) load_const(0;2) set_file_var(0;3) get_file_var_by_name(0;6) return_values(0;1) "
-         "raise(0)"},
-    };
-    for (const Case& c : cases) {
-        ScriptValue unit = unit_of(c.source);
-        if (unit.truthy()) {
-            EXPECT_EQ(disassemble(Code::of(unit)), c.words) << c.source;
-        }
+  struct Case {
+    const char* source;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"", "get_file_var_by_name(0;2) return_values(0;1) raise(0)"},
+      // Operands take the first free registers; the sum goes to register 0.
+      {"x: 1 + 200;",
+       "load_small_int(1;1) load_const(2;1) add(0;513,3) set_file_var(0;0) "
+       "get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
+      // A small Int on the right stays in the instruction.
+      {"x: 1 + 2;",
+       "load_small_int(1;1) add_small(0;513,2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) "
+       "raise(0)"},
+      // a <= b fuses into test_less b, a with exchanged targets.
+      {"x: 0; y: 1; if (x <= y) x = 2;",
+       "load_small_int(0;0) set_file_var(0;0) load_small_int(0;1) set_file_var(0;1) get_file_var(1;0) "
+       "get_file_var(2;1) test_less(2;769) branch(0;7,3) load_small_int(0;2) set_file_var(0;0) "
+       "get_file_var_by_name(0;4) return_values(0;1) raise(0)"},
+      // x <= 1 is !(1 < x): test_greater_small x, 1 with exchanged targets.
+      {"x: 0; if (x <= 1) x = 2;",
+       "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) test_greater_small(1;513) branch(0;7,3) "
+       "load_small_int(0;2) set_file_var(0;0) get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
+      // The second test's true branch lands on the back jump and is
+      // threaded through it to the loop's top.
+      {"x: 0; while (x) x = 0;",
+       "load_small_int(0;0) set_file_var(0;0) get_file_var(0;0) branch(0;3,14) load_small_int(0;0) "
+       "set_file_var(0;0) get_file_var(0;0) branch(0;65530,5) jump(0;65527) get_file_var_by_name(0;3) "
+       "return_values(0;1) raise(0)"},
+      // ?: in a return: each arm returns, the variable from its own
+      // register; n - 1 holds the 1 in the instruction.
+      {"f: fun(n) { return n < 2 ? n : n - 1; };",
+       "new_closure(0;1,17) test_less_small(255;258) branch(0;3,5) return_values(255;1) subtract_small(0;511,1) "
+       "return_values(0;1) return_values(0;0) set_file_var(0;0) load_special(0;0) get_file_var_by_name(0;6) "
+       "return_values(0;1) raise(0)"},
+      // ! exchanges the targets, || branches through its parts: no Bool.
+      {"x: 0; if (!(x == 1) || x != 200) x = 3;",
+       "load_small_int(0;0) set_file_var(0;0) get_file_var(1;0) test_equal_small(1;513) branch(0;3,12) "
+       "get_file_var(1;0) load_const(2;1) test_equal(1;770) branch(0;7,3) load_small_int(0;3) set_file_var(0;0) "
+       "get_file_var_by_name(0;3) return_values(0;1) raise(0)"},
+      // A comparison on the left of && decides the false value itself.
+      {"x: 0; y: x < 5 && x;",
+       "load_small_int(0;0) set_file_var(0;0) get_file_var(2;0) test_less_small(2;773) branch(1;7,3) "
+       "load_special(0;2) jump(0;4) get_file_var(0;0) set_file_var(0;1) get_file_var_by_name(0;4) "
+       "return_values(0;1) raise(0)"},
+      // ++i on a register variable increments it in place: no move back.
+      // The small bound is held in the test itself, so nothing is loaded
+      // before the loop.
+      {"for (i: 0; i < 2; ++i) {}",
+       "load_small_int(255;0) test_less_small(255;258) branch(0;3,12) increment(255;255) "
+       "test_less_small(255;258) branch(0;65532,5) jump(0;65529) get_file_var_by_name(0;2) return_values(0;1) "
+       "raise(0)"},
+      // A constant held in a register is an operand needing no code: the
+      // updates read the file variable themselves. The outer loop holds
+      // the inner loop's constants as well, so the inner one loads none.
+      {"f: 0.0; for (i: 0; i < 300; ++i) { f += 0.5; for (j: 0; j < 3; ++j) f -= 0.5; }",
+       "load_small_float(0;0) set_file_var(0;0) load_small_int(254;0) load_const(0;1) load_const(1;2) "
+       "test_less(254;768) branch(2;3,40) update_file_var(2;0,3329,259) set_file_var(2;0) "
+       "load_small_int(255;0) test_less_small(255;771) branch(2;3,18) update_file_var(2;0,3585,259) "
+       "set_file_var(2;0) increment(255;767) test_less_small(255;771) branch(2;65526,5) jump(0;65523) "
+       "increment(254;766) test_less(254;768) branch(2;65504,5) jump(0;65501) get_file_var_by_name(0;3) "
+       "return_values(0;1) raise(0)"},
+      // A compound assignment to a file variable updates it in place and
+      // passes over the store after it; the variable is read first when the
+      // operand needs code of its own (the call could assign it).
+      {"s: 1; v: 0; s *= 3; s += v(); s++;",
+       "load_small_int(0;1) set_file_var(0;0) load_small_int(0;0) set_file_var(0;1) get_file_var(0;0) "
+       "load_small_int(1;3) update_file_var(0;0,4097,2) set_file_var(0;0) get_file_var(0;0) get_file_var(2;1) "
+       "call_value(1;513,3) update_file_var(0;0,3329,2) set_file_var(0;0) update_file_var(0;0,2048,257) "
+       "set_file_var(0;0) get_file_var_by_name(0;4) return_values(0;1) raise(0)"},
+      // 127 is a small int, 128 a constant; 2.0 a small float, 2.5 a constant.
+      {"a: 127; b: 128; c: 2.0; d: 2.5;",
+       "load_small_int(0;127) set_file_var(0;0) load_const(0;1) set_file_var(0;1) load_small_float(0;2) "
+       "set_file_var(0;2) load_const(0;2) set_file_var(0;3) get_file_var_by_name(0;6) return_values(0;1) "
+       "raise(0)"},
+  };
+  for (const Case& c : cases) {
+    ScriptValue unit = unit_of(c.source);
+    if (unit.truthy()) {
+      EXPECT_EQ(disassemble(Code::of(unit)), c.words) << c.source;
     }
+  }
 }
 
 TEST_F(CodegenGoldenTest, TablesStartWithTheirFixedEntries) {
-    ScriptValue unit = unit_of("x: 300; y: 300; z: \"s\";");
-    const Code* code = Code::of(unit);
-    EXPECT_TRUE(code->values[0].is_null());
-    EXPECT_EQ(code->values[1].int_bits(), 300);
-    EXPECT_EQ(code->values.count, 3);  // 300 once, then "s"
-    EXPECT_EQ(string_view_of(code->identifiers[0]), "");
-    EXPECT_EQ(string_view_of(code->identifiers[1]), "toplevel");
-    EXPECT_EQ(code->handlers.count, 1);
-    EXPECT_EQ(code->scopes.count, 2);
-    const ScopeRecord& file = code->scopes.as<ScopeRecord>()[1];
-    EXPECT_EQ(file.variable_count, 3);
-    EXPECT_EQ(string_view_of(code->identifiers[file.variable_names]), "x");
-    const uint16_t* words = code->code.as<uint16_t>();
-    EXPECT_EQ(words[code->code.count - 1], OP_RAISE);
+  ScriptValue unit = unit_of("x: 300; y: 300; z: \"s\";");
+  const Code* code = Code::of(unit);
+  EXPECT_TRUE(code->values[0].is_null());
+  EXPECT_EQ(code->values[1].int_bits(), 300);
+  EXPECT_EQ(code->values.count, 3);  // 300 once, then "s"
+  EXPECT_EQ(string_view_of(code->identifiers[0]), "");
+  EXPECT_EQ(string_view_of(code->identifiers[1]), "toplevel");
+  EXPECT_EQ(code->handlers.count, 1);
+  EXPECT_EQ(code->scopes.count, 2);
+  const ScopeRecord& file = code->scopes.as<ScopeRecord>()[1];
+  EXPECT_EQ(file.variable_count, 3);
+  EXPECT_EQ(string_view_of(code->identifiers[file.variable_names]), "x");
+  const uint16_t* words = code->code.as<uint16_t>();
+  EXPECT_EQ(words[code->code.count - 1], OP_RAISE);
 }
 
 TEST_F(CodegenGoldenTest, FunctionRecords) {
-    ScriptValue unit = unit_of("f: fun(a, b: 2) { return a + b; };\ng: |x| x;");
-    const Code* code = Code::of(unit);
-    ASSERT_EQ(code->functions.count, 3);
-    const FunctionRecord& f = code->functions.as<FunctionRecord>()[1];
-    EXPECT_EQ(f.min_params, 1);
-    EXPECT_EQ(f.max_params, 2);
-    EXPECT_EQ(f.variable_count, 2);
-    EXPECT_EQ(f.frame_size, 2);
-    EXPECT_EQ(f.kind, 3);
-    EXPECT_EQ(f.generator_data, 256);
-    EXPECT_EQ(string_view_of(code->identifiers[f.name]), "f");
-    EXPECT_EQ(string_view_of(code->identifiers[f.variable_names]), "a");
-    EXPECT_EQ(code->code.as<uint16_t>()[f.position - 3] & 0xFF, OP_NEW_CLOSURE);
-    const FunctionRecord& g = code->functions.as<FunctionRecord>()[2];
-    EXPECT_EQ(g.kind, 4);
-    EXPECT_EQ(string_view_of(code->identifiers[g.name]), "g");
+  ScriptValue unit = unit_of("f: fun(a, b: 2) { return a + b; };\ng: |x| x;");
+  const Code* code = Code::of(unit);
+  ASSERT_EQ(code->functions.count, 3);
+  const FunctionRecord& f = code->functions.as<FunctionRecord>()[1];
+  EXPECT_EQ(f.min_params, 1);
+  EXPECT_EQ(f.max_params, 2);
+  EXPECT_EQ(f.variable_count, 2);
+  EXPECT_EQ(f.frame_size, 2);
+  EXPECT_EQ(f.kind, 3);
+  EXPECT_EQ(f.generator_data, 256);
+  EXPECT_EQ(string_view_of(code->identifiers[f.name]), "f");
+  EXPECT_EQ(string_view_of(code->identifiers[f.variable_names]), "a");
+  EXPECT_EQ(code->code.as<uint16_t>()[f.position - 3] & 0xFF, OP_NEW_CLOSURE);
+  const FunctionRecord& g = code->functions.as<FunctionRecord>()[2];
+  EXPECT_EQ(g.kind, 4);
+  EXPECT_EQ(string_view_of(code->identifiers[g.name]), "g");
 }
 
 TEST_F(CodegenGoldenTest, TrivialAccessorsNeedNoFunction) {
-    ScriptValue unit = unit_of("class C { +_x; +_y; get() { return _x; } put(v) { _x = v; } }");
-    const Code* code = Code::of(unit);
-    EXPECT_EQ(code->functions.count, 1);
-    int accessors = 0;
-    const uint16_t* words = code->code.as<uint16_t>();
-    for (int32_t at = 0; at < code->code.count; at += opcode_words[words[at] & 0xFF])
-        if ((words[at] & 0xFF) == OP_NEW_ACCESSOR) ++accessors;
-    EXPECT_EQ(accessors, 6);  // x, set_x, y, set_y, get, put
-    const ClassRecord& c = code->classes.as<ClassRecord>()[0];
-    EXPECT_EQ(c.instance_variable_count, 2);
-    EXPECT_EQ(string_view_of(code->identifiers[c.instance_variable_names]), "x");
-    EXPECT_EQ(string_view_of(code->identifiers[c.generator_data]), "C");
+  ScriptValue unit = unit_of("class C { +_x; +_y; get() { return _x; } put(v) { _x = v; } }");
+  const Code* code = Code::of(unit);
+  EXPECT_EQ(code->functions.count, 1);
+  int accessors = 0;
+  const uint16_t* words = code->code.as<uint16_t>();
+  for (int32_t at = 0; at < code->code.count; at += opcode_words[words[at] & 0xFF])
+    if ((words[at] & 0xFF) == OP_NEW_ACCESSOR) ++accessors;
+  EXPECT_EQ(accessors, 6);  // x, set_x, y, set_y, get, put
+  const ClassRecord& c = code->classes.as<ClassRecord>()[0];
+  EXPECT_EQ(c.instance_variable_count, 2);
+  EXPECT_EQ(string_view_of(code->identifiers[c.instance_variable_names]), "x");
+  EXPECT_EQ(string_view_of(code->identifiers[c.generator_data]), "C");
 }
 
 TEST_F(CodegenGoldenTest, UnusedBlockVariablesTakeNoSlotAndNoScope) {
-    ScriptValue unit = unit_of("{ x: 5; }");
-    const Code* code = Code::of(unit);
-    EXPECT_EQ(code->scopes.count, 2);
-    EXPECT_EQ(code->functions.as<FunctionRecord>()[0].frame_size, 0);
-    // A block variable that a closure reads gets a frame of its own; f,
-    // never read, is dropped.
-    unit = unit_of("{ x: 5; f: fun() { return x; }; }");
-    code = Code::of(unit);
-    ASSERT_EQ(code->scopes.count, 4);
-    EXPECT_EQ(code->scopes.as<ScopeRecord>()[2].variable_count, 1);
-    EXPECT_EQ(code->scopes.as<ScopeRecord>()[2].flags & 1, 0);
-    EXPECT_EQ(code->functions.as<FunctionRecord>()[1].flags & 1, 1);
+  ScriptValue unit = unit_of("{ x: 5; }");
+  const Code* code = Code::of(unit);
+  EXPECT_EQ(code->scopes.count, 2);
+  EXPECT_EQ(code->functions.as<FunctionRecord>()[0].frame_size, 0);
+  // A block variable that a closure reads gets a frame of its own; f,
+  // never read, is dropped.
+  unit = unit_of("{ x: 5; f: fun() { return x; }; }");
+  code = Code::of(unit);
+  ASSERT_EQ(code->scopes.count, 4);
+  EXPECT_EQ(code->scopes.as<ScopeRecord>()[2].variable_count, 1);
+  EXPECT_EQ(code->scopes.as<ScopeRecord>()[2].flags & 1, 0);
+  EXPECT_EQ(code->functions.as<FunctionRecord>()[1].flags & 1, 1);
 }
 
 }  // namespace

@@ -20,17 +20,21 @@ namespace pd = pitvane::platform::detail;
 
 namespace {
 
-constexpr int kModes[] = {pv::kBlendNone,   pv::kBlendAlpha,    pv::kBlendAdd,     pv::kBlendSubtract, pv::kBlendInvert,
-                          pv::kBlendMultiply, pv::kBlendAlphaX4, pv::kBlendAddX4, 7};
+constexpr int kModes[] = {pv::kBlendNone,     pv::kBlendAlpha,  pv::kBlendAdd,
+                          pv::kBlendSubtract, pv::kBlendInvert, pv::kBlendMultiply,
+                          pv::kBlendAlphaX4,  pv::kBlendAddX4,  7};
 
 // Alpha chosen to hit the blenders' special cases often: clear, opaque, and
 // everything between.
 uint32_t randomTexel(std::mt19937& rng) {
   uint32_t colour = rng() & 0xFFFFFF;
   switch (rng() % 4) {
-    case 0: return colour;
-    case 1: return 0xFF000000u | colour;
-    default: return (rng() & 0xFF) << 24 | colour;
+    case 0:
+      return colour;
+    case 1:
+      return 0xFF000000u | colour;
+    default:
+      return (rng() & 0xFF) << 24 | colour;
   }
 }
 
@@ -56,7 +60,7 @@ void randomCorners(std::mt19937& rng, int w, int h, int (&c)[8]) {
   if (kind <= 2) {  // axis-aligned: 1:1, whole-number scaled, or any size
     int qw = kind == 0 ? w : kind == 1 ? w * pick(1, 4) : pick(1, 40);
     int qh = kind == 0 ? h : kind == 1 ? h * pick(1, 4) : pick(1, 40);
-    if (rng() % 2) qw = -qw;  // mirrored
+    if (rng() % 2) qw = -qw;       // mirrored
     if (rng() % 3 == 0) qh = -qh;  // flipped
     int k[8] = {x, y, x + qw, y, x + qw, y + qh, x, y + qh};
     std::copy(std::begin(k), std::end(k), c);
@@ -85,7 +89,8 @@ TEST_F(DrawIdentity, RandomDrawsMatchTheGeneralPath) {
   std::mt19937 rng(20240611);
   pd::BackScreen& screen = pd::backScreen();
   std::vector<int> graphs;
-  for (int i = 0; i < 24; ++i) graphs.push_back(randomGraph(rng, 1 + static_cast<int>(rng() % 20), 1 + static_cast<int>(rng() % 16), i % 3 == 0));
+  for (int i = 0; i < 24; ++i)
+    graphs.push_back(randomGraph(rng, 1 + static_cast<int>(rng() % 20), 1 + static_cast<int>(rng() % 16), i % 3 == 0));
   const int kDraws = 6000;
   for (int n = 0; n < kDraws; ++n) {
     int mode = kModes[rng() % std::size(kModes)];
@@ -109,7 +114,7 @@ TEST_F(DrawIdentity, RandomDrawsMatchTheGeneralPath) {
     bool rect = rng() % 5 == 0;
     int c[8];
     int r[6] = {static_cast<int>(rng() % 100) - 30, static_cast<int>(rng() % 80) - 30, static_cast<int>(rng() % 10) - 3,
-                static_cast<int>(rng() % 10) - 3, static_cast<int>(rng() % 30), static_cast<int>(rng() % 30)};
+                static_cast<int>(rng() % 10) - 3,   static_cast<int>(rng() % 30),      static_cast<int>(rng() % 30)};
     bool turn = rng() % 2;
     if (rect) {
       ASSERT_EQ(pv::drawRectGraph(r[0], r[1], r[2], r[3], r[4], r[5], graph, transparent, turn), 0);
@@ -125,11 +130,11 @@ TEST_F(DrawIdentity, RandomDrawsMatchTheGeneralPath) {
       pd::referenceDrawQuad(c, g, transparent);
     }
     for (size_t i = 0; i < fast.size(); ++i) {
-      ASSERT_EQ(fast[i], screen.pixels[i]) << "draw " << n << (rect ? " rect" : " quad") << " mode " << mode << " param "
-                                           << param << " sampling " << sampling << " transparent " << transparent
-                                           << " at " << i % kWidth << "," << i / kWidth << " corners " << c[0] << ","
-                                           << c[1] << " " << c[2] << "," << c[3] << " " << c[4] << "," << c[5] << " "
-                                           << c[6] << "," << c[7] << " graph " << g.width << "x" << g.height;
+      ASSERT_EQ(fast[i], screen.pixels[i])
+          << "draw " << n << (rect ? " rect" : " quad") << " mode " << mode << " param " << param << " sampling "
+          << sampling << " transparent " << transparent << " at " << i % kWidth << "," << i / kWidth << " corners "
+          << c[0] << "," << c[1] << " " << c[2] << "," << c[3] << " " << c[4] << "," << c[5] << " " << c[6] << ","
+          << c[7] << " graph " << g.width << "x" << g.height;
     }
   }
 }
@@ -183,8 +188,8 @@ TEST_F(DrawIdentity, AlignedBilinearQuadsMatchTheGeneralPath) {
                 for (size_t i = 0; i < fast.size(); ++i)
                   ASSERT_EQ(fast[i], screen.pixels[i])
                       << "graph " << g.width << "x" << g.height << " turns " << turns << " mirrored " << mirrored
-                      << " stretched " << stretch[0] << "," << stretch[1] << " at " << x << "," << y << " mode "
-                      << mode << " transparent " << transparent << " pixel " << i % kWidth << "," << i / kWidth;
+                      << " stretched " << stretch[0] << "," << stretch[1] << " at " << x << "," << y << " mode " << mode
+                      << " transparent " << transparent << " pixel " << i % kWidth << "," << i / kWidth;
               }
             }
           }
@@ -227,7 +232,7 @@ TEST_F(DrawIdentity, SpanBlendersMatchThePixelBlend) {
 // The bilinear sampler's packed arithmetic against the plain per-channel
 // weighted means, over random texel blocks and sub-texel positions.
 TEST(BilinearSample, PackedMeansEqualPlainMeans) {
-  auto plain = [](const uint32_t (&t)[4], const uint32_t (&w)[4]) -> uint32_t {
+  auto plain = [](const uint32_t(&t)[4], const uint32_t(&w)[4]) -> uint32_t {
     if ((t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF) {
       uint32_t out = 0xFF000000;
       for (int sh = 0; sh < 24; sh += 8) {
@@ -251,11 +256,13 @@ TEST(BilinearSample, PackedMeansEqualPlainMeans) {
   std::mt19937 rng(99);
   for (int n = 0; n < 400000; ++n) {
     uint32_t t[4];
-    for (uint32_t& texel : t) texel = n % 7 == 0 ? (rng() | 0xFF000000u) : n % 11 == 0 ? (rng() & 0x01FFFFFFu) : randomTexel(rng);
+    for (uint32_t& texel : t)
+      texel = n % 7 == 0 ? (rng() | 0xFF000000u) : n % 11 == 0 ? (rng() & 0x01FFFFFFu) : randomTexel(rng);
     uint32_t tx = n % 13 == 0 ? 0 : rng() % 256, ty = n % 17 == 0 ? 255 : rng() % 256;
     const uint32_t w[4] = {(256 - tx) * (256 - ty), tx * (256 - ty), (256 - tx) * ty, tx * ty};
     uint32_t want = plain(t, w);
     uint32_t got = (t[0] & t[1] & t[2] & t[3]) >> 24 == 0xFF ? pd::opaqueMean(t, w) : pd::translucentMean(t, w);
-    ASSERT_EQ(got, want) << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << std::dec << " " << tx << "," << ty;
+    ASSERT_EQ(got, want) << std::hex << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << std::dec << " " << tx
+                         << "," << ty;
   }
 }

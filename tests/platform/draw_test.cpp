@@ -26,7 +26,9 @@ int makeFilled(int w, int h, const std::function<uint32_t(int, int)>& colour) {
 }
 
 // Distinct opaque colour per texel, so any misplaced texel shows.
-uint32_t texelId(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 16) << 16 | static_cast<uint32_t>(y * 16) << 8 | 0x55; }
+uint32_t texelId(int x, int y) {
+  return 0xFF000000u | static_cast<uint32_t>(x * 16) << 16 | static_cast<uint32_t>(y * 16) << 8 | 0x55;
+}
 
 void clearTo(int r, int g, int b) {
   pv::setBackgroundColour(r, g, b);
@@ -47,13 +49,18 @@ TEST_F(Drawing, BlendModes) {
   } cases[] = {
       {pv::kBlendNone, 10, [](double d, double s, double a, double) { return d + (s - d) * a / 255; }},
       {pv::kBlendAlpha, 128, [](double d, double s, double a, double p) { return d + (s - d) * a * p / 65025; }},
-      {pv::kBlendAdd, 200, [](double d, double s, double a, double p) { return std::min(255.0, d + s * a * p / 65025); }},
-      {pv::kBlendSubtract, 255, [](double d, double s, double a, double p) { return std::max(0.0, d - s * a * p / 65025); }},
+      {pv::kBlendAdd, 200,
+       [](double d, double s, double a, double p) { return std::min(255.0, d + s * a * p / 65025); }},
+      {pv::kBlendSubtract, 255,
+       [](double d, double s, double a, double p) { return std::max(0.0, d - s * a * p / 65025); }},
       {pv::kBlendInvert, 255, [](double d, double s, double a, double p) { return d + (255 - s - d) * a * p / 65025; }},
-      {pv::kBlendMultiply, 255, [](double d, double s, double a, double p) { return d - d * (255 - s) / 255 * a * p / 65025; }},
-      {pv::kBlendAlphaX4, 40, [](double d, double s, double a, double p) { return d + (s - d) * std::min(255.0, a * p * 4 / 255) / 255; }},
-      {pv::kBlendAddX4, 100, [](double d, double s, double a, double p) { return std::min(255.0, d + s * a * p * 4 / 65025); }},
-      {7, 50, [](double d, double s, double a, double) { return d + (s - d) * a / 255; }},    // unknown: none
+      {pv::kBlendMultiply, 255,
+       [](double d, double s, double a, double p) { return d - d * (255 - s) / 255 * a * p / 65025; }},
+      {pv::kBlendAlphaX4, 40,
+       [](double d, double s, double a, double p) { return d + (s - d) * std::min(255.0, a * p * 4 / 255) / 255; }},
+      {pv::kBlendAddX4, 100,
+       [](double d, double s, double a, double p) { return std::min(255.0, d + s * a * p * 4 / 65025); }},
+      {7, 50, [](double d, double s, double a, double) { return d + (s - d) * a / 255; }},  // unknown: none
       {pv::kBlendAlpha, 300, [](double d, double s, double a, double) { return d + (s - d) * a / 255; }},  // clamped
   };
   const uint32_t source = 0xB4C85A1E;  // alpha 180
@@ -69,7 +76,8 @@ TEST_F(Drawing, BlendModes) {
       for (int ch = 0; ch < 3; ++ch) {
         int shift = 16 - 8 * ch;
         double want = c.expected(background[ch], channel(source, shift), a, p);
-        EXPECT_NEAR(channel(got, shift), want, 1.01) << "mode " << c.mode << " channel " << ch << " transparent " << transparent;
+        EXPECT_NEAR(channel(got, shift), want, 1.01)
+            << "mode " << c.mode << " channel " << ch << " transparent " << transparent;
       }
       EXPECT_EQ(pv::backScreenPixel(9, 9), 0xFF000000u | background[0] << 16 | background[1] << 8 | background[2]);
     }
@@ -110,10 +118,18 @@ TEST_F(Drawing, QuadrilateralsMapTexelsExactly) {
   // Where texel (tx, ty) lands in each case.
   auto where = [&](int c, int tx, int ty, int& sx, int& sy) {
     switch (c) {
-      case 0: sx = 10 + tx, sy = 5 + ty; break;
-      case 1: sx = 17 - tx, sy = 5 + ty; break;
-      case 2: sx = 29 - ty, sy = 5 + tx; break;
-      default: sx = 17 - tx, sy = 10 - ty; break;
+      case 0:
+        sx = 10 + tx, sy = 5 + ty;
+        break;
+      case 1:
+        sx = 17 - tx, sy = 5 + ty;
+        break;
+      case 2:
+        sx = 29 - ty, sy = 5 + tx;
+        break;
+      default:
+        sx = 17 - tx, sy = 10 - ty;
+        break;
     }
   };
   for (int c = 0; c < 4; ++c) {
@@ -179,7 +195,8 @@ TEST_F(Drawing, BilinearSamplingBlendsNeighbours) {
 TEST_F(Drawing, BilinearAtOneToOneShowsTexelsUnchanged) {
   const int w = 97, h = 101;  // covering the screen from every position below, either way round
   auto colour = [](int x, int y) {
-    return 0xFF000000u | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x * y % 256);
+    return 0xFF000000u | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8 |
+           static_cast<uint32_t>(x * y % 256);
   };
   int g = makeFilled(w, h, colour);
   ASSERT_EQ(pv::setDrawSampling(1), 0);
@@ -216,19 +233,20 @@ TEST_F(Drawing, DrawAreaClipsDrawsAndClear) {
 }
 
 TEST_F(Drawing, HueSaturationBrightnessFilter) {
-  int src = makeFilled(2, 2, [](int x, int y) { return y ? (x ? 0x80FF0000u : 0xFF804020u) : (x ? 0xFF00FF00u : 0xFFFF0000u); });
+  int src = makeFilled(
+      2, 2, [](int x, int y) { return y ? (x ? 0x80FF0000u : 0xFF804020u) : (x ? 0xFF00FF00u : 0xFFFF0000u); });
   struct Case {
     int p[4];
     uint32_t fromRed;  // what the opaque red texel becomes
   } cases[] = {
-      {{0, 120, 0, 0}, 0xFF00FF00u},    // rotate hue: red to green
-      {{0, -120, 0, 0}, 0xFF0000FFu},   // and back round to blue
-      {{1, 240, 0, 0}, 0xFF0000FFu},    // set hue
-      {{0, 0, -255, 0}, 0xFFFFFFFFu},   // no saturation: grey of the same value
-      {{0, 0, 0, -255}, 0xFF000000u},   // no brightness: black
-      {{0, 0, 0, 255}, 0xFFFFFFFFu},    // full brightness: white
-      {{0, 0, 0, -128}, 0xFF7F0000u},   // half way to black
-      {{0, 360, 0, 0}, 0xFFFF0000u},    // a full turn changes nothing
+      {{0, 120, 0, 0}, 0xFF00FF00u},   // rotate hue: red to green
+      {{0, -120, 0, 0}, 0xFF0000FFu},  // and back round to blue
+      {{1, 240, 0, 0}, 0xFF0000FFu},   // set hue
+      {{0, 0, -255, 0}, 0xFFFFFFFFu},  // no saturation: grey of the same value
+      {{0, 0, 0, -255}, 0xFF000000u},  // no brightness: black
+      {{0, 0, 0, 255}, 0xFFFFFFFFu},   // full brightness: white
+      {{0, 0, 0, -128}, 0xFF7F0000u},  // half way to black
+      {{0, 360, 0, 0}, 0xFFFF0000u},   // a full turn changes nothing
   };
   for (const Case& c : cases) {
     int dst = pv::makeGraph(3, 1);  // wider, shorter: only the overlapping 2 x 1 is written

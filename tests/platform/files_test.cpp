@@ -217,4 +217,3 @@ TEST(Files, WholeFilesHaveASizeBound) {
   ASSERT_TRUE(whole) << pv::lastError();
   EXPECT_EQ(whole->size(), pv::kMaxWholeFileBytes);
 }
-

@@ -20,7 +20,8 @@ namespace {
 // A 4 x 3 test card with distinct colours and alphas.
 std::vector<uint32_t> card() {
   std::vector<uint32_t> px(12);
-  for (int i = 0; i < 12; ++i) px[i] = static_cast<uint32_t>((255 - i * 10) << 24 | (i * 20) << 16 | (200 - i * 15) << 8 | (i * 7));
+  for (int i = 0; i < 12; ++i)
+    px[i] = static_cast<uint32_t>((255 - i * 10) << 24 | (i * 20) << 16 | (200 - i * 15) << 8 | (i * 7));
   return px;
 }
 
@@ -113,7 +114,8 @@ TEST_F(Graphs, BadFilesFailNamingTheFile) {
       {"truncated.bmp", pvtest::Bytes({'B', 'M', 1, 2, 3}), "BMP: truncated header"},
       // Headers declaring more pixels than any image may have, or than the
       // file holds: refused before any pixel memory is taken.
-      {"huge-header.png", pvtest::pngHeaderOnly(16384, 16384), "PNG: image of 16384 x 16384 pixels is larger than allowed"},
+      {"huge-header.png", pvtest::pngHeaderOnly(16384, 16384),
+       "PNG: image of 16384 x 16384 pixels is larger than allowed"},
       {"tall-header.png", pvtest::pngHeaderOnly(1, 100000), "PNG: image of 1 x 100000 pixels is larger than allowed"},
       {"empty-rows.png", pvtest::pngHeaderOnly(4096, 4096), "PNG: 16 bytes of data cannot hold 4096 x 4096 pixels"},
       {"huge-header.bmp", pvtest::bmpDeclaring(60000, 60000, 24, 0, pvtest::Bytes(64, 0)),
@@ -121,7 +123,8 @@ TEST_F(Graphs, BadFilesFailNamingTheFile) {
       {"huge-rle.bmp", pvtest::bmpDeclaring(30000, 30000, 8, 1, {0, 1}),
        "BMP: image of 30000 x 30000 pixels is larger than allowed"},
       {"cut-header.bmp", cutTo(pvtest::bmpDeclaring(60000, 60000, 24, 0, {}), 30), "BMP: truncated header"},
-      {"short-rows.bmp", pvtest::bmpDeclaring(64, 64, 24, 0, pvtest::Bytes(100, 0)), "BMP: 100 bytes of pixel data cannot hold 64 x 64 pixels"},
+      {"short-rows.bmp", pvtest::bmpDeclaring(64, 64, 24, 0, pvtest::Bytes(100, 0)),
+       "BMP: 100 bytes of pixel data cannot hold 64 x 64 pixels"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pv::loadGraph(dir.write(c.name, c.bytes).c_str()), -1) << c.name;
@@ -149,7 +152,7 @@ TEST_F(Graphs, LoadsOfOneFileShareTheirPixelsUntilWritten) {
   const uint32_t original = drawnPixel(first, 1, 1);
   ASSERT_EQ(pv::graphFilterBlt(secondCell, secondCell, pv::kFilterHsb, 0, 0, 0, 255), 0);
   EXPECT_EQ(drawnPixel(second, 1, 1), 0xFFFFFFFFu);  // its own cell changed
-  EXPECT_EQ(drawnPixel(first, 1, 1), original);     // the other load did not
+  EXPECT_EQ(drawnPixel(first, 1, 1), original);      // the other load did not
   EXPECT_GT(pv::imageMemory(), once);
 
   EXPECT_EQ(pv::deleteSharingGraph(second), 0);
@@ -178,8 +181,7 @@ TEST_F(Graphs, AllImagesTogetherHaveABound) {
   EXPECT_NE(pv::lastError().find("images would take more than 256 MiB"), std::string::npos) << pv::lastError();
   std::string sheet = dir.write("sheet.png", pvtest::encodePng(side, 1, std::vector<uint32_t>(side, 0xFF102030)));
   EXPECT_EQ(pv::loadGraph(sheet.c_str()), -1);
-  EXPECT_NE(pv::lastError().find("sheet.png: PNG: images would take more than"), std::string::npos)
-      << pv::lastError();
+  EXPECT_NE(pv::lastError().find("sheet.png: PNG: images would take more than"), std::string::npos) << pv::lastError();
   ASSERT_EQ(pv::deleteGraph(made.back()), 0);
   EXPECT_GT(pv::loadGraph(sheet.c_str()), 0) << pv::lastError();
 }

@@ -28,13 +28,13 @@ TEST(KeyTable, ScanCodesMapByPosition) {
     int key;
     SDL_Scancode sdl;
   } cases[] = {
-      {0x01, SDL_SCANCODE_ESCAPE},   {0xC8, SDL_SCANCODE_UP},        {0xD0, SDL_SCANCODE_DOWN},
-      {0xCB, SDL_SCANCODE_LEFT},     {0xCD, SDL_SCANCODE_RIGHT},     {0x48, SDL_SCANCODE_KP_8},
-      {0x50, SDL_SCANCODE_KP_2},     {0x4B, SDL_SCANCODE_KP_4},      {0x4D, SDL_SCANCODE_KP_6},
-      {0x34, SDL_SCANCODE_PERIOD},   {0x35, SDL_SCANCODE_SLASH},     {0x2B, SDL_SCANCODE_BACKSLASH},
+      {0x01, SDL_SCANCODE_ESCAPE},    {0xC8, SDL_SCANCODE_UP},         {0xD0, SDL_SCANCODE_DOWN},
+      {0xCB, SDL_SCANCODE_LEFT},      {0xCD, SDL_SCANCODE_RIGHT},      {0x48, SDL_SCANCODE_KP_8},
+      {0x50, SDL_SCANCODE_KP_2},      {0x4B, SDL_SCANCODE_KP_4},       {0x4D, SDL_SCANCODE_KP_6},
+      {0x34, SDL_SCANCODE_PERIOD},    {0x35, SDL_SCANCODE_SLASH},      {0x2B, SDL_SCANCODE_BACKSLASH},
       {0x27, SDL_SCANCODE_SEMICOLON}, {0x92, SDL_SCANCODE_APOSTROPHE}, {0x1B, SDL_SCANCODE_RIGHTBRACKET},
-      {0x2C, SDL_SCANCODE_Z},        {0x1E, SDL_SCANCODE_A},         {0x39, SDL_SCANCODE_SPACE},
-      {0x1C, SDL_SCANCODE_RETURN},   {0x3B, SDL_SCANCODE_F1},        {0x58, SDL_SCANCODE_F12},
+      {0x2C, SDL_SCANCODE_Z},         {0x1E, SDL_SCANCODE_A},          {0x39, SDL_SCANCODE_SPACE},
+      {0x1C, SDL_SCANCODE_RETURN},    {0x3B, SDL_SCANCODE_F1},         {0x58, SDL_SCANCODE_F12},
   };
   for (const Case& c : cases) EXPECT_EQ(pv::sdlScancodeForKey(c.key), c.sdl) << std::hex << c.key;
   for (int unmapped : {0x00, 0xFF, -1, 256}) EXPECT_EQ(pv::sdlScancodeForKey(unmapped), 0) << unmapped;
@@ -58,10 +58,9 @@ TEST_F(Input, KeyboardSnapshot) {
 TEST_F(Input, EngineBindingsAndPadWords) {
   pv::initKeyInput();
   // The engine's fourteen bindings.
-  const int table[14][3] = {{1, 0x8, 0xC8},  {1, 0x1, 0xD0},  {1, 0x2, 0xCB},  {1, 0x4, 0xCD},
-                            {2, 0x8, 0x48},  {2, 0x1, 0x50},  {2, 0x2, 0x4B},  {2, 0x4, 0x4D},
-                            {2, 0x10, 0x34}, {2, 0x20, 0x35}, {2, 0x40, 0x2B}, {2, 0x80, 0x27},
-                            {2, 0x100, 0x92}, {2, 0x200, 0x1B}};
+  const int table[14][3] = {{1, 0x8, 0xC8},  {1, 0x1, 0xD0},  {1, 0x2, 0xCB},   {1, 0x4, 0xCD},  {2, 0x8, 0x48},
+                            {2, 0x1, 0x50},  {2, 0x2, 0x4B},  {2, 0x4, 0x4D},   {2, 0x10, 0x34}, {2, 0x20, 0x35},
+                            {2, 0x40, 0x2B}, {2, 0x80, 0x27}, {2, 0x100, 0x92}, {2, 0x200, 0x1B}};
   for (const auto& b : table) ASSERT_EQ(pv::bindKeyToPad(b[0], b[1], b[2], -1, -1, -1), 0);
 
   struct Case {
@@ -71,12 +70,12 @@ TEST_F(Input, EngineBindingsAndPadWords) {
   } cases[] = {
       {{SDL_SCANCODE_UP, SDL_SCANCODE_LEFT}, 0x1000, 0xA},
       {{SDL_SCANCODE_UP, SDL_SCANCODE_LEFT}, 0x1001, 0xA},
-      {{SDL_SCANCODE_UP}, 1, 0},            // pad only: no controller here
+      {{SDL_SCANCODE_UP}, 1, 0},                                 // pad only: no controller here
       {{SDL_SCANCODE_Z, SDL_SCANCODE_D}, 0x1000, 0x10 | 0x200},  // default buttons of pad 1
       {{SDL_SCANCODE_KP_8, SDL_SCANCODE_PERIOD, SDL_SCANCODE_APOSTROPHE}, 0x1002, 0x8 | 0x10 | 0x100},
-      {{SDL_SCANCODE_KP_8}, 0x1000, 0},     // a pad-2 key is not pad 1's
+      {{SDL_SCANCODE_KP_8}, 0x1000, 0},  // a pad-2 key is not pad 1's
       {{SDL_SCANCODE_RIGHTBRACKET, SDL_SCANCODE_BACKSLASH}, 0x1002, 0x200 | 0x40},
-      {{SDL_SCANCODE_UP}, 0x1005, 0},       // no such pad
+      {{SDL_SCANCODE_UP}, 0x1005, 0},  // no such pad
   };
   for (const Case& c : cases) {
     for (SDL_Scancode s : c.held) key(s, true);

@@ -143,10 +143,10 @@ TEST_F(Sounds, MonoAndOtherRates) {
   EXPECT_EQ(pv::getSoundTotalFrames(s), 100);
   pv::playSound(s, pv::kPlayBack);
   std::vector<int16_t> out = mix(220);
-  EXPECT_EQ(out[0], out[1]);     // mono goes to both sides
+  EXPECT_EQ(out[0], out[1]);  // mono goes to both sides
   EXPECT_EQ(out[2 * 10], -64 * 256);
   EXPECT_EQ(out[2 * 150], 64 * 256);  // 22050 Hz plays at half speed: frame 75
-  EXPECT_EQ(out[2 * 210], 0);     // ended after 200 output frames
+  EXPECT_EQ(out[2 * 210], 0);         // ended after 200 output frames
 }
 
 TEST_F(Sounds, StreamedOggLoopsLikeTheDecodedOne) {
@@ -250,7 +250,8 @@ TEST_F(Sounds, RatesOutsideThePlayableRangeAreRefused) {
       EXPECT_EQ(pv::loadSound(dir.write(oggName, pvtest::oggWithRate(ogg, c.rate)).c_str()), -1) << oggName;
       EXPECT_NE(pv::lastError().find(oggName + ": Ogg Vorbis: bad channel count or rate"), std::string::npos)
           << pv::lastError();
-      EXPECT_EQ(pv::loadSound(dir.write(wavName, pvtest::encodeWav(ramp(100), 2, static_cast<int>(c.rate))).c_str()), -1);
+      EXPECT_EQ(pv::loadSound(dir.write(wavName, pvtest::encodeWav(ramp(100), 2, static_cast<int>(c.rate))).c_str()),
+                -1);
       EXPECT_NE(pv::lastError().find(wavName + ": WAV: bad channel count or rate"), std::string::npos)
           << pv::lastError();
     }
@@ -275,4 +276,3 @@ TEST_F(Sounds, ManyGapsInAnOggFileAreSkipped) {
   pv::playSound(streamed, pv::kPlayBack);
   EXPECT_EQ(mix(20000), decoded);
 }
-

@@ -5,9 +5,9 @@
 #include "runtime/core/runtime.h"
 
 class RuntimeMemory {
-public:
-    RuntimeMemory() { open_runtime_memory(default_allocator_lib()); }
-    ~RuntimeMemory() { close_runtime_memory(); }
-    RuntimeMemory(const RuntimeMemory&) = delete;
-    RuntimeMemory& operator=(const RuntimeMemory&) = delete;
+ public:
+  RuntimeMemory() { open_runtime_memory(default_allocator_lib()); }
+  ~RuntimeMemory() { close_runtime_memory(); }
+  RuntimeMemory(const RuntimeMemory&) = delete;
+  RuntimeMemory& operator=(const RuntimeMemory&) = delete;
 };

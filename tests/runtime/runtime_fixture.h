@@ -9,16 +9,16 @@
 #include "runtime/bind/runtime_start.h"
 
 class RuntimeTest : public ::testing::Test {
-protected:
-    void SetUp() override { start_runtime(PlatformSetting()); }
-    void TearDown() override { stop_runtime(); }
+ protected:
+  void SetUp() override { start_runtime(PlatformSetting()); }
+  void TearDown() override { stop_runtime(); }
 
-    // A fresh script class, kept alive by the returned value.
-    static ScriptValue script_class() { return new_class(nullptr); }
-    static ScriptValue id(const char* text) { return ScriptIdentifier(text); }
-    static std::string pending_key() {
-        Interpreter* i = current_interpreter();
-        return i && i->exception_pending() ? i->pending_error_key : std::string();
-    }
-    static void clear_pending() { current_interpreter()->clear_exception(); }
+  // A fresh script class, kept alive by the returned value.
+  static ScriptValue script_class() { return new_class(nullptr); }
+  static ScriptValue id(const char* text) { return ScriptIdentifier(text); }
+  static std::string pending_key() {
+    Interpreter* i = current_interpreter();
+    return i && i->exception_pending() ? i->pending_error_key : std::string();
+  }
+  static void clear_pending() { current_interpreter()->clear_exception(); }
 };

@@ -43,7 +43,8 @@ void makeImages() {
   save(sky(800, 450), "data/map/stage/sky.png");
   save(hills(1600, 450), "data/map/stage/hills.png");
   const char* poses[] = {"stand", "walk1", "walk2", "jump", "attack", "cast"};
-  for (int p = kStand; p <= kCast; ++p) save(hero(static_cast<HeroPose>(p)), std::string("data/actor/hero/tex/") + poses[p] + ".png");
+  for (int p = kStand; p <= kCast; ++p)
+    save(hero(static_cast<HeroPose>(p)), std::string("data/actor/hero/tex/") + poses[p] + ".png");
   save(slime(0, false), "data/actor/slime/tex/slime1.png");
   save(slime(1, false), "data/actor/slime/tex/slime2.png");
   save(slime(0, true), "data/actor/slime/tex/slime_hit.png");
@@ -64,7 +65,8 @@ void makeSounds() {
   const struct {
     Effect effect;
     const char* name;
-  } effects[] = {{kJumpSound, "jump"}, {kShotSound, "shot"}, {kHitSound, "hit"}, {kDefeatSound, "defeat"}, {kClearSound, "clear"}};
+  } effects[] = {
+      {kJumpSound, "jump"}, {kShotSound, "shot"}, {kHitSound, "hit"}, {kDefeatSound, "defeat"}, {kClearSound, "clear"}};
   std::string define;
   for (const auto& e : effects) {
     writeBytes(std::string("data/se/") + e.name + ".wav", pitvane::media::encodeWav(effect(e.effect), 1, kSampleRate));

@@ -51,22 +51,25 @@ actorPreset heroPreset() {
   const Motion body = {hitBox(kBody, {-12, -60, 12, 0}, kNoTarget), hitBox(kHeroBox, {-14, -58, 14, 0}, kNoTarget)};
   p.motion_map["init"] = with(body, {gravity(0.6, 12), jump("stand")});
   p.motion_map["stand"] = with(body, {image("stand.png", 30, hero(kStand)), jump("stand")});
-  p.motion_map["walk"] = with(body, {image("walk1.png", 8, hero(kWalk1)), image("walk2.png", 8, hero(kWalk2)), jump("walk")});
+  p.motion_map["walk"] =
+      with(body, {image("walk1.png", 8, hero(kWalk1)), image("walk2.png", 8, hero(kWalk2)), jump("walk")});
   p.motion_map["jump"] = with(body, {image("jump.png", 1, hero(kJump)), jump("jump")});
-  p.motion_map["attack"] = with(body, {image("attack.png", 4, hero(kAttack)), hitBox(kStrike, {10, -44, 46, -20}, kSlimeBox),
-                                       image("attack.png", 10, hero(kAttack)), hitBoxOff(kStrike), jump("stand")});
+  p.motion_map["attack"] =
+      with(body, {image("attack.png", 4, hero(kAttack)), hitBox(kStrike, {10, -44, 46, -20}, kSlimeBox),
+                  image("attack.png", 10, hero(kAttack)), hitBoxOff(kStrike), jump("stand")});
   p.motion_map["cast"] = with(body, {image("cast.png", 8, hero(kCast)), sound("shot"), call("fire"),
-                                        image("cast.png", 14, hero(kCast)), jump("stand")});
+                                     image("cast.png", 14, hero(kCast)), jump("stand")});
   return p;
 }
 
 actorPreset slimePreset() {
   actorPreset p = preset({"slime1.png", "slime2.png", "slime_hit.png"}, true);
   const Motion body = {hitBox(kBody, {-20, -28, 20, 0}, kNoTarget)};
-  const Motion open = with(body, {hitBox(kSlimeBox, {-22, -30, 22, 0}, kNoTarget), hitBox(kTouch, {-18, -24, 18, 0}, kHeroBox)});
+  const Motion open =
+      with(body, {hitBox(kSlimeBox, {-22, -30, 22, 0}, kNoTarget), hitBox(kTouch, {-18, -24, 18, 0}, kHeroBox)});
   p.motion_map[kInitMotion] = with(body, {gravity(0.6, 12), jump("crawl")});
-  p.motion_map["crawl"] = with(open, {image("slime1.png", 15, slime(0, false)), image("slime2.png", 15, slime(1, false)),
-                                      jump("crawl")});
+  p.motion_map["crawl"] =
+      with(open, {image("slime1.png", 15, slime(0, false)), image("slime2.png", 15, slime(1, false)), jump("crawl")});
   p.motion_map["hurt"] = with(body, {image("slime_hit.png", 10, slime(0, true)), call("recover")});
   p.motion_map["defeat"] = {sound("defeat"), call("burst"), leave()};
   return p;
@@ -74,8 +77,8 @@ actorPreset slimePreset() {
 
 actorPreset fireballPreset() {
   actorPreset p = preset({"fire1.png", "fire2.png"}, true);
-  p.motion_map["fly"] = {velocity(9, 0), hitBox(kStrike, {-14, -26, 14, 0}, kSlimeBox), image("fire1.png", 4, fireball(0)),
-                         image("fire2.png", 4, fireball(1)), jump("fly", 1)};
+  p.motion_map["fly"] = {velocity(9, 0), hitBox(kStrike, {-14, -26, 14, 0}, kSlimeBox),
+                         image("fire1.png", 4, fireball(0)), image("fire2.png", 4, fireball(1)), jump("fly", 1)};
   p.motion_map["gone"] = {leave()};
   return p;
 }
@@ -88,7 +91,8 @@ actorPreset sparkPreset() {
 }
 
 actorPreset digitPreset() {
-  actorPreset p = preset({"0.png", "1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png", "8.png", "9.png"}, false);
+  actorPreset p =
+      preset({"0.png", "1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png", "8.png", "9.png"}, false);
   for (int d = 0; d < 10; ++d) p.motion_map["d" + std::to_string(d)] = {image(std::to_string(d) + ".png", 1, digit(d))};
   return p;
 }
@@ -101,8 +105,8 @@ actorPreset textPreset() {
   }
   // The prompt blinks: shown 40 frames, hidden 20.
   Canvas start = demoLabels()[1].picture();
-  p.motion_map["blink"] = {blend(1, 255, 0), image("start.png", 40, start), blend(1, 0, 0), image("start.png", 20, start),
-                           jump("blink")};
+  p.motion_map["blink"] = {blend(1, 255, 0), image("start.png", 40, start), blend(1, 0, 0),
+                           image("start.png", 20, start), jump("blink")};
   return p;
 }
 

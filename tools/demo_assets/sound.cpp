@@ -51,11 +51,16 @@ std::vector<int16_t> arpeggio(const std::vector<int>& notes, double noteSeconds)
 
 std::vector<int16_t> effect(Effect which) {
   switch (which) {
-    case kJumpSound: return sweep(0.18, 300, 900, 0.5, 0.0);
-    case kShotSound: return sweep(0.22, 1200, 200, 0.25, 0.3);
-    case kHitSound: return sweep(0.15, 220, 60, 0.5, 0.7);
-    case kDefeatSound: return arpeggio({76, 72, 67, 64, 60}, 0.06);
-    case kClearSound: return arpeggio({60, 64, 67, 72, 76, 79, 84}, 0.09);
+    case kJumpSound:
+      return sweep(0.18, 300, 900, 0.5, 0.0);
+    case kShotSound:
+      return sweep(0.22, 1200, 200, 0.25, 0.3);
+    case kHitSound:
+      return sweep(0.15, 220, 60, 0.5, 0.7);
+    case kDefeatSound:
+      return arpeggio({76, 72, 67, 64, 60}, 0.06);
+    case kClearSound:
+      return arpeggio({60, 64, 67, 72, 76, 79, 84}, 0.09);
   }
   return {};
 }
@@ -73,10 +78,9 @@ Music stageMusic() {
   // Bass: root notes of A minor, F, C, G, one a bar, in eighths.
   const int roots[4] = {45, 41, 48, 43};
   // Melody over the loop: one note a sixteenth; -1 holds the note before it.
-  const int melody[64] = {69, -1, 72, 74, 76, -1, 74, 72, 69, -1, 67, -1, 69, 72, -1, -1,
-                          65, -1, 69, 72, 74, -1, 72, 69, 65, -1, 64, -1, 65, -1, -1, -1,
-                          67, -1, 72, 76, 79, -1, 76, 72, 67, -1, 72, -1, 76, 74, -1, -1,
-                          67, -1, 71, 74, 79, -1, 77, 74, 71, -1, 74, 72, 71, -1, 69, -1};
+  const int melody[64] = {69, -1, 72, 74, 76, -1, 74, 72, 69, -1, 67, -1, 69, 72, -1, -1, 65, -1, 69, 72, 74, -1,
+                          72, 69, 65, -1, 64, -1, 65, -1, -1, -1, 67, -1, 72, 76, 79, -1, 76, 72, 67, -1, 72, -1,
+                          76, 74, -1, -1, 67, -1, 71, 74, 79, -1, 77, 74, 71, -1, 74, 72, 71, -1, 69, -1};
   Dice dice(5);
   for (int i = 0; i < frames; ++i) {
     int barIndex = i / bar, inBar = i % bar;

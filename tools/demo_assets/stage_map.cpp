@@ -25,9 +25,7 @@ struct Hill {
 };
 const Hill kHills[] = {{28, 3, 6}, {72, 2, 3}};
 // Floating platforms: column, row, length.
-const struct {
-  int column, row, length;
-} kPlatforms[] = {{50, 9, 4}, {57, 7, 4}, {84, 9, 3}};
+const struct { int column, row, length; } kPlatforms[] = {{50, 9, 4}, {57, 7, 4}, {84, 9, 3}};
 const int kSlimeColumns[] = {20, 40, 55, 66, 80, 90};
 
 void put(Grid& grid, int c, int r, int id) {
@@ -117,7 +115,8 @@ std::string imageLayer(const std::string& name, const std::string& image, const 
 }
 
 // One polyline object of the "collision" group; points relative to (x, y).
-std::string polyline(int id, const std::string& name, double x, double y, const std::vector<std::pair<double, double>>& points) {
+std::string polyline(int id, const std::string& name, double x, double y,
+                     const std::vector<std::pair<double, double>>& points) {
   std::ostringstream out;
   out << "    {\n     \"height\":0,\n     \"id\":" << id << ",\n     \"name\":\"" << name << "\",\n     \"polyline\":[";
   for (size_t i = 0; i < points.size(); ++i)
@@ -163,8 +162,8 @@ std::string slimeObjects() {
 }
 
 std::string objectGroup(const std::string& name, const std::string& objects) {
-  return "  {\n   \"draworder\":\"topdown\",\n   \"height\":0,\n   \"name\":\"" + name +
-         "\",\n   \"objects\":[\n" + objects +
+  return "  {\n   \"draworder\":\"topdown\",\n   \"height\":0,\n   \"name\":\"" + name + "\",\n   \"objects\":[\n" +
+         objects +
          "],\n   \"opacity\":1,\n   \"type\":\"objectgroup\",\n   \"visible\":true,\n   \"width\":0,\n   \"x\":0,\n   "
          "\"y\":0\n  }";
 }
@@ -181,7 +180,8 @@ std::string stageMapJson() {
       << tileLayer("collision", collisionLayer(), false) << ",\n"
       << objectGroup("collision", slopeObjects()) << ",\n"
       << objectGroup("enemies", slimeObjects()) << "],\n"
-      << " \"nextobjectid\":20,\n \"orientation\":\"orthogonal\",\n \"properties\":\n  {\n   \"title\":\"Green Hills\"\n  },\n"
+      << " \"nextobjectid\":20,\n \"orientation\":\"orthogonal\",\n \"properties\":\n  {\n   \"title\":\"Green "
+         "Hills\"\n  },\n"
       << " \"renderorder\":\"right-down\",\n \"tileheight\":" << T << ",\n \"tilesets\":[\n  {\n   \"firstgid\":1,\n"
       << "   \"image\":\"tiles.png\",\n   \"imageheight\":" << T << ",\n   \"imagewidth\":" << T * kTileCount
       << ",\n   \"margin\":0,\n   \"name\":\"tiles\",\n   \"properties\":\n    {\n\n    },\n   \"spacing\":0,\n"

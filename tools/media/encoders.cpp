@@ -38,8 +38,8 @@ Bytes encodePng(int width, int height, const std::vector<uint32_t>& pixels) {
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> rgba = toRgba(width, height, pixels);
   png_set_write_fn(png, &out, pngAppend, pngFlush);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) png_write_row(png, rgba.data() + static_cast<size_t>(y) * width * 4);
   png_write_end(png, nullptr);
@@ -123,7 +123,8 @@ Bytes encodeWav(const std::vector<int16_t>& samples, int channels, int rate) {
   put16(20, 1);
   put16(22, static_cast<uint16_t>(channels));
   put32(24, static_cast<uint32_t>(rate));
-  put32(28, static_cast<uint32_t>(rate) * static_cast<uint32_t>(channels) * 2);  // a 32-bit field; absurd test rates wrap it
+  put32(28, static_cast<uint32_t>(rate) * static_cast<uint32_t>(channels) *
+                2);  // a 32-bit field; absurd test rates wrap it
   put16(32, static_cast<uint16_t>(channels * 2));
   put16(34, 16);
   std::memcpy(&out[36], "data", 4);

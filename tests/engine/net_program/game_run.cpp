@@ -25,8 +25,7 @@ namespace {
 // Folders are unique per process and instance, also across threads.
 fs::path newFolder() {
   static std::atomic<int> counter{0};
-  return fs::temp_directory_path() /
-         ("pitvane-net-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  return fs::temp_directory_path() / ("pitvane-net-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
 // The program finds its game folder beside itself; a hard link costs

@@ -19,7 +19,7 @@ namespace pitvane::test {
 using GameFiles = std::map<std::string, std::string>;
 
 class GameRun {
-public:
+ public:
   explicit GameRun(const GameFiles& files);
   ~GameRun();
   GameRun(const GameRun&) = delete;
@@ -40,7 +40,7 @@ public:
   // True while the program runs and holds a socket listening on `port`.
   bool listensOn(int port) const;
 
-private:
+ private:
   std::filesystem::path folder_;
   pid_t pid_ = -1;
   int status_ = -1;

@@ -195,7 +195,8 @@ std::string inputText(const std::vector<uint32_t>& words, int escAfter) {
 
 GameFiles gameFiles(int role, int port, const std::string& input) {
   std::string scene = (role == 0 ? kAcceptingHead : kConnectingHead) + std::string(kSceneBody);
-  scene = replaced(replaced(scene, "PORT", std::to_string(port)), "LOCAL_FRAMES", std::to_string(kLocalFramesAfterDrop));
+  scene =
+      replaced(replaced(scene, "PORT", std::to_string(port)), "LOCAL_FRAMES", std::to_string(kLocalFramesAfterDrop));
   // A small screen: frames run unpaced headless, and a side that waits for
   // its peer's start-up clears and presents its screen every frame.
   return {{"data/system/system.xylo", "SCREEN_WIDTH: 64;\nSCREEN_HEIGHT: 48;\n"},
@@ -237,8 +238,10 @@ struct SideOutput {
 SideOutput split(const std::string& output) {
   SideOutput side;
   for (const std::string& line : lines(output)) {
-    if (line.rfind("frame ", 0) == 0) side.frames.push_back(line);
-    else (side.frames.empty() ? side.head : side.tail).push_back(line);
+    if (line.rfind("frame ", 0) == 0)
+      side.frames.push_back(line);
+    else
+      (side.frames.empty() ? side.head : side.tail).push_back(line);
   }
   return side;
 }
@@ -254,7 +257,7 @@ std::optional<std::pair<uint32_t, uint32_t>> scriptWords(const std::string& fram
 }
 
 class Faults {
-public:
+ public:
   template <class... Parts>
   void add(const Parts&... parts) {
     std::ostringstream line;
@@ -263,7 +266,7 @@ public:
   }
   const std::string& text() const { return text_; }
 
-private:
+ private:
   std::string text_;
 };
 
@@ -287,7 +290,8 @@ void checkLockstepLog(Faults& faults, int role, int escSide, const std::vector<L
     for (int player = 0; player < kRoles; ++player) {
       uint32_t expected = k < kInputDelay ? 0 : words[player][k - kInputDelay];
       if (entry.played[player] != expected)
-        faults.add(name, ": frame ", k, " played ", entry.played[player], " for player ", player, ", expected ", expected);
+        faults.add(name, ": frame ", k, " played ", entry.played[player], " for player ", player, ", expected ",
+                   expected);
     }
     if (k < frames.size()) {
       auto seen = scriptWords(frames[k]);
@@ -319,13 +323,15 @@ void checkPair(Faults& faults, const PairPlan& plan, const std::string (&output)
   if (otherPlayed < plan.escAfter - kInputDelay - 1 || otherPlayed > plan.escAfter + kInputDelay)
     faults.add(kSideName[other], ": played ", otherPlayed, " frames, the Esc side ", escFrames);
   if (!side[esc].tail.empty()) faults.add(kSideName[esc], ": went on after Esc:\n", output[esc]);
-  std::vector<std::string> expectedTail = {"sync -1", "link dropped", "left after " + std::to_string(otherFrames) + " frames"};
+  std::vector<std::string> expectedTail = {"sync -1", "link dropped",
+                                           "left after " + std::to_string(otherFrames) + " frames"};
   if (side[other].tail != expectedTail) faults.add(kSideName[other], ": did not end as expected:\n", output[other]);
   std::size_t common = std::min(side[0].frames.size(), side[1].frames.size());
   for (std::size_t k = 0; k < common; ++k)
     if (side[0].frames[k] != side[1].frames[k])
       faults.add("frame ", k, " differs:\n  ", side[0].frames[k], "\n  ", side[1].frames[k]);
-  for (int role = 0; role < kRoles; ++role) checkLockstepLog(faults, role, plan.escSide, played[role], words, side[role].frames);
+  for (int role = 0; role < kRoles; ++role)
+    checkLockstepLog(faults, role, plan.escSide, played[role], words, side[role].frames);
 }
 
 }  // namespace
@@ -335,7 +341,8 @@ std::string playPair(const PairPlan& plan) {
   int frames = plan.escAfter + 2 * kInputDelay + 2;
   std::vector<std::vector<uint32_t>> words = {padWords(plan.seed * 2, frames), padWords(plan.seed * 2 + 1, frames)};
   std::string input[kRoles];
-  for (int role = 0; role < kRoles; ++role) input[role] = inputText(words[role], role == plan.escSide ? plan.escAfter : -1);
+  for (int role = 0; role < kRoles; ++role)
+    input[role] = inputText(words[role], role == plan.escSide ? plan.escAfter : -1);
 
   // A probed port that another test takes before the accepting side binds
   // it makes that side end with a set-up error: the pair starts again on a
@@ -354,8 +361,10 @@ std::string playPair(const PairPlan& plan) {
       if (lostItsPort(accepting)) continue;
       return "the accepting side never listened: " + accepting.errors();
     }
-    if (relay) relay->release();
-    else connecting.emplace(gameFiles(1, port, input[1]));
+    if (relay)
+      relay->release();
+    else
+      connecting.emplace(gameFiles(1, port, input[1]));
     int status[kRoles] = {accepting.wait(deadline), connecting->wait(deadline)};
     if (status[0] == 1 && lostItsPort(accepting)) continue;
 

@@ -17,10 +17,10 @@
 namespace pitvane::test {
 
 struct PairPlan {
-  int escAfter = 60;           // lockstep frames the Esc side plays
-  int escSide = 0;             // 0 the accepting side, 1 the connecting side
-  uint32_t seed = 1;           // of both sides' pad words
-  int relayDelayMs = -1;       // -1: a direct link
+  int escAfter = 60;               // lockstep frames the Esc side plays
+  int escSide = 0;                 // 0 the accepting side, 1 the connecting side
+  uint32_t seed = 1;               // of both sides' pad words
+  int relayDelayMs = -1;           // -1: a direct link
   std::chrono::seconds limit{60};  // a base figure (scaled): a deadlock never ends; slowness does
 };
 

@@ -16,9 +16,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using pitvane::test::freeLoopbackPort;
 using pitvane::test::GameFiles;
 using pitvane::test::GameRun;
-using pitvane::test::freeLoopbackPort;
 using pitvane::test::ScriptedPeer;
 
 // Prints the key sync state whenever it changes, the texts it receives, and

@@ -19,11 +19,11 @@ int freeLoopbackPort();
 // A port on 127.0.0.1 that refuses every connection while this lives: it is
 // bound and never listens, so no other socket can listen there either.
 class RefusingPort {
-public:
+ public:
   RefusingPort();
   int port() const { return port_; }
 
-private:
+ private:
   boost::asio::io_context io_;
   boost::asio::ip::tcp::socket socket_;
   int port_ = 0;
@@ -34,7 +34,7 @@ bool pollUntil(const std::function<bool()>& done, const std::function<void()>& s
                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 class ScriptedPeer {
-public:
+ public:
   // Listens on a free loopback port; accept() then waits for the engine.
   ScriptedPeer();
   int port() const { return port_; }
@@ -56,7 +56,7 @@ public:
   bool seesClose(std::chrono::milliseconds limit = std::chrono::seconds(10));
   void close();
 
-private:
+ private:
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::ip::tcp::socket socket_;

@@ -13,7 +13,7 @@
 namespace pitvane::test {
 
 class LoopbackRelay {
-public:
+ public:
   // Listens on a free loopback port; the first peer that connects is
   // relayed to 127.0.0.1 at `targetPort`. A held relay accepts that peer
   // at once but connects to the target only once released, so the target
@@ -27,7 +27,7 @@ public:
   // The target listens now: a held relay may go on to it.
   void release();
 
-private:
+ private:
   struct State;
   std::shared_ptr<State> state_;
   int port_ = 0;

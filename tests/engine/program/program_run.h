@@ -14,9 +14,8 @@
 namespace pitvane::test {
 
 class ProgramRun {
-public:
-  explicit ProgramRun(const std::filesystem::path& gameFolder,
-                      std::chrono::seconds limit = std::chrono::seconds(120));
+ public:
+  explicit ProgramRun(const std::filesystem::path& gameFolder, std::chrono::seconds limit = std::chrono::seconds(120));
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
@@ -31,7 +30,7 @@ public:
   const std::string& errors() const { return errors_; }
   std::string output() const;
 
-private:
+ private:
   bool readMore();
 
   std::filesystem::path folder_;

@@ -29,7 +29,7 @@ namespace {
 int playedFrames = 0;
 
 class RecordedLink final : public NetworkInputLink {
-public:
+ public:
   explicit RecordedLink(NetworkInputLink& real) : real_(real) {}
 
   // The manager exists once the real link has made sure of it.
@@ -52,7 +52,7 @@ public:
     return true;
   }
 
-private:
+ private:
   // Flushed per line: the process may end by any exit path.
   void write(ButtonWord local, const std::array<ButtonWord, 2>& words) {
     if (!log_) log_ = std::fopen((pitvane::platform::programFolder() + "/lockstep.log").c_str(), "w");

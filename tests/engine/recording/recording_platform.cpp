@@ -42,7 +42,7 @@ namespace {
 
 struct Recorder {
   std::FILE* log = nullptr;
-  int frame = 0;        // presents so far
+  int frame = 0;         // presents so far
   int loggedFrame = -1;  // the frame whose header the log shows last
   int pumps = 0;         // window-message pumps since the last present
 
@@ -195,8 +195,7 @@ PITVANE_WRAP(_ZN7pitvane8platform9makeGraphEii, int, (int w, int h), (w, h),
              recorder().line("make graph %d x %d -> %d", w, h, r))
 PITVANE_WRAP(_ZN7pitvane8platform11deleteGraphEi, int, (int g), (g), recorder().line("delete graph %d -> %d", g, r))
 PITVANE_WRAP(_ZN7pitvane8platform14graphFilterBltEiiiiiii, int,
-             (int source, int target, int type, int p1, int p2, int p3, int p4),
-             (source, target, type, p1, p2, p3, p4),
+             (int source, int target, int type, int p1, int p2, int p3, int p4), (source, target, type, p1, p2, p3, p4),
              recorder().line("filter %d -> %d type %d (%d, %d, %d, %d) -> %d", source, target, type, p1, p2, p3, p4, r))
 PITVANE_WRAP(_ZN7pitvane8platform16setDrawBlendModeEii, int, (int mode, int p), (mode, p),
              recorder().line("blend %d %d", mode, p))

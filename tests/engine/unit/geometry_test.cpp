@@ -77,8 +77,7 @@ TEST(SegmentHitsRect, Cases) {
       {0, 25, 30, 25, false, "passes below"},
       {25, 0, 25, 30, false, "passes to the right"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(segmentHitsRect(c.x1, c.y1, c.x2, c.y2, 10, 10, 20, 20), c.hits) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(segmentHitsRect(c.x1, c.y1, c.x2, c.y2, 10, 10, 20, 20), c.hits) << c.what;
 }
 
 }  // namespace

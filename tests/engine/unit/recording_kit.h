@@ -14,7 +14,7 @@ namespace pitvane::engine::testing {
 class RecordingKit : public KitPort {
  public:
   std::vector<std::string> calls;
-  std::map<int, std::pair<int, int>> graphSizes;  // by handle
+  std::map<int, std::pair<int, int>> graphSizes;          // by handle
   std::map<std::string, std::pair<int, int>> imageSizes;  // by file name ending
   int64_t soundFrames = 88200;
   int nextGraph = 1, nextSound = 1;
@@ -67,8 +67,8 @@ class RecordingKit : public KitPort {
   }
   int64_t getSoundTotalFrames(int) override { return soundFrames; }
   int playSound(int sound, int type, bool fromStart) override {
-    return record(0, "play s" + std::to_string(sound) + " type " + std::to_string(type) +
-                         (fromStart ? " from start" : ""));
+    return record(
+        0, "play s" + std::to_string(sound) + " type " + std::to_string(type) + (fromStart ? " from start" : ""));
   }
   int stopSound(int sound) override { return record(0, "stop s" + std::to_string(sound)); }
   int setSoundVolume(int volume, int sound) override {

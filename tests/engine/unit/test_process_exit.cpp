@@ -8,8 +8,7 @@ namespace {
 
 TEST(ProcessExit, DataErrorNamesTheFileAndEndsWithCodeOne) {
   EXPECT_EXIT(pitvane::engine::endWithDataError("data/actor/hero/code/preset.act", "unknown step class \"Foo\""),
-              testing::ExitedWithCode(1),
-              "^data/actor/hero/code/preset.act: unknown step class \"Foo\"\n$");
+              testing::ExitedWithCode(1), "^data/actor/hero/code/preset.act: unknown step class \"Foo\"\n$");
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   int glow = makeGraph(64, 64, disc);
   int pointer = makeGraph(32, 16, arrow);
   std::vector<int16_t> beep(44100 / 4 * 2);
-  for (size_t i = 0; i < beep.size() / 2; ++i) beep[2 * i] = beep[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(i * 0.06));
+  for (size_t i = 0; i < beep.size() / 2; ++i)
+    beep[2 * i] = beep[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(i * 0.06));
   pvtest::ScratchDir dir;
   int sound = pv::loadSound(dir.write("beep.wav", pvtest::encodeWav(beep, 2, 44100)).c_str());
   pv::playSound(sound, pv::kPlayBack);
@@ -60,16 +61,16 @@ int main(int argc, char** argv) {
     pv::clearDrawScreen();
     pv::setDrawBlendMode(pv::kBlendNone, 255);
     pv::setDrawSampling(0);
-    pv::drawGraph(10, 10, board, true);                                  // 1:1
-    pv::drawQuadGraph(60, 10, 140, 10, 140, 90, 60, 90, board, true);    // nearest, enlarged
+    pv::drawGraph(10, 10, board, true);                                // 1:1
+    pv::drawQuadGraph(60, 10, 140, 10, 140, 90, 60, 90, board, true);  // nearest, enlarged
     pv::setDrawSampling(1);
     pv::drawQuadGraph(160, 10, 240, 10, 240, 90, 160, 90, board, true);  // bilinear, enlarged
     double t = f * 0.05;
     int cx = 320, cy = 60, rx = static_cast<int>(40 * std::cos(t)), ry = static_cast<int>(40 * std::sin(t));
-    pv::drawQuadGraph(cx - rx + ry, cy - ry - rx, cx + rx + ry, cy + ry - rx, cx + rx - ry, cy + ry + rx,
-                      cx - rx - ry, cy - ry + rx, board, true);           // rotating
+    pv::drawQuadGraph(cx - rx + ry, cy - ry - rx, cx + rx + ry, cy + ry - rx, cx + rx - ry, cy + ry + rx, cx - rx - ry,
+                      cy - ry + rx, board, true);  // rotating
     pv::setDrawSampling(0);
-    pv::drawQuadGraph(10, 120, 90, 120, 90, 160, 10, 160, pointer, true);  // arrow to the right
+    pv::drawQuadGraph(10, 120, 90, 120, 90, 160, 10, 160, pointer, true);      // arrow to the right
     pv::drawQuadGraph(190, 120, 110, 120, 110, 160, 190, 160, pointer, true);  // mirrored
     const int modes[] = {pv::kBlendAlpha, pv::kBlendAdd, pv::kBlendSubtract, pv::kBlendMultiply, pv::kBlendInvert};
     for (int i = 0; i < 5; ++i) {

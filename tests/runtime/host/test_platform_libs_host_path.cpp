@@ -11,84 +11,82 @@ const std::string hyo_sjis = "\x95\x5C";
 const std::string hyo_utf8 = "\xE8\xA1\xA8";
 
 TEST(HostPath, BackslashesBecomeSlashesOutsideTwoByteCharacters) {
-    struct Case {
-        std::string in, out;
-    };
-    const Case cases[] = {
-        {"a\\b\\c.txt", "a/b/c.txt"},
-        {"a/b", "a/b"},
-        {"\\\\", "//"},
-        {hyo_sjis + "\\x", hyo_sjis + "/x"},
-        {"\\" + hyo_sjis + hyo_sjis, "/" + hyo_sjis + hyo_sjis},
-        {"\x81\\\\", "\x81\\/"},            // lead byte, 0x5C trail, then a separator
-        {"\xB1\\x", "\xB1/x"},              // half-width kana is one byte
-        {"a\x81", "a\x81"},                 // lone lead byte at the end
-        {std::string("\x81\0\\", 3), std::string("\x81\0/", 3)},  // a lead byte never eats a NUL
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(xylo::sjis_separators_to_slashes(c.in), c.out) << testing::PrintToString(c.in);
-    }
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"a\\b\\c.txt", "a/b/c.txt"},
+      {"a/b", "a/b"},
+      {"\\\\", "//"},
+      {hyo_sjis + "\\x", hyo_sjis + "/x"},
+      {"\\" + hyo_sjis + hyo_sjis, "/" + hyo_sjis + hyo_sjis},
+      {"\x81\\\\", "\x81\\/"},                                  // lead byte, 0x5C trail, then a separator
+      {"\xB1\\x", "\xB1/x"},                                    // half-width kana is one byte
+      {"a\x81", "a\x81"},                                       // lone lead byte at the end
+      {std::string("\x81\0\\", 3), std::string("\x81\0/", 3)},  // a lead byte never eats a NUL
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xylo::sjis_separators_to_slashes(c.in), c.out) << testing::PrintToString(c.in);
+  }
 }
 
 TEST(HostPath, ConvertsCodePage932AndBack) {
-    struct Case {
-        std::string sjis, utf8;
-    };
-    const Case cases[] = {
-        {"plain.txt", "plain.txt"},
-        {hyo_sjis, hyo_utf8},
-        {"\x82\xA0", "\xE3\x81\x82"},   // あ
-        {"\xB1", "\xEF\xBD\xB1"},       // half-width ｱ
-        {"a\\~", "a\\~"},               // code page 932 keeps ASCII as it is
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(xylo::cp932_to_utf8(c.sjis), c.utf8) << testing::PrintToString(c.sjis);
-        EXPECT_EQ(xylo::utf8_to_cp932(c.utf8), c.sjis) << testing::PrintToString(c.utf8);
-    }
+  struct Case {
+    std::string sjis, utf8;
+  };
+  const Case cases[] = {
+      {"plain.txt", "plain.txt"}, {hyo_sjis, hyo_utf8}, {"\x82\xA0", "\xE3\x81\x82"},  // あ
+      {"\xB1", "\xEF\xBD\xB1"},                                                        // half-width ｱ
+      {"a\\~", "a\\~"},  // code page 932 keeps ASCII as it is
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xylo::cp932_to_utf8(c.sjis), c.utf8) << testing::PrintToString(c.sjis);
+    EXPECT_EQ(xylo::utf8_to_cp932(c.utf8), c.sjis) << testing::PrintToString(c.utf8);
+  }
 }
 
 TEST(HostPath, UnconvertibleBytesAreKept) {
-    // 0xA0 is no character in code page 932; the emoji has no code there.
-    EXPECT_EQ(xylo::cp932_to_utf8("a\xA0" + hyo_sjis), "a\xA0" + hyo_utf8);
-    EXPECT_EQ(xylo::utf8_to_cp932("\xF0\x9F\x98\x80" + hyo_utf8), "\xF0\x9F\x98\x80" + hyo_sjis);
+  // 0xA0 is no character in code page 932; the emoji has no code there.
+  EXPECT_EQ(xylo::cp932_to_utf8("a\xA0" + hyo_sjis), "a\xA0" + hyo_utf8);
+  EXPECT_EQ(xylo::utf8_to_cp932("\xF0\x9F\x98\x80" + hyo_utf8), "\xF0\x9F\x98\x80" + hyo_sjis);
 }
 
 class HostPathOnDisk : public TempDirectoryTest {};
 
 TEST_F(HostPathOnDisk, MatchesEachComponentIgnoringCase) {
-    std::filesystem::create_directories(host("Data/Maps"));
-    write_host_file("Data/Maps/Stage1.MAP", "x");
-    struct Case {
-        std::string asked, found;
-    };
-    const Case cases[] = {
-        {"Data/Maps/Stage1.MAP", "Data/Maps/Stage1.MAP"},
-        {"data\\maps\\stage1.map", "Data/Maps/Stage1.MAP"},
-        {"DATA/MAPS/STAGE1.map", "Data/Maps/Stage1.MAP"},
-        {"data/maps/new.map", "Data/Maps/new.map"},      // a name to create keeps its own case
-        {"data/missing/Stage1.MAP", "Data/missing/Stage1.MAP"},
-        {"data//maps/", "Data//Maps/"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(xylo::host_path(root_ + "/" + c.asked), host(c.found)) << c.asked;
-    }
+  std::filesystem::create_directories(host("Data/Maps"));
+  write_host_file("Data/Maps/Stage1.MAP", "x");
+  struct Case {
+    std::string asked, found;
+  };
+  const Case cases[] = {
+      {"Data/Maps/Stage1.MAP", "Data/Maps/Stage1.MAP"},
+      {"data\\maps\\stage1.map", "Data/Maps/Stage1.MAP"},
+      {"DATA/MAPS/STAGE1.map", "Data/Maps/Stage1.MAP"},
+      {"data/maps/new.map", "Data/Maps/new.map"},  // a name to create keeps its own case
+      {"data/missing/Stage1.MAP", "Data/missing/Stage1.MAP"},
+      {"data//maps/", "Data//Maps/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xylo::host_path(root_ + "/" + c.asked), host(c.found)) << c.asked;
+  }
 }
 
 TEST_F(HostPathOnDisk, PrefersAnExactMatchAndOtherwiseTheSmallestName) {
-    write_host_file("readme", "lower");
-    write_host_file("README", "upper");
-    write_host_file("ReadMe", "mixed");
-    EXPECT_EQ(xylo::host_path(host("ReadMe")), host("ReadMe"));
-    EXPECT_EQ(xylo::host_path(host("readME")), host("README"));
+  write_host_file("readme", "lower");
+  write_host_file("README", "upper");
+  write_host_file("ReadMe", "mixed");
+  EXPECT_EQ(xylo::host_path(host("ReadMe")), host("ReadMe"));
+  EXPECT_EQ(xylo::host_path(host("readME")), host("README"));
 }
 
 TEST_F(HostPathOnDisk, CaseFoldingLeavesMultiByteNamesAlone) {
-    // A Shift_JIS trail byte can be an ASCII letter (full-width B is 0x82
-    // 0x61, an "a"), so case is folded on the UTF-8 host names only.
-    write_host_file("\xEF\xBC\xA2", "full-width B");
-    EXPECT_EQ(xylo::host_path(root_ + "/\x82\x61"), host("\xEF\xBC\xA2"));
-    EXPECT_EQ(xylo::host_path(root_ + "/\x82\x41"), root_ + "/\x82\x41");
+  // A Shift_JIS trail byte can be an ASCII letter (full-width B is 0x82
+  // 0x61, an "a"), so case is folded on the UTF-8 host names only.
+  write_host_file("\xEF\xBC\xA2", "full-width B");
+  EXPECT_EQ(xylo::host_path(root_ + "/\x82\x61"), host("\xEF\xBC\xA2"));
+  EXPECT_EQ(xylo::host_path(root_ + "/\x82\x41"), root_ + "/\x82\x41");
 }
 
 }  // namespace

@@ -14,184 +14,184 @@ namespace {
 xylo::WinThreadLib lib;
 
 class WinThreadLibTest : public testing::Test {
-    RuntimeMemory memory_;
+  RuntimeMemory memory_;
 };
 
 // Spins (yielding) until `done` holds; the test's own timeout ends a hang.
 template <class Condition>
 void yield_until(Condition done) {
-    while (!done()) lib.yield_thread();
+  while (!done()) lib.yield_thread();
 }
 
 struct Job {
-    std::atomic<int> runs{0};
-    std::atomic<bool> other_thread{false};
-    pthread_t spawner{};
+  std::atomic<int> runs{0};
+  std::atomic<bool> other_thread{false};
+  pthread_t spawner{};
 };
 
 int run_job(void* argument) {
-    auto* job = static_cast<Job*>(argument);
-    job->other_thread = !pthread_equal(pthread_self(), job->spawner);
-    job->runs.fetch_add(1);
-    return 7;
+  auto* job = static_cast<Job*>(argument);
+  job->other_thread = !pthread_equal(pthread_self(), job->spawner);
+  job->runs.fetch_add(1);
+  return 7;
 }
 
 TEST_F(WinThreadLibTest, SpawnRunsOnAnotherThreadAndWaitJoins) {
-    Job job;
-    job.spawner = pthread_self();
-    xylo::ThreadLib::Thread thread = lib.create_thread();
-    ASSERT_NE(thread, nullptr);
-    EXPECT_NE(lib.spawn_thread(thread, run_job, &job), 0);
-    lib.wait_for_thread(thread);
-    EXPECT_EQ(job.runs.load(), 1);
-    EXPECT_TRUE(job.other_thread.load());
-    lib.wait_for_thread(thread);  // a second wait returns at once
-    lib.destroy_thread(thread);
+  Job job;
+  job.spawner = pthread_self();
+  xylo::ThreadLib::Thread thread = lib.create_thread();
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(lib.spawn_thread(thread, run_job, &job), 0);
+  lib.wait_for_thread(thread);
+  EXPECT_EQ(job.runs.load(), 1);
+  EXPECT_TRUE(job.other_thread.load());
+  lib.wait_for_thread(thread);  // a second wait returns at once
+  lib.destroy_thread(thread);
 }
 
 TEST_F(WinThreadLibTest, ThreadNeverStartedOrNeverWaitedForIsDestroyed) {
-    xylo::ThreadLib::Thread idle = lib.create_thread();
-    lib.wait_for_thread(idle);
-    lib.destroy_thread(idle);
+  xylo::ThreadLib::Thread idle = lib.create_thread();
+  lib.wait_for_thread(idle);
+  lib.destroy_thread(idle);
 
-    Job job;
-    xylo::ThreadLib::Thread detached = lib.create_thread();
-    lib.spawn_thread(detached, run_job, &job);
-    lib.destroy_thread(detached);
-    yield_until([&] { return job.runs.load() == 1; });
+  Job job;
+  xylo::ThreadLib::Thread detached = lib.create_thread();
+  lib.spawn_thread(detached, run_job, &job);
+  lib.destroy_thread(detached);
+  yield_until([&] { return job.runs.load() == 1; });
 }
 
 struct Counter {
-    xylo::ThreadLib::Mutex mutex;
-    long value = 0;  // deliberately not atomic: the mutex guards it
+  xylo::ThreadLib::Mutex mutex;
+  long value = 0;  // deliberately not atomic: the mutex guards it
 };
 
 constexpr int increments_per_thread = 20000;
 
 // Takes the lock twice per step, as nested runtime calls do.
 int count_under_lock(void* argument) {
-    auto* counter = static_cast<Counter*>(argument);
-    for (int i = 0; i < increments_per_thread; ++i) {
-        lib.acquire_mutex(counter->mutex);
-        lib.acquire_mutex(counter->mutex);
-        ++counter->value;
-        lib.release_mutex(counter->mutex);
-        ++counter->value;
-        lib.release_mutex(counter->mutex);
-    }
-    return 0;
+  auto* counter = static_cast<Counter*>(argument);
+  for (int i = 0; i < increments_per_thread; ++i) {
+    lib.acquire_mutex(counter->mutex);
+    lib.acquire_mutex(counter->mutex);
+    ++counter->value;
+    lib.release_mutex(counter->mutex);
+    ++counter->value;
+    lib.release_mutex(counter->mutex);
+  }
+  return 0;
 }
 
 TEST_F(WinThreadLibTest, MutexIsRecursiveAndExcludesOtherThreads) {
-    Counter counter;
-    counter.mutex = lib.create_mutex();
-    ASSERT_NE(counter.mutex, nullptr);
-    std::vector<xylo::ThreadLib::Thread> threads;
-    for (int i = 0; i < 4; ++i) {
-        threads.push_back(lib.create_thread());
-        lib.spawn_thread(threads.back(), count_under_lock, &counter);
-    }
-    for (auto thread : threads) {
-        lib.wait_for_thread(thread);
-        lib.destroy_thread(thread);
-    }
-    EXPECT_EQ(counter.value, 4L * 2 * increments_per_thread);
-    lib.destroy_mutex(counter.mutex);
+  Counter counter;
+  counter.mutex = lib.create_mutex();
+  ASSERT_NE(counter.mutex, nullptr);
+  std::vector<xylo::ThreadLib::Thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.push_back(lib.create_thread());
+    lib.spawn_thread(threads.back(), count_under_lock, &counter);
+  }
+  for (auto thread : threads) {
+    lib.wait_for_thread(thread);
+    lib.destroy_thread(thread);
+  }
+  EXPECT_EQ(counter.value, 4L * 2 * increments_per_thread);
+  lib.destroy_mutex(counter.mutex);
 }
 
 struct Waiters {
-    xylo::ThreadLib::Event event;
-    std::atomic<int> started{0};
-    std::atomic<int> woken{0};
+  xylo::ThreadLib::Event event;
+  std::atomic<int> started{0};
+  std::atomic<int> woken{0};
 };
 
 int wait_once(void* argument) {
-    auto* waiters = static_cast<Waiters*>(argument);
-    waiters->started.fetch_add(1);
-    lib.wait_for_event(waiters->event);
-    waiters->woken.fetch_add(1);
-    return 0;
+  auto* waiters = static_cast<Waiters*>(argument);
+  waiters->started.fetch_add(1);
+  lib.wait_for_event(waiters->event);
+  waiters->woken.fetch_add(1);
+  return 0;
 }
 
 TEST_F(WinThreadLibTest, EventSetBeforeWaitIsConsumedByOneWait) {
-    xylo::ThreadLib::Event event = lib.create_event();
-    ASSERT_NE(event, nullptr);
-    lib.set_event(event);
-    lib.set_event(event);  // setting a set event does not count twice
-    lib.wait_for_event(event);
+  xylo::ThreadLib::Event event = lib.create_event();
+  ASSERT_NE(event, nullptr);
+  lib.set_event(event);
+  lib.set_event(event);  // setting a set event does not count twice
+  lib.wait_for_event(event);
 
-    // The event is clear again: a new waiter stays blocked until the next set.
-    Waiters waiters;
-    waiters.event = event;
-    xylo::ThreadLib::Thread thread = lib.create_thread();
-    lib.spawn_thread(thread, wait_once, &waiters);
-    yield_until([&] { return waiters.started.load() == 1; });
-    for (int i = 0; i < 1000; ++i) lib.yield_thread();
-    EXPECT_EQ(waiters.woken.load(), 0);
-    lib.set_event(event);
-    lib.wait_for_thread(thread);
-    EXPECT_EQ(waiters.woken.load(), 1);
-    lib.destroy_thread(thread);
-    lib.destroy_event(event);
+  // The event is clear again: a new waiter stays blocked until the next set.
+  Waiters waiters;
+  waiters.event = event;
+  xylo::ThreadLib::Thread thread = lib.create_thread();
+  lib.spawn_thread(thread, wait_once, &waiters);
+  yield_until([&] { return waiters.started.load() == 1; });
+  for (int i = 0; i < 1000; ++i) lib.yield_thread();
+  EXPECT_EQ(waiters.woken.load(), 0);
+  lib.set_event(event);
+  lib.wait_for_thread(thread);
+  EXPECT_EQ(waiters.woken.load(), 1);
+  lib.destroy_thread(thread);
+  lib.destroy_event(event);
 }
 
 TEST_F(WinThreadLibTest, EachSetWakesOneWaiter) {
-    Waiters waiters;
-    waiters.event = lib.create_event();
-    xylo::ThreadLib::Thread threads[2] = {lib.create_thread(), lib.create_thread()};
-    for (auto thread : threads) lib.spawn_thread(thread, wait_once, &waiters);
-    yield_until([&] { return waiters.started.load() == 2; });
+  Waiters waiters;
+  waiters.event = lib.create_event();
+  xylo::ThreadLib::Thread threads[2] = {lib.create_thread(), lib.create_thread()};
+  for (auto thread : threads) lib.spawn_thread(thread, wait_once, &waiters);
+  yield_until([&] { return waiters.started.load() == 2; });
 
-    lib.set_event(waiters.event);
-    yield_until([&] { return waiters.woken.load() >= 1; });
-    // Nothing else may wake however long we let the other waiter run.
-    for (int i = 0; i < 1000; ++i) lib.yield_thread();
-    EXPECT_EQ(waiters.woken.load(), 1);
+  lib.set_event(waiters.event);
+  yield_until([&] { return waiters.woken.load() >= 1; });
+  // Nothing else may wake however long we let the other waiter run.
+  for (int i = 0; i < 1000; ++i) lib.yield_thread();
+  EXPECT_EQ(waiters.woken.load(), 1);
 
-    lib.set_event(waiters.event);
-    for (auto thread : threads) {
-        lib.wait_for_thread(thread);
-        lib.destroy_thread(thread);
-    }
-    EXPECT_EQ(waiters.woken.load(), 2);
-    lib.destroy_event(waiters.event);
+  lib.set_event(waiters.event);
+  for (auto thread : threads) {
+    lib.wait_for_thread(thread);
+    lib.destroy_thread(thread);
+  }
+  EXPECT_EQ(waiters.woken.load(), 2);
+  lib.destroy_event(waiters.event);
 }
 
 TEST(SleepMilliseconds, TruncatesAndClampsInsteadOfWrapping) {
-    struct Case {
-        float seconds;
-        std::uint32_t milliseconds;
-    };
-    const float infinity = std::numeric_limits<float>::infinity();
-    const Case cases[] = {
-        {0.0f, 0},
-        {0.0015f, 1},
-        {0.25f, 250},
-        {1.0f, 1000},
-        {-0.0f, 0},
-        {-1.0f, 0},
-        {-1.0e30f, 0},
-        {-infinity, 0},
-        {std::nanf(""), 0},
-        // 2^32 ms would wrap to 0 in a 32-bit count.
-        {4294967.296f, xylo::longest_sleep_milliseconds},
-        {1.0e9f, xylo::longest_sleep_milliseconds},
-        {1.0e30f, xylo::longest_sleep_milliseconds},
-        {infinity, xylo::longest_sleep_milliseconds},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(xylo::sleep_milliseconds(c.seconds), c.milliseconds) << "seconds " << c.seconds;
-    }
+  struct Case {
+    float seconds;
+    std::uint32_t milliseconds;
+  };
+  const float infinity = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {0.0f, 0},
+      {0.0015f, 1},
+      {0.25f, 250},
+      {1.0f, 1000},
+      {-0.0f, 0},
+      {-1.0f, 0},
+      {-1.0e30f, 0},
+      {-infinity, 0},
+      {std::nanf(""), 0},
+      // 2^32 ms would wrap to 0 in a 32-bit count.
+      {4294967.296f, xylo::longest_sleep_milliseconds},
+      {1.0e9f, xylo::longest_sleep_milliseconds},
+      {1.0e30f, xylo::longest_sleep_milliseconds},
+      {infinity, xylo::longest_sleep_milliseconds},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xylo::sleep_milliseconds(c.seconds), c.milliseconds) << "seconds " << c.seconds;
+  }
 }
 
 // A wrapped conversion would turn these into sleeps of weeks and hang here.
 TEST_F(WinThreadLibTest, SleepOfNothingOrLessReturns) {
-    lib.sleep_seconds(-1.0f);
-    lib.sleep_seconds(-1.0e30f);
-    lib.sleep_seconds(std::nanf(""));
-    lib.sleep_seconds(0.0f);
-    lib.sleep_seconds(0.0005f);
-    SUCCEED();
+  lib.sleep_seconds(-1.0f);
+  lib.sleep_seconds(-1.0e30f);
+  lib.sleep_seconds(std::nanf(""));
+  lib.sleep_seconds(0.0f);
+  lib.sleep_seconds(0.0005f);
+  SUCCEED();
 }
 
 }  // namespace

@@ -12,16 +12,16 @@ namespace pitvane::engine::testing {
 namespace {
 
 TEST(GamePresetFixtures, CommittedArchivesMatchTheirBuilders) {
-    for (const auto& fixture : gamePresetFixtures()) {
-        std::ifstream file(std::string(PITVANE_GAME_CASES) + "/" + fixture.path, std::ios::binary);
-        ASSERT_TRUE(file) << fixture.path << " is missing; run make_game_presets";
-        std::stringstream text;
-        text << file.rdbuf();
-        EXPECT_EQ(text.str(), presetFixtureText(fixture)) << fixture.path << " is stale; run make_game_presets";
-        actorPreset read;
-        EXPECT_EQ(readPresetText(text.str(), read), "") << fixture.path;
-        EXPECT_EQ(text.str().find("<xylo_passive>") == std::string::npos, fixture.classVersion1) << fixture.path;
-    }
+  for (const auto& fixture : gamePresetFixtures()) {
+    std::ifstream file(std::string(PITVANE_GAME_CASES) + "/" + fixture.path, std::ios::binary);
+    ASSERT_TRUE(file) << fixture.path << " is missing; run make_game_presets";
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), presetFixtureText(fixture)) << fixture.path << " is stale; run make_game_presets";
+    actorPreset read;
+    EXPECT_EQ(readPresetText(text.str(), read), "") << fixture.path;
+    EXPECT_EQ(text.str().find("<xylo_passive>") == std::string::npos, fixture.classVersion1) << fixture.path;
+  }
 }
 
 }  // namespace

@@ -30,14 +30,18 @@ CCommand sampleTable() {
 // An archive in the library's text form: `libraryVersion` in the header,
 // entries of class version `presetVersion`, item versions written only from
 // library version 4 on, and entries given as their inner elements.
-std::string archiveText(int libraryVersion, int presetVersion, const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string archiveText(int libraryVersion, int presetVersion,
+                        const std::vector<std::pair<std::string, std::string>>& entries) {
   const bool itemVersions = libraryVersion > 3;
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
-      "<boost_serialization signature=\"serialization::archive\" version=\"" + std::to_string(libraryVersion) + "\">\n"
+      "<boost_serialization signature=\"serialization::archive\" version=\"" +
+      std::to_string(libraryVersion) +
+      "\">\n"
       "<Command class_id=\"0\" tracking_level=\"0\" version=\"1\">\n"
       "<command_map class_id=\"1\" tracking_level=\"0\" version=\"0\">\n"
-      "<count>" + std::to_string(entries.size()) + "</count>\n";
+      "<count>" +
+      std::to_string(entries.size()) + "</count>\n";
   if (itemVersions) text += "<item_version>0</item_version>\n";
   bool first = true;
   for (const auto& [name, inner] : entries) {
@@ -89,11 +93,10 @@ TEST(CommandArchive, WordsAreSignedThirtyTwoBitIntegersInTheFile) {
 TEST(CommandArchive, OlderEntriesWithoutTriggerNeedFreshPresses) {
   for (int libraryVersion : {3, 17, 18}) {
     const bool iv = libraryVersion > 3;
-    const std::string text =
-        archiveText(libraryVersion, 1,
-                    {{"jab", entryText(iv, "", 0, "<item>16</item>", 1, 0, 4, "")},
-                     {"fireball", entryText(iv, "<item>1</item><item>5</item><item>4</item>", 3,
-                                            "<item>32</item><item>64</item>", 2, 12, 2, "")}});
+    const std::string text = archiveText(libraryVersion, 1,
+                                         {{"jab", entryText(iv, "", 0, "<item>16</item>", 1, 0, 4, "")},
+                                          {"fireball", entryText(iv, "<item>1</item><item>5</item><item>4</item>", 3,
+                                                                 "<item>32</item><item>64</item>", 2, 12, 2, "")}});
     CCommand read;
     ASSERT_EQ(readCommandArchiveText(text, read), "") << libraryVersion;
     ASSERT_EQ(read.command_map.size(), 2u);

@@ -125,7 +125,7 @@ TEST_F(InputTest, PlayerOneFallsBackToTheSecondPadsKeysUnmapped) {
 
 TEST_F(InputTest, MirroredHistoryExchangesLeftAndRight) {
   const std::pair<ButtonWord, ButtonWord> cases[] = {
-      {kLeft | kRight, kLeft | kRight}, {kRight, kLeft},       {kLeft, kRight},
+      {kLeft | kRight, kLeft | kRight},        {kRight, kLeft},    {kLeft, kRight},
       {kRight | kDown | A, kLeft | kDown | A}, {kUp | B, kUp | B}, {0, 0},
   };
   for (const auto& [word, mirrored] : cases) {
@@ -136,8 +136,8 @@ TEST_F(InputTest, MirroredHistoryExchangesLeftAndRight) {
 }
 
 TEST_F(InputTest, GetInputSingleGivesTheLowestButtonOfTheChosenInput) {
-  source.setPads({{1, kDown | C | 0x100}, {0x1001, A | kLeft}, {3, kUp | kRight}, {0x1004, 0x80000000u},
-                  {2, B | 0x200}});
+  source.setPads(
+      {{1, kDown | C | 0x100}, {0x1001, A | kLeft}, {3, kUp | kRight}, {0x1004, 0x80000000u}, {2, B | 0x200}});
   EXPECT_EQ(input.getInputSingle(0, true), C);
   EXPECT_EQ(input.getInputSingle(0, false), A);
   EXPECT_EQ(input.getInputSingle(1, true), B);
@@ -178,9 +178,7 @@ CCommand::commandPreset freshPress(ButtonWord mask, bool trigger) {
 TEST_F(InputTest, AMatchUsesThePressUpFromTheNextFrame) {
   const auto triggered = freshPress(A, true);
   const auto held = freshPress(A, false);
-  auto matches = [&](const CCommand::commandPreset& p) {
-    return matchCommand(p, input.history[0], input.consumed[0]);
-  };
+  auto matches = [&](const CCommand::commandPreset& p) { return matchCommand(p, input.history[0], input.consumed[0]); };
   frame({{1, A}});
   EXPECT_TRUE(matches(triggered));
   EXPECT_TRUE(matches(triggered)) << "a second command on the same press, same frame";

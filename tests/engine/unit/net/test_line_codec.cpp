@@ -51,10 +51,37 @@ TEST(LineCodec, ReadsEveryKindOfLine) {
 
 TEST(LineCodec, DropsEveryMalformedLine) {
   const std::vector<std::string> malformed = {
-      "", "K,1,2", "S,text", "x", "sx,text", "start_sync ", "START_SYNC", "ok_sync\r", "okay_sync",
-      "k", "k,", "k,1", "k,1,", "k,,1", "k,1,8", "k,1,-1", "k,1,99999999999", "k,2147483648,0",
-      "k,-2147483649,0", "k,0x10,1", "k,1.5,1", "k, 1,1", "k,1 ,1", "k,1,1 ", "k,+-1,1", "k,+,1",
-      "k,-,1", "k,abc,1", "k,1,one", std::string("k,1\0,1", 6), std::string("\0", 1),
+      "",
+      "K,1,2",
+      "S,text",
+      "x",
+      "sx,text",
+      "start_sync ",
+      "START_SYNC",
+      "ok_sync\r",
+      "okay_sync",
+      "k",
+      "k,",
+      "k,1",
+      "k,1,",
+      "k,,1",
+      "k,1,8",
+      "k,1,-1",
+      "k,1,99999999999",
+      "k,2147483648,0",
+      "k,-2147483649,0",
+      "k,0x10,1",
+      "k,1.5,1",
+      "k, 1,1",
+      "k,1 ,1",
+      "k,1,1 ",
+      "k,+-1,1",
+      "k,+,1",
+      "k,-,1",
+      "k,abc,1",
+      "k,1,one",
+      std::string("k,1\0,1", 6),
+      std::string("\0", 1),
   };
   for (const std::string& line : malformed) EXPECT_FALSE(parseLine(line).has_value()) << line;
 }
@@ -98,8 +125,10 @@ TEST(LineSplitter, AcceptsALineUpToTheLimitAndCutsOffOneByteMore) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), kMaxLineBytes);
 
-  for (const std::vector<std::string>& segments :
-       {std::vector<std::string>{longest + "y"}, {longest, "y"}, {"ok_sync\n" + longest, "y\n"}, {longest, "y\nok_sync\n"}}) {
+  for (const std::vector<std::string>& segments : {std::vector<std::string>{longest + "y"},
+                                                   {longest, "y"},
+                                                   {"ok_sync\n" + longest, "y\n"},
+                                                   {longest, "y\nok_sync\n"}}) {
     LineSplitter tooLong;
     std::vector<std::string> seen = splitAll(tooLong, segments, &ok);
     EXPECT_FALSE(ok);

@@ -51,7 +51,8 @@ std::string playThroughRelay(int run) {
 TEST(LockstepRelay, FiftyRunsNeitherDesyncNorDeadlock) {
   for (int first = 0; first < kRuns; first += kRunsAtOnce) {
     std::vector<std::future<std::string>> runs;
-    for (int run = first; run < first + kRunsAtOnce; ++run) runs.push_back(std::async(std::launch::async, playThroughRelay, run));
+    for (int run = first; run < first + kRunsAtOnce; ++run)
+      runs.push_back(std::async(std::launch::async, playThroughRelay, run));
     for (int i = 0; i < kRunsAtOnce; ++i) {
       int run = first + i;
       EXPECT_EQ(runs[i].get(), "") << "run " << run << " with a delay of " << kDelays[run % 4].count() << " ms";

@@ -132,7 +132,8 @@ TEST(EventFifo, APeersLinesAreBoundedByCountAndTextBytes) {
 // The wait takes only keys and resets; that frees their room as well.
 TEST(EventFifo, TakingKeysForTheWaitMakesRoom) {
   EventFifo fifo;
-  for (std::size_t i = 0; i + 1 < kMaxQueuedPeerLines; ++i) ASSERT_EQ(dispatchLine("s,x", 7, fifo), LineOutcome::Queued);
+  for (std::size_t i = 0; i + 1 < kMaxQueuedPeerLines; ++i)
+    ASSERT_EQ(dispatchLine("s,x", 7, fifo), LineOutcome::Queued);
   ASSERT_EQ(dispatchLine("k,1,3", 7, fifo), LineOutcome::Queued);
   EXPECT_EQ(dispatchLine("k,2,4", 7, fifo), LineOutcome::Refused);
   EXPECT_EQ(fifo.takeLockstep().size(), 1u);

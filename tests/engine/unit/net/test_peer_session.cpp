@@ -16,15 +16,15 @@
 namespace {
 
 using namespace pitvane::engine::net;
-using pitvane::test::pollUntil;
-using pitvane::test::RefusingPort;
-using pitvane::test::startAcceptOnFreePort;
 using pitvane::test::drainUntil;
 using pitvane::test::LinkedSessions;
 using pitvane::test::playFrames;
+using pitvane::test::pollUntil;
 using pitvane::test::randomWords;
 using pitvane::test::RecordingSink;
+using pitvane::test::RefusingPort;
 using pitvane::test::ScriptedPeer;
+using pitvane::test::startAcceptOnFreePort;
 
 const auto kNoIdle = [] { ADD_FAILURE() << "the frame waited"; };
 
@@ -48,8 +48,7 @@ TEST(PeerSession, AnswersStartSyncThenSendsFourFramesAheadAndWaits) {
   RecordingSink sink;
   linkAndSync(session, peer, sink);
 
-  for (int32_t frame = 0; frame < 3; ++frame)
-    EXPECT_EQ(session.exchange(10 + frame, kNoIdle), (PlayedWords{0, 0}));
+  for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(10 + frame, kNoIdle), (PlayedWords{0, 0}));
   int idles = 0;
   std::optional<PlayedWords> fourth = session.exchange(13, [&] {
     if (++idles == 1) peer.write("k,-77,3\n");
@@ -109,9 +108,10 @@ TEST(PeerSession, PeerClosingEndsTheWaitAndTheLink) {
   linkAndSync(session, peer, sink);
   for (int32_t frame = 0; frame < 3; ++frame) session.exchange(1, kNoIdle);
   int idles = 0;
-  EXPECT_EQ(session.exchange(1, [&] {
-    if (++idles == 1) peer.close();
-  }),
+  EXPECT_EQ(session.exchange(1,
+                             [&] {
+                               if (++idles == 1) peer.close();
+                             }),
             std::nullopt);
   EXPECT_EQ(session.service().role(), kNoRole);
   EXPECT_FALSE(session.service().keySync());
@@ -164,8 +164,7 @@ TEST(PeerSession, APeerFasterThanTheGameIsCutOffAtTheQueuesBound) {
     std::string line;
     std::size_t fitting;
   };
-  for (const Case& c : {Case{"short texts", "s,x\n", kMaxQueuedPeerLines},
-                        Case{"keys", "k,1,3\n", kMaxQueuedPeerLines},
+  for (const Case& c : {Case{"short texts", "s,x\n", kMaxQueuedPeerLines}, Case{"keys", "k,1,3\n", kMaxQueuedPeerLines},
                         Case{"long texts", bigText + "\n", kMaxQueuedTextBytes / (bigText.size() - 2)}}) {
     for (std::size_t extra : {0, 1}) {
       SCOPED_TRACE(std::string(c.name) + (extra ? " past the bound" : " up to the bound"));
@@ -189,8 +188,8 @@ TEST(PeerSession, APeerFasterThanTheGameIsCutOffAtTheQueuesBound) {
         EXPECT_EQ(session.service().role(), kNoRole);
         continue;
       }
-      ASSERT_TRUE(pollUntil([&] { return session.service().counters().received - before == count * c.line.size(); },
-                            [] {}));
+      ASSERT_TRUE(
+          pollUntil([&] { return session.service().counters().received - before == count * c.line.size(); }, [] {}));
       session.drain(sink);
       EXPECT_EQ(session.service().role(), kConnectedRole);
       if (c.line[0] == 's') {
@@ -231,10 +230,11 @@ TEST(PeerSession, AWaitLongerThanTheSilenceLimitDropsTheLink) {
   session.setSilenceLimit(std::chrono::milliseconds(50));
   for (int32_t frame = 0; frame < 3; ++frame) session.exchange(1, kNoIdle);
   int idles = 0;
-  EXPECT_EQ(session.exchange(1, [&] {
-    ++idles;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }),
+  EXPECT_EQ(session.exchange(1,
+                             [&] {
+                               ++idles;
+                               std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                             }),
             std::nullopt);
   EXPECT_GE(idles, 1);
   EXPECT_EQ(session.service().role(), kNoRole);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using pitvane::engine::CompileErrorWait;
 
 class CompileErrorWaitTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);  // no message box: the file is watched
     fs::create_directories(folder_);

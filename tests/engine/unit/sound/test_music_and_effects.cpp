@@ -91,7 +91,7 @@ TEST(Music, PlayStopAndVolume) {
   bgm.play("title");
   EXPECT_EQ(kit.calls, (Lines{"stop s-1", "volume 128 s1", "play s1 type 1 from start"}));
   kit.calls.clear();
-  bgm.play("title");  // already playing: not restarted
+  bgm.play("title");    // already playing: not restarted
   bgm.play("nothing");  // unknown: the current track keeps playing
   EXPECT_TRUE(kit.calls.empty());
   bgm.play("field");
@@ -106,7 +106,8 @@ TEST(Music, PlayStopAndVolume) {
 
 TEST(SoundEffects, TableFromTheDefineFile) {
   TempGame game("se");
-  game.writeFile("data/se/define.txt", "hit.wav,hit\njump.wav,jump\n\nonly-a-file.wav\nhit2.wav,hit\nmissing.wav,gone\n");
+  game.writeFile("data/se/define.txt",
+                 "hit.wav,hit\njump.wav,jump\n\nonly-a-file.wav\nhit2.wav,hit\nmissing.wav,gone\n");
   RecordingKit kit;
   SoundEffectTable table = loadSoundEffectTable(kit, game.root());
   EXPECT_EQ(kit.calls.front(), "soundDataMode 0");

@@ -79,7 +79,8 @@ TEST(MapLoading, TiledOldStyleFileWithItsExtraKeys) {
 
   // Objects with a type spawn with their z; a marker with an empty type and
   // an object without one spawn nothing.
-  EXPECT_EQ(h.spawns, (std::vector<Spawn>{{"hero", kInitialMotion, 5, 64.5, 96}, {"slime", kInitialMotion, 0, 128, 32}}));
+  EXPECT_EQ(h.spawns,
+            (std::vector<Spawn>{{"hero", kInitialMotion, 5, 64.5, 96}, {"slime", kInitialMotion, 0, 128, 32}}));
 }
 
 TEST(MapLoading, DestroyingTheMapDeletesItsGraphs) {
@@ -160,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenMap{R"({"properties": {}, "layers": []})", "missing \"tilesets\""},
         BrokenMap{R"({"properties": {}, "tilesets": []})", "missing \"layers\""},
         BrokenMap{R"({"properties": {}, "tilesets": [], "layers": [{"type": "tilelayer"}]})", "missing \"data\""},
-        BrokenMap{R"({"properties": {}, "tilesets": [], "layers": [{"type": "objectgroup"}]})",
-                  "missing \"objects\""},
+        BrokenMap{R"({"properties": {}, "tilesets": [], "layers": [{"type": "objectgroup"}]})", "missing \"objects\""},
         BrokenMap{R"({"properties": {}, "tilesets": [],
                       "layers": [{"type": "objectgroup", "name": "collision", "objects": [{"x": 1}]}]})",
                   "missing \"polyline\""},
@@ -212,7 +212,8 @@ TEST(MapLoading, MapsOfTooManyValuesAreRefusedBeforeParsing) {
   std::string zeros;
   for (int i = 0; i < (1 << 20); ++i) zeros += "0,";
   game.writeMap("many", R"({"properties": {}, "tilesets": [], "layers": [{"type": "tilelayer", "name": "collision",
-                            "data": [)" + zeros + "0]}]}");
+                            "data": [)" +
+                            zeros + "0]}]}");
   MapHarness h;
   h.root = game.root();
   EXPECT_EXIT(h.load("many"), ::testing::ExitedWithCode(1),

@@ -26,8 +26,8 @@ std::string gridMap(int width, int height, int layers, const std::string& data =
                      ",\"tilewidth\":32,\"tileheight\":32,\"properties\":{},\"tilesets\":[{\"image\":\"t.png\","
                      "\"imagewidth\":32,\"imageheight\":32,\"tilewidth\":32,\"tileheight\":32}],\"layers\":[";
   for (int i = 0; i < layers; ++i)
-    json += std::string(i ? "," : "") + "{\"type\":\"tilelayer\",\"name\":\"l" + std::to_string(i) +
-            "\",\"data\":[" + ids + "]}";
+    json += std::string(i ? "," : "") + "{\"type\":\"tilelayer\",\"name\":\"l" + std::to_string(i) + "\",\"data\":[" +
+            ids + "]}";
   return json + "]}";
 }
 

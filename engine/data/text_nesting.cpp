@@ -5,11 +5,13 @@
 
 namespace pitvane::engine {
 
-// Brackets inside strings are text; a backslash escapes the next character,
-// so an escaped quote does not end the string. Unbalanced closers cannot
-// lower the depth below zero: the parser fails there anyway.
-std::size_t jsonNestingDepth(std::string_view text) {
-  std::size_t depth = 0, deepest = 0;
+namespace {
+
+// Calls `visit` with every character of `text` outside its strings. Inside
+// a string a backslash escapes the next character, so an escaped quote does
+// not end the string.
+template <class Visit>
+void forEachOutsideStrings(std::string_view text, Visit visit) {
   bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -20,33 +22,35 @@ std::size_t jsonNestingDepth(std::string_view text) {
         inString = false;
     } else if (c == '"') {
       inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
+    } else {
+      visit(c);
     }
   }
+}
+
+}  // namespace
+
+// Brackets inside strings are text. Unbalanced closers cannot lower the
+// depth below zero: the parser fails there anyway.
+std::size_t jsonNestingDepth(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  forEachOutsideStrings(text, [&](char c) {
+    if (c == '[' || c == '{')
+      deepest = std::max(deepest, ++depth);
+    else if ((c == ']' || c == '}') && depth > 0)
+      --depth;
+  });
   return deepest;
 }
 
 std::size_t jsonValueBound(std::string_view text) {
   std::size_t bound = 1;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == ',') {
+  forEachOutsideStrings(text, [&](char c) {
+    if (c == ',')
       ++bound;
-    } else if (c == '[' || c == '{') {
+    else if (c == '[' || c == '{')
       bound += 2;
-    }
-  }
+  });
   return bound;
 }
 

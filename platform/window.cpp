@@ -14,6 +14,7 @@
 #include "platform/draw/graph.h"
 #include "platform/icon.h"
 #include "platform/lifecycle.h"
+#include "platform/video_driver.h"
 #include "platform/draw/screen.h"
 #include "platform/files/sjis.h"
 
@@ -87,15 +88,6 @@ void destroyWindow(Frame& f) {
 // display is reachable: a program run that way would play on unseen for
 // ever. A driver the user names (SDL_VIDEODRIVER=dummy for tests) is what
 // was asked for.
-bool showsNothing(const char* driver) {
-  static constexpr const char* kUnseen[] = {"offscreen", "dummy", "evdev"};
-  if (!driver) return true;
-  for (const char* name : kUnseen) {
-    if (std::strcmp(driver, name) == 0) return true;
-  }
-  return false;
-}
-
 bool driverRequested() {
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return requested && *requested;
@@ -164,7 +156,7 @@ int init() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return detail::fail(-1, std::string("no display: ") + SDL_GetError());
   }
-  if (!driverRequested() && showsNothing(SDL_GetCurrentVideoDriver())) {
+  if (!driverRequested() && detail::driverShowsNothing(SDL_GetCurrentVideoDriver())) {
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
     SDL_Quit();
     return detail::fail(-1, "no display (SDL found only its \"" + driver +

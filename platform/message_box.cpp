@@ -4,25 +4,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/files/sjis.h"
+#include "platform/video_driver.h"
 
 namespace pitvane::platform {
 
 namespace {
 
-bool isHeadlessDriver(const char* name) {
-  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
-}
-
 bool haveDisplay() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
-  if (isHeadlessDriver(std::getenv("SDL_VIDEODRIVER"))) return false;
-  return !isHeadlessDriver(SDL_GetCurrentVideoDriver());
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested && detail::driverShowsNothing(requested)) return false;
+  // Before the window exists no driver runs yet: the box brings up its own.
+  const char* current = SDL_GetCurrentVideoDriver();
+  return !current || !detail::driverShowsNothing(current);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/draw/graph.h"
 #include "platform/icon.h"
 #include "platform/lifecycle.h"
+#include "platform/video_driver.h"
 #include "platform/draw/screen.h"
 #include "platform/files/sjis.h"
 
@@ -83,6 +84,15 @@ void destroyWindow(Frame& f) {
   f.window = nullptr;
 }
 
+// SDL falls back to drivers that open no window anyone can see when no
+// display is reachable: a program run that way would play on unseen for
+// ever. A driver the user names (SDL_VIDEODRIVER=dummy for tests) is what
+// was asked for.
+bool driverRequested() {
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return requested && *requested;
+}
+
 }  // namespace
 
 namespace detail {
@@ -144,7 +154,13 @@ int init() {
   Frame& f = frame();
   if (f.initialised) return 0;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    return detail::fail(-1, std::string("init: no video: ") + SDL_GetError());
+    return detail::fail(-1, std::string("no display: ") + SDL_GetError());
+  }
+  if (!driverRequested() && detail::driverShowsNothing(SDL_GetCurrentVideoDriver())) {
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none";
+    SDL_Quit();
+    return detail::fail(-1, "no display (SDL found only its \"" + driver +
+                                "\" video driver, which shows nothing; set DISPLAY, or SDL_VIDEODRIVER to choose one)");
   }
   const Settings& s = f.settings;
   Uint32 flags = s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;

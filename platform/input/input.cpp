@@ -17,12 +17,20 @@ namespace {
 constexpr int kPads = 4;
 constexpr int kBits = 32;
 constexpr int kKeysPerBit = 4;
+// The keyboard repeats a held key to whichever window has the focus, first
+// after a delay (660 ms by default under X, 250 to 600 ms on desktops).
+constexpr Uint32 kRefocusSettleMs = 1000;
 
 struct InputState {
   std::array<bool, SDL_NUM_SCANCODES> down{};  // kept from events, so tests can feed them
   // bindings[pad][bit] = up to four scan codes, -1 for none
   std::array<std::array<std::array<int, kKeysPerBit>, kBits>, kPads> bindings{};
   std::vector<SDL_Joystick*> joysticks;  // pad n is joysticks[n - 1]
+  // The window starts with the keyboard focus (the dummy driver never says).
+  bool focused = true;
+  bool hadFocusBefore = false;  // lost it once: a later gain is a change of windows
+  Uint32 refocusedAt = 0;
+  bool escapeHeldOver = false;  // ignored until it is released
 };
 
 InputState& state() {
@@ -97,11 +105,41 @@ void openJoysticks(InputState& s) {
   }
 }
 
+// Esc ends the program. When a program ends on Esc, its window goes and the
+// focus passes to another one while the key is still down: the keyboard's
+// repeats of that press then reach the next window as a press of its own
+// (with no focus in SDL's eyes where no window manager hands it over). So a
+// press of Esc counts only while the window holds the focus, and not in
+// the first second after the focus came back to it: such a press is the
+// key held over from the other window, ignored until it is released.
+bool escapeFromElsewhere(const InputState& s, Uint32 timestamp) {
+  if (!s.focused) return true;
+  return s.hadFocusBefore && timestamp - s.refocusedAt < kRefocusSettleMs;
+}
+
+void keyEvent(InputState& s, const SDL_KeyboardEvent& key) {
+  SDL_Scancode code = key.keysym.scancode;
+  if (code <= 0 || code >= SDL_NUM_SCANCODES) return;
+  bool down = key.type == SDL_KEYDOWN;
+  if (code == SDL_SCANCODE_ESCAPE) {
+    if (!down) {
+      s.escapeHeldOver = false;
+    } else if (s.escapeHeldOver || (!s.down[code] && escapeFromElsewhere(s, key.timestamp))) {
+      s.escapeHeldOver = true;
+      return;
+    }
+  }
+  s.down[code] = down;
+}
+
 }  // namespace
 
 namespace detail {
 void startInput() {
   InputState& s = state();
+  s.focused = true;
+  s.hadFocusBefore = false;
+  s.escapeHeldOver = false;
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no joystick support simply means no pads
   initKeyInput();
   openJoysticks(s);
@@ -117,13 +155,18 @@ void handleInputEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (event.key.keysym.scancode > 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
-        s.down[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
-      }
+      keyEvent(s, event.key);
       break;
     case SDL_WINDOWEVENT:
       // Keys released while another window had the focus would stay down.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.down.fill(false);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        s.down.fill(false);
+        s.focused = false;
+        s.hadFocusBefore = true;
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        s.focused = true;
+        s.refocusedAt = event.window.timestamp;
+      }
       break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:

@@ -2,7 +2,8 @@
 # Plays the demo game as two copies linked over loopback: one hosts, the
 # other joins, each with its own scripted input. Both must print the same
 # events over the stage's first 260 frames (two heroes walking, jumping and
-# striking, slimes hit). Then both are stopped.
+# striking, slimes hit), and each title must have shown the link. Then both
+# are stopped.
 #   run_demo_pair.sh TEST_PROGRAM GAME_DIR WORK_ROOT
 # The limit is a base figure times PITVANE_TIME_SCALE (1 when unset), as in
 # run_game_case.sh.
@@ -127,6 +128,10 @@ fi
 # run; these lines show that it is the stage the input meant.
 for line in "stage start, 2 player(s)" " hits slime " " jumps"; do
   grep -qF -- "$line" <(stage host) || { echo "the host's stage lacks: $line"; failed=1; }
+done
+# Before the stage, each title showed that the other player was there.
+for side in host join; do
+  grep -qF -- "both players linked" "$work_root/pair_$side.out" || { echo "the $side's title never showed the link"; failed=1; }
 done
 if [[ $failed != 0 ]]; then
   for side in host join; do

@@ -9,7 +9,8 @@
 #   expected.err          lines that standard error must contain, each as is
 #   expected.platform.log the recording platform's log, byte for byte
 #   input.txt             scripted pads and keys per frame (pitvane-test)
-#   env                   VAR=value lines added to the environment
+#   env                   VAR=value lines added to the environment; a line
+#                         "-VAR" removes VAR from it (SDL_VIDEODRIVER too)
 #   timeout               the base of the run's limit in seconds (default 60)
 #   fix/                  copied over the game once the program has written
 #                         to standard error (a script fixed while it waits)
@@ -41,7 +42,18 @@ ln -f "$runs" "$game/pitvane" 2>/dev/null || cp "$runs" "$game/pitvane"
 
 env_args=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 if [[ -f $case_dir/env ]]; then
-  while IFS= read -r line; do [[ -n $line ]] && env_args+=("$line"); done < "$case_dir/env"
+  removed=() kept=()
+  while IFS= read -r line; do
+    if [[ $line == -* ]]; then
+      removed+=(-u "${line#-}")
+    elif [[ -n $line ]]; then
+      env_args+=("$line")
+    fi
+  done < "$case_dir/env"
+  for arg in "${env_args[@]}"; do
+    [[ " ${removed[*]} " == *" ${arg%%=*} "* ]] || kept+=("$arg")
+  done
+  env_args=("${removed[@]}" "${kept[@]}")
 fi
 
 base=60

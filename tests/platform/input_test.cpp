@@ -110,3 +110,66 @@ TEST_F(Input, FocusLossReleasesKeys) {
   pv::processMessages();
   EXPECT_EQ(pv::getPadState(0x1000), 0);
 }
+
+// An Esc that ends one program while its window has the focus is often still
+// down when the focus passes to another window, and the keyboard's repeats
+// then reach that window as a fresh press. Events are queued with their own
+// times (SDL_PushEvent would stamp them now).
+TEST_F(Input, EscHeldOverFromAnotherWindowIsNotAPress) {
+  pv::initKeyInput();
+  auto queue = [](SDL_Event e, Uint32 at) {
+    e.common.timestamp = at;
+    SDL_PeepEvents(&e, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    pv::processMessages();
+  };
+  auto focus = [&](bool gained, Uint32 at) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    queue(e, at);
+  };
+  auto press = [&](SDL_Scancode code, bool down, Uint32 at) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    queue(e, at);
+  };
+  auto escape = [] {
+    char keys[256];
+    pv::getKeyboardState(keys);
+    return keys[0x01];
+  };
+  struct Step {
+    enum { kFocusLost, kFocusGained, kEscDown, kEscUp } what;
+    Uint32 at;
+    char escapeAfter;
+  } steps[] = {
+      {Step::kEscDown, 100, 1},  // a window that never lost the focus: a press
+      {Step::kEscUp, 150, 0},    {Step::kFocusLost, 200, 0},
+      {Step::kEscDown, 900, 0},  // repeats reaching a window without the focus
+      {Step::kEscUp, 950, 0},    {Step::kFocusGained, 1000, 0},
+      {Step::kEscDown, 1650, 0},  // the first repeat, 650 ms after the focus came
+      {Step::kEscDown, 1690, 0}, {Step::kFocusGained, 1700, 0},
+      {Step::kEscDown, 2800, 0},                             // held over: ignored until released
+      {Step::kEscUp, 2850, 0},   {Step::kEscDown, 2900, 1},  // a press of its own, past the settling second
+  };
+  for (const Step& step : steps) {
+    switch (step.what) {
+      case Step::kFocusLost:
+      case Step::kFocusGained:
+        focus(step.what == Step::kFocusGained, step.at);
+        break;
+      case Step::kEscDown:
+      case Step::kEscUp:
+        press(SDL_SCANCODE_ESCAPE, step.what == Step::kEscDown, step.at);
+        break;
+    }
+    EXPECT_EQ(escape(), step.escapeAfter) << "after the step at " << step.at;
+  }
+  // Other keys are read as always.
+  focus(false, 3000);
+  focus(true, 3100);
+  press(SDL_SCANCODE_LEFT, true, 3200);
+  EXPECT_EQ(pv::getPadState(0x1000), 0x2);
+}

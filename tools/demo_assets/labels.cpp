@@ -16,6 +16,7 @@ const std::vector<Label>& demoLabels() {
       {"start", "Z: PLAY", 3, false},
       {"versus", "X: HOST   C: JOIN", 3, false},
       {"waiting", "WAITING FOR PLAYER 2", 3, false},
+      {"linked", "BOTH PLAYERS HERE!  Z: START", 3, false},
       {"clear", "STAGE CLEAR!", 6, true},
       {"score", "SCORE", 3, false},
   };

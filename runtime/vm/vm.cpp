@@ -27,7 +27,7 @@
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/eval_at_level.h"
 #include "runtime/vm/function.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"

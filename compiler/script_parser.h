@@ -89,7 +89,6 @@ class ScriptParser {
 
   // --- expressions -----------------------------------------------------------
   bool parse_expression(int32_t level, int32_t adjustment);
-  bool parse_expression_opt() { return parse_expression(0, 0); }
   void require_expression(int32_t level = 0, int32_t adjustment = 0);
   void parse_list(bool extra);
 

@@ -37,7 +37,6 @@ class TokenReader : public Executor {
   // Rewinds (or moves forward) over slots already made; never over more
   // than the ring holds.
   void set_read_index(int32_t index) { read_index_ = index; }
-  int32_t write_index() const { return write_index_; }
   uint64_t tokens_made() const { return tokens_made_; }
   Executor* source() const { return source_; }
 

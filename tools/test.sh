@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Sets up the machine, then builds and runs every test twice: a normal build
-# and an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Sets up the machine, checks the C++ layout (tools/check_format.sh), then
+# builds and runs every test twice: a normal build and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
+# The layout first: a second's work, before minutes of building.
+echo "== format check =="
+tools/check_format.sh
 # As many tests at once as this process may use cores (nproc honours
 # taskset); the tests' time limits are scaled for the same count.
 jobs=$(nproc)

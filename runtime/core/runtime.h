@@ -1,6 +1,16 @@
-// The runtime block: the one place that holds the runtime's global state.
-// This header holds the memory side; start-up and the rest of the block grow
-// around it.
+// The runtime block: the memory side of the runtime's state (the host
+// libraries, the interned strings, the object table and the pools), opened
+// and freed as one; runtime_roots.h holds what start-up builds on it. It is
+// not all of the runtime's global state. The rest sits beside the code that
+// uses it: caches that refill themselves (object/lookup_cache.cpp,
+// object/site_cache.cpp, xpat's text patterns), hooks a part installs
+// (code/compiler_hook.cpp, code/code_loading.cpp, library/container_hooks.cpp,
+// vm/debug_hooks.cpp, core/value_conversions.cpp), the class registry's
+// tables (core/host_registry.cpp), the current interpreter, and the working
+// state of one operation at a time (the marking worklist in
+// core/object_table.cpp, the pairs under comparison in
+// library/container_equal.cpp, the redefinition switches in
+// object/class.cpp). So there is one runtime at a time in a process.
 #pragma once
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "runtime/code/code.h"
 #include "runtime/vm/debug_state.h"
 #include "runtime/vm/error.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/code/opcodes.h"
 

@@ -41,18 +41,10 @@ inline uint32_t member_slot(uint64_t class_payload, uint32_t class_type, uint64_
 // lookup.
 const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key, int32_t* accessibility);
 
-// The plain cache's entry for `key` in `klass` when it holds one, else null;
-// never looks up or fills, so it runs no script code and moves nothing.
-inline const MemberEntryCache* cached_member_hit(const ObjectHeader* klass, const ScriptValue& key) {
-  auto cp = reinterpret_cast<uintptr_t>(klass);
-  const MemberEntryCache& e = member_cache[member_slot(cp, klass->type(), key.payload, 0)];
-  if (e.generation == g_member_generation && e.klass.payload == cp && e.klass.type() == klass->type() &&
-      ScriptValue::raw_equal(e.primary, key))
-    return &e;
-  return nullptr;
-}
-// The same for the plain cache's entry keyed by a class value as
-// `cached_lookup` keys it (a `::` read, a name through a unit's bases).
+// The plain cache's entry for `key` in a class value as `cached_lookup`
+// keys it (a `::` read, a name through a unit's bases) when it holds one,
+// else null; never looks up or fills, so it runs no script code and moves
+// nothing.
 inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, const ScriptValue& key) {
   const MemberEntryCache& e = member_cache[member_slot(class_value.payload, class_value.type(), key.payload, 0)];
   if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&

@@ -3,7 +3,7 @@
 // when it is left.
 #include "runtime/object/class.h"
 #include "runtime/code/code.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 
 // A plain scope starts without its Frame: most are left again before

@@ -38,7 +38,6 @@ uint32_t string_data_size(const ScriptValue& value);
 // The bytes of a string held by reference. For a small string the pointer is
 // into the value itself and dies with it. Non-strings give "".
 const char* string_chars(const ScriptValue& value);
-inline const char* string_arg_c_str(const ScriptValue* value) { return string_chars(*value); }
 inline std::string_view string_view_of(const ScriptValue& value) {
   return {string_chars(value), string_data_size(value)};
 }

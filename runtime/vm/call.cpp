@@ -9,7 +9,7 @@
 #include "runtime/vm/debug_hooks.h"
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/function.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/vm/register_moves.h"

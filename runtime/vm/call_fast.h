@@ -12,7 +12,7 @@
 #include "runtime/code/code.h"
 #include "runtime/object/frame.h"
 #include "runtime/vm/function.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/vm/register_moves.h"
 

@@ -3,7 +3,7 @@
 #include "runtime/core/builtin_records.h"
 #include "runtime/object/class.h"
 #include "runtime/vm/debug_state.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/memory.h"
 

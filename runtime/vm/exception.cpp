@@ -11,7 +11,7 @@
 #include "runtime/text/identifiers.h"
 #include "runtime/text/text_object.h"
 #include "runtime/vm/error.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/text/string_value.h"
 

@@ -3,7 +3,7 @@
 // is the current one.
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/function.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "runtime/object/class.h"
 #include "runtime/vm/debug_state.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/object/frame.h"
 #include "runtime/code/opcodes.h"
 

@@ -1,6 +1,8 @@
-// The instruction loop. One function, one dense switch; Int and Float
-// arithmetic, Array and Map indexing and number comparisons stay inside it,
-// everything else falls back to an operator member of the left operand.
+// The instruction loop. One function: hot handlers for the instructions
+// that run most and one dense switch for the rest (see run_instructions);
+// Int and Float arithmetic, Array and Map indexing and number comparisons
+// stay inside it, everything else falls back to an operator member of the
+// left operand.
 //
 // A call or a growth may move the register array, so no pointer into it is
 // kept across anything that can call or grow it: the switch reads registers
@@ -25,7 +27,7 @@
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/eval_at_level.h"
 #include "runtime/vm/function.h"
-#include "runtime/core/grow_stack.h"
+#include "runtime/vm/grow_stack.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/object/lookup_cache.h"
@@ -515,22 +517,54 @@ void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
   --native_nesting;
 }
 
-// The hot handlers below take the instructions that run most, on their fast
-// paths only, and go from one to the next through a table of label
-// addresses: each has its own indirect jump, which branch predictors learn
-// far better than the switch's single one, and they address registers
-// through a base pointer held in a local. That pointer is taken again at
-// the top of the loop (after every instruction that went through the switch,
-// and after a hot Map access, which may raise) and by the hot handlers that
-// enter or leave a function or run a frameless native (PITVANE_ENTERED):
-// only those can call, grow the registers or move the base. Anything a hot
-// handler does not finish (other types, a budget, an error) goes to the
-// switch, which does the whole instruction; without labels as values the
-// switch does everything.
+// Two parts, and each instruction's work is written once. The hot handlers
+// take the instructions that run most, on their fast paths, and address
+// registers through a base pointer held in a local. That pointer is taken
+// again at the top of the loop (after every instruction that went through
+// the general switch, and after a hot Map access, which may raise) and by
+// the hot handlers that enter or leave a function or run a frameless native
+// (PITVANE_ENTERED): only those can call, grow the registers or move the
+// base. Anything a hot handler does not finish (other types, a budget, an
+// error) goes to `general`, the switch that does the whole instruction;
+// the other instructions start there. The hot handlers of the loads, move,
+// logical_not, branch_if_undefined and the variable reads and writes always
+// finish, so `general` has no case for them.
+//
+// With labels as values (GCC, Clang) each hot handler is a label reached
+// through a table of label addresses: each has its own indirect jump, which
+// branch predictors learn far better than a switch's single one. Without
+// them (or built with -DPITVANE_HOT_DISPATCH=0, to check that form) the same
+// handlers are the cases of a first switch, as Lua's ljumptab.h does it.
+#ifndef PITVANE_HOT_DISPATCH
 #if defined(__GNUC__)
 #define PITVANE_HOT_DISPATCH 1
 #else
 #define PITVANE_HOT_DISPATCH 0
+#endif
+#endif
+
+// The opcode is the low byte of the word; `op` is only set again where the
+// switch needs it, after `general`. PITVANE_DISPATCH() goes to the hot
+// handler of the instruction at pc, or past the handlers to `general`
+// when it has none; PITVANE_CASE(OP_X) opens the hot handler of OP_X, and
+// PITVANE_HOT(OP_X) enters it in the table.
+#if PITVANE_HOT_DISPATCH
+#define PITVANE_DISPATCH() goto* hot[op];
+#define PITVANE_CASE(opcode) hot_##opcode:
+#define PITVANE_HOT(opcode) hot[opcode] = &&hot_##opcode
+#define PITVANE_NEXT()         \
+  do {                         \
+    goto* hot[op_byte(pc, 0)]; \
+  } while (0)
+#else
+#define PITVANE_DISPATCH() \
+  dispatch:                \
+  switch (op_byte(pc, 0))
+#define PITVANE_CASE(opcode) case opcode:
+#define PITVANE_NEXT() \
+  do {                 \
+    goto dispatch;     \
+  } while (0)
 #endif
 
 void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryRecord& snapshot) {
@@ -541,57 +575,52 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
   static void* hot[OPCODE_COUNT];
   if (!hot[0]) {
     for (void*& target : hot) target = &&general;
-    hot[OP_LOAD_SPECIAL] = &&load_special;
-    hot[OP_LOAD_CONST] = &&load_const;
-    hot[OP_LOAD_SMALL_INT] = &&load_small_int;
-    hot[OP_LOAD_SELF] = &&load_self;
-    hot[OP_GET_LOCAL] = &&get_local;
-    hot[OP_SET_LOCAL] = &&set_local;
-    hot[OP_MOVE] = &&move;
-    hot[OP_INCREMENT] = &&increment;
-    hot[OP_DECREMENT] = &&decrement;
-    hot[OP_ADD] = &&add;
-    hot[OP_SUBTRACT] = &&subtract;
-    hot[OP_MULTIPLY] = &&multiply;
-    hot[OP_DIVIDE] = &&divide;
-    hot[OP_MODULO] = &&modulo;
-    hot[OP_BIT_AND] = &&bit_and;
-    hot[OP_BIT_OR] = &&bit_or;
-    hot[OP_SHIFT_LEFT] = &&shift_left;
-    hot[OP_SHIFT_RIGHT] = &&shift_right;
-    hot[OP_INDEX_GET] = &&index_get;
-    hot[OP_INDEX_SET] = &&index_set;
-    hot[OP_JUMP] = &&jump;
-    hot[OP_LOGICAL_NOT] = &&logical_not;
-    hot[OP_BRANCH] = &&branch;
-    hot[OP_TEST_EQUAL] = &&test_equal;
-    hot[OP_TEST_LESS] = &&test_less;
-    hot[OP_TEST_IDENTICAL] = &&test_identical;
-    hot[OP_BRANCH_IF_UNDEFINED] = &&branch_if_undefined;
-    hot[OP_GET_FILE_VAR] = &&get_file_var;
-    hot[OP_GET_PROPERTY] = &&get_property;
-    hot[OP_SET_PROPERTY] = &&set_property;
-    hot[OP_CALL_METHOD] = &&call_method;
-    hot[OP_GET_FIELD] = &&get_field;
-    hot[OP_SET_FIELD] = &&set_field;
-    hot[OP_SET_FILE_VAR] = &&set_file_var;
-    hot[OP_ADD_SMALL] = &&add_small;
-    hot[OP_SUBTRACT_SMALL] = &&subtract_small;
-    hot[OP_TEST_EQUAL_SMALL] = &&test_equal_small;
-    hot[OP_TEST_LESS_SMALL] = &&test_less_small;
-    hot[OP_TEST_GREATER_SMALL] = &&test_greater_small;
-    hot[OP_CALL_VALUE] = &&call_value;
-    hot[OP_RETURN_VALUES] = &&return_values;
-    hot[OP_UPDATE_FILE_VAR] = &&update_file_var;
-    hot[OP_GET_MEMBER] = &&get_member;
-    hot[OP_GET_FILE_VAR_BY_NAME] = &&get_file_var_by_name;
+    PITVANE_HOT(OP_LOAD_SPECIAL);
+    PITVANE_HOT(OP_LOAD_CONST);
+    PITVANE_HOT(OP_LOAD_SMALL_INT);
+    PITVANE_HOT(OP_LOAD_SELF);
+    PITVANE_HOT(OP_GET_LOCAL);
+    PITVANE_HOT(OP_SET_LOCAL);
+    PITVANE_HOT(OP_MOVE);
+    PITVANE_HOT(OP_INCREMENT);
+    PITVANE_HOT(OP_DECREMENT);
+    PITVANE_HOT(OP_ADD);
+    PITVANE_HOT(OP_SUBTRACT);
+    PITVANE_HOT(OP_MULTIPLY);
+    PITVANE_HOT(OP_DIVIDE);
+    PITVANE_HOT(OP_MODULO);
+    PITVANE_HOT(OP_BIT_AND);
+    PITVANE_HOT(OP_BIT_OR);
+    PITVANE_HOT(OP_SHIFT_LEFT);
+    PITVANE_HOT(OP_SHIFT_RIGHT);
+    PITVANE_HOT(OP_INDEX_GET);
+    PITVANE_HOT(OP_INDEX_SET);
+    PITVANE_HOT(OP_JUMP);
+    PITVANE_HOT(OP_LOGICAL_NOT);
+    PITVANE_HOT(OP_BRANCH);
+    PITVANE_HOT(OP_TEST_EQUAL);
+    PITVANE_HOT(OP_TEST_LESS);
+    PITVANE_HOT(OP_TEST_IDENTICAL);
+    PITVANE_HOT(OP_BRANCH_IF_UNDEFINED);
+    PITVANE_HOT(OP_GET_FILE_VAR);
+    PITVANE_HOT(OP_GET_PROPERTY);
+    PITVANE_HOT(OP_SET_PROPERTY);
+    PITVANE_HOT(OP_CALL_METHOD);
+    PITVANE_HOT(OP_GET_FIELD);
+    PITVANE_HOT(OP_SET_FIELD);
+    PITVANE_HOT(OP_SET_FILE_VAR);
+    PITVANE_HOT(OP_ADD_SMALL);
+    PITVANE_HOT(OP_SUBTRACT_SMALL);
+    PITVANE_HOT(OP_TEST_EQUAL_SMALL);
+    PITVANE_HOT(OP_TEST_LESS_SMALL);
+    PITVANE_HOT(OP_TEST_GREATER_SMALL);
+    PITVANE_HOT(OP_CALL_VALUE);
+    PITVANE_HOT(OP_RETURN_VALUES);
+    PITVANE_HOT(OP_UPDATE_FILE_VAR);
+    PITVANE_HOT(OP_GET_MEMBER);
+    PITVANE_HOT(OP_GET_FILE_VAR_BY_NAME);
   }
-// The opcode is the low byte of the word; `op` is only set again where the
-// switch needs it, after `general`.
-#define PITVANE_NEXT()         \
-  do {                         \
-    goto* hot[op_byte(pc, 0)]; \
-  } while (0)
+#endif
 // Into a function just entered: its registers, and on from this handler's
 // own jump, which learns where this call site's callee starts.
 #define PITVANE_ENTERED()               \
@@ -619,18 +648,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     pc = next;                                                                                                        \
     PITVANE_ENTERED();                                                                                                \
   } while (0)
-#define PITVANE_BINARY(label, OP)            \
-  label:                                     \
+#define PITVANE_BINARY(OP)                   \
+  PITVANE_CASE(OP)                           \
   if (!binary_fast<OP>(R, pc)) goto general; \
   pc += 3;                                   \
   PITVANE_NEXT();
-#define PITVANE_BINARY_SMALL(label, OP)            \
-  label:                                           \
+#define PITVANE_BINARY_SMALL(opcode, OP)           \
+  PITVANE_CASE(opcode)                             \
   if (!binary_small_fast<OP>(R, pc)) goto general; \
   pc += 3;                                         \
   PITVANE_NEXT();
-#define PITVANE_UNARY(label, OP)            \
-  label:                                    \
+#define PITVANE_UNARY(OP)                   \
+  PITVANE_CASE(OP)                          \
   if (!unary_fast<OP>(R, pc)) goto general; \
   pc += 2;                                  \
   PITVANE_NEXT();
@@ -646,8 +675,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
 // An Int pair, the commonest, branches on its own comparison rather than
 // on a decision merged from every kind of operand. No operand reference
 // outlives its statement: a small operand is a temporary value.
-#define PITVANE_TEST_OF(label, OP, LHS, RHS)                                      \
-  label : {                                                                       \
+#define PITVANE_TEST_OF(opcode, OP, LHS, RHS)                                     \
+  PITVANE_CASE(opcode)                                                            \
+  {                                                                               \
     if (instruction_budget >= 0) goto general;                                    \
     bool decided;                                                                 \
     if (both_tagged(TYPE_INT, LHS, RHS)) [[likely]] {                             \
@@ -660,236 +690,250 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     }                                                                             \
     PITVANE_TAKE_BRANCH(decided);                                                 \
   }
-#define PITVANE_TEST(label, OP) PITVANE_TEST_OF(label, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
+#define PITVANE_TEST(OP) PITVANE_TEST_OF(OP, OP, R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)])
 #define PITVANE_SMALL_INT ScriptValue::from_int(op_sbyte(pc, 2))
 // The read and the write of one kind of variable, each after its lookup.
-#define PITVANE_VARIABLE(get_label, set_label, read_slot, write_slot, words) \
-  get_label:                                                                 \
-  move_variable(true, R[op_sbyte(pc, 1)], read_slot);                        \
-  pc += words;                                                               \
-  PITVANE_NEXT();                                                            \
-  set_label:                                                                 \
-  move_variable(false, R[op_sbyte(pc, 1)], write_slot);                      \
-  pc += words;                                                               \
+#define PITVANE_VARIABLE(get_opcode, set_opcode, read_slot, write_slot, words) \
+  PITVANE_CASE(get_opcode)                                                     \
+  move_variable(true, R[op_sbyte(pc, 1)], read_slot);                          \
+  pc += words;                                                                 \
+  PITVANE_NEXT();                                                              \
+  PITVANE_CASE(set_opcode)                                                     \
+  move_variable(false, R[op_sbyte(pc, 1)], write_slot);                        \
+  pc += words;                                                                 \
   PITVANE_NEXT();
-#endif
   uint8_t op;
   for (;;) {
     op = uint8_t(pc[0] & 0xFF);
-#if PITVANE_HOT_DISPATCH
     ScriptValue* R = registers.data + register_base;
-    goto* hot[op];
-  load_special:
-    R[op_sbyte(pc, 1)] = specials[op_byte(pc, 2) & 3];
-    pc += 2;
-    PITVANE_NEXT();
-  load_const:
-    R[op_sbyte(pc, 1)] = (*frame->values)[op_word(pc, 1)];
-    pc += 2;
-    PITVANE_NEXT();
-  load_small_int:
-    R[op_sbyte(pc, 1)] = ScriptValue::from_int(op_sbyte(pc, 2));
-    pc += 2;
-    PITVANE_NEXT();
-  load_self:
-    R[op_sbyte(pc, 1)] = frame->self;
-    pc += 1;
-    PITVANE_NEXT();
-  move:
-    R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
-    pc += 2;
-    PITVANE_NEXT();
-    PITVANE_VARIABLE(get_local, set_local, local_slot(this, pc, false), local_slot(this, pc, true), 3)
-  // The step of a counted loop, ++i, is followed by its test of i: an Int
-  // step runs an Int test of i < n or n < i here, on the number it has
-  // just made, without a dispatch and a second look at its tag. Any other
-  // next instruction, or operand, goes its usual way, for one compare
-  // more than a plain increment.
-  increment : {
-    const ScriptValue& source = R[op_sbyte(pc, 2)];
-    ScriptValue& counter = R[op_sbyte(pc, 1)];
-    if (source.tag != TYPE_INT || counter.is_counted()) goto increment_any;
-    int32_t stepped = int32_t(uint32_t(source.int_bits()) + 1u);
-    counter.copy_bits(ScriptValue::from_int(stepped));
-    pc += 2;
-    if (op_byte(pc, 0) == OP_TEST_LESS && instruction_budget < 0) {
-      int32_t counter_register = op_sbyte(pc - 2, 1);
-      if (op_sbyte(pc, 1) == counter_register) {
-        const ScriptValue& bound = R[op_sbyte(pc, 2)];
-        if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(stepped < bound.int_bits());
-      } else if (op_sbyte(pc, 2) == counter_register) {
-        const ScriptValue& bound = R[op_sbyte(pc, 1)];
-        if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(bound.int_bits() < stepped);
-      }
-    }
-    PITVANE_NEXT();
-  }
-    PITVANE_UNARY(increment_any, OP_INCREMENT)
-    PITVANE_UNARY(decrement, OP_DECREMENT)
-    PITVANE_BINARY(add, OP_ADD)
-    PITVANE_BINARY(subtract, OP_SUBTRACT)
-    PITVANE_BINARY(multiply, OP_MULTIPLY)
-    PITVANE_BINARY(divide, OP_DIVIDE)
-    PITVANE_BINARY(modulo, OP_MODULO)
-    PITVANE_BINARY(bit_and, OP_BIT_AND)
-    PITVANE_BINARY(bit_or, OP_BIT_OR)
-    PITVANE_BINARY(shift_left, OP_SHIFT_LEFT)
-    PITVANE_BINARY(shift_right, OP_SHIFT_RIGHT)
-  // An Array position in range, or an exact Map: in place, as the switch
-  // would do them. Any other container and every position that raises is
-  // the switch's.
-  index_get : {
-    const ScriptValue& container = R[op_sbyte(pc, 2)];
-    const ScriptValue& index = R[op_sbyte(pc, 3)];
-    if (Array* a = array_of(container)) {
-      if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
-      R[op_sbyte(pc, 1)] = a->elements.data[index.int_bits()];
-      pc += 3;
-      PITVANE_NEXT();
-    }
-    Map* m = exact_map(container);
-    if (!m) goto general;
+    PITVANE_DISPATCH()
     {
-      ScriptValue v = m->lookup(index);
-      R[op_sbyte(pc, 1)].take(v);
-    }
-    pc = exception_pending() ? throw_pending(pc) : pc + 3;
-    continue;  // the switch's way on: a lookup may raise
-  }
-  // The container needs no counted copy: its register keeps it alive
-  // while the element it drops is released, and neither store moves the
-  // registers.
-  index_set : {
-    const ScriptValue& container = R[op_sbyte(pc, 1)];
-    const ScriptValue& index = R[op_sbyte(pc, 2)];
-    if (Array* a = array_of(container)) {
-      if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
-      a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
-      pc += 3;
+      PITVANE_CASE(OP_LOAD_SPECIAL)
+      R[op_sbyte(pc, 1)] = specials[op_byte(pc, 2) & 3];
+      pc += 2;
       PITVANE_NEXT();
-    }
-    Map* m = exact_map(container);
-    if (!m) goto general;
-    m->insert(index, R[op_sbyte(pc, 3)]);
-    pc = exception_pending() ? throw_pending(pc) : pc + 3;
-    continue;  // the switch's way on: an insertion may raise
-  }
-  jump:
-    if (instruction_budget >= 0) goto general;
-    pc += op_sword(pc, 1);
-    PITVANE_NEXT();
-  logical_not:
-    R[op_sbyte(pc, 1)] = ScriptValue::from_bool(!R[op_sbyte(pc, 2)].truthy());
-    pc += 2;
-    PITVANE_NEXT();
-  branch:
-    if (instruction_budget >= 0) goto general;
-    pc += R[op_sbyte(pc, 1)].truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
-    PITVANE_NEXT();
-    PITVANE_TEST(test_equal, OP_TEST_EQUAL)
-    PITVANE_TEST(test_less, OP_TEST_LESS)
-    PITVANE_TEST_OF(test_equal_small, OP_TEST_EQUAL, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
-    PITVANE_TEST_OF(test_less_small, OP_TEST_LESS, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
-    PITVANE_TEST_OF(test_greater_small, OP_TEST_LESS, PITVANE_SMALL_INT, R[op_sbyte(pc, 1)])
-    PITVANE_BINARY_SMALL(add_small, OP_ADD)
-    PITVANE_BINARY_SMALL(subtract_small, OP_SUBTRACT)
-  test_identical:
-    if (instruction_budget >= 0) goto general;
-    pc += 2 +
-          (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1) : op_sword(pc + 2, 2));
-    PITVANE_NEXT();
-  branch_if_undefined:
-    pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
-    PITVANE_NEXT();
-    PITVANE_VARIABLE(get_file_var, set_file_var, file_var_slot(frame, pc), file_var_slot(frame, pc), 2)
-  update_file_var:
-    if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
-    pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
-    PITVANE_NEXT();
-    PITVANE_VARIABLE(get_field, set_field, field_slot(frame, pc), field_slot(frame, pc), 3)
-  get_property : {
-    // An instance variable read in place or a script function entered
-    // directly.
-    const ScriptValue& target = R[op_sbyte(pc, 4)];
-    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
-    if (!found) goto general;
-    if (found->type() == TYPE_FIELD_GETTER) {
+      PITVANE_CASE(OP_LOAD_CONST)
+      R[op_sbyte(pc, 1)] = (*frame->values)[op_word(pc, 1)];
+      pc += 2;
+      PITVANE_NEXT();
+      PITVANE_CASE(OP_LOAD_SMALL_INT)
+      R[op_sbyte(pc, 1)] = ScriptValue::from_int(op_sbyte(pc, 2));
+      pc += 2;
+      PITVANE_NEXT();
+      PITVANE_CASE(OP_LOAD_SELF)
+      R[op_sbyte(pc, 1)] = frame->self;
+      pc += 1;
+      PITVANE_NEXT();
+      PITVANE_CASE(OP_MOVE)
+      R[op_sbyte(pc, 1)] = R[op_sbyte(pc, 2)];
+      pc += 2;
+      PITVANE_NEXT();
+      PITVANE_VARIABLE(OP_GET_LOCAL, OP_SET_LOCAL, local_slot(this, pc, false), local_slot(this, pc, true), 3)
+      // The step of a counted loop, ++i, is followed by its test of i: an Int
+      // step runs an Int test of i < n or n < i here, on the number it has
+      // just made, without a dispatch and a second look at its tag. Any other
+      // next instruction, or operand, goes its usual way, for one compare
+      // more than a plain increment.
+      PITVANE_CASE(OP_INCREMENT)
       {
-        // Copied first: the register written may hold the target's
-        // last reference, and its release would empty the slot.
-        const ScriptValue* slot = site_accessor_slot(target, *found);
-        ScriptValue value = slot ? *slot : undefined_value;
-        R[op_sbyte(pc, 1)].take(value);
+        const ScriptValue& source = R[op_sbyte(pc, 2)];
+        ScriptValue& counter = R[op_sbyte(pc, 1)];
+        if (source.tag != TYPE_INT || counter.is_counted()) goto increment_any;
+        int32_t stepped = int32_t(uint32_t(source.int_bits()) + 1u);
+        counter.copy_bits(ScriptValue::from_int(stepped));
+        pc += 2;
+        if (op_byte(pc, 0) == OP_TEST_LESS && instruction_budget < 0) {
+          int32_t counter_register = op_sbyte(pc - 2, 1);
+          if (op_sbyte(pc, 1) == counter_register) {
+            const ScriptValue& bound = R[op_sbyte(pc, 2)];
+            if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(stepped < bound.int_bits());
+          } else if (op_sbyte(pc, 2) == counter_register) {
+            const ScriptValue& bound = R[op_sbyte(pc, 1)];
+            if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(bound.int_bits() < stepped);
+          }
+        }
+        PITVANE_NEXT();
       }
-      pc += 3;
+    increment_any:
+      if (!unary_fast<OP_INCREMENT>(R, pc)) goto general;
+      pc += 2;
       PITVANE_NEXT();
-    }
-    PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0}), true);
-  }
-  set_property : {
-    const ScriptValue& target = R[op_sbyte(pc, 4)];
-    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
-    if (!found) goto general;
-    if (found->type() == TYPE_FIELD_SETTER) {
-      if (ScriptValue* slot = site_accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
-      pc += 3;
+      PITVANE_UNARY(OP_DECREMENT)
+      PITVANE_BINARY(OP_ADD)
+      PITVANE_BINARY(OP_SUBTRACT)
+      PITVANE_BINARY(OP_MULTIPLY)
+      PITVANE_BINARY(OP_DIVIDE)
+      PITVANE_BINARY(OP_MODULO)
+      PITVANE_BINARY(OP_BIT_AND)
+      PITVANE_BINARY(OP_BIT_OR)
+      PITVANE_BINARY(OP_SHIFT_LEFT)
+      PITVANE_BINARY(OP_SHIFT_RIGHT)
+      // An Array position in range, or an exact Map: in place, as the switch
+      // would do them. Any other container and every position that raises is
+      // the switch's.
+      PITVANE_CASE(OP_INDEX_GET)
+      {
+        const ScriptValue& container = R[op_sbyte(pc, 2)];
+        const ScriptValue& index = R[op_sbyte(pc, 3)];
+        if (Array* a = array_of(container)) {
+          if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+          R[op_sbyte(pc, 1)] = a->elements.data[index.int_bits()];
+          pc += 3;
+          PITVANE_NEXT();
+        }
+        Map* m = exact_map(container);
+        if (!m) goto general;
+        {
+          ScriptValue v = m->lookup(index);
+          R[op_sbyte(pc, 1)].take(v);
+        }
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // the switch's way on: a lookup may raise
+      }
+      // The container needs no counted copy: its register keeps it alive
+      // while the element it drops is released, and neither store moves the
+      // registers.
+      PITVANE_CASE(OP_INDEX_SET)
+      {
+        const ScriptValue& container = R[op_sbyte(pc, 1)];
+        const ScriptValue& index = R[op_sbyte(pc, 2)];
+        if (Array* a = array_of(container)) {
+          if (!index.is_int() || uint32_t(index.int_bits()) >= uint32_t(a->length())) goto general;
+          a->elements.data[index.int_bits()] = R[op_sbyte(pc, 3)];
+          pc += 3;
+          PITVANE_NEXT();
+        }
+        Map* m = exact_map(container);
+        if (!m) goto general;
+        m->insert(index, R[op_sbyte(pc, 3)]);
+        pc = exception_pending() ? throw_pending(pc) : pc + 3;
+        continue;  // the switch's way on: an insertion may raise
+      }
+      PITVANE_CASE(OP_JUMP)
+      if (instruction_budget >= 0) goto general;
+      pc += op_sword(pc, 1);
       PITVANE_NEXT();
+      PITVANE_CASE(OP_LOGICAL_NOT)
+      R[op_sbyte(pc, 1)] = ScriptValue::from_bool(!R[op_sbyte(pc, 2)].truthy());
+      pc += 2;
+      PITVANE_NEXT();
+      PITVANE_CASE(OP_BRANCH)
+      if (instruction_budget >= 0) goto general;
+      pc += R[op_sbyte(pc, 1)].truthy() ? op_sword(pc, 1) : op_sword(pc, 2);
+      PITVANE_NEXT();
+      PITVANE_TEST(OP_TEST_EQUAL)
+      PITVANE_TEST(OP_TEST_LESS)
+      PITVANE_TEST_OF(OP_TEST_EQUAL_SMALL, OP_TEST_EQUAL, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+      PITVANE_TEST_OF(OP_TEST_LESS_SMALL, OP_TEST_LESS, R[op_sbyte(pc, 1)], PITVANE_SMALL_INT)
+      PITVANE_TEST_OF(OP_TEST_GREATER_SMALL, OP_TEST_LESS, PITVANE_SMALL_INT, R[op_sbyte(pc, 1)])
+      PITVANE_BINARY_SMALL(OP_ADD_SMALL, OP_ADD)
+      PITVANE_BINARY_SMALL(OP_SUBTRACT_SMALL, OP_SUBTRACT)
+      PITVANE_CASE(OP_TEST_IDENTICAL)
+      if (instruction_budget >= 0) goto general;
+      pc += 2 + (ScriptValue::raw_equal(R[op_sbyte(pc, 1)], R[op_sbyte(pc, 2)]) ? op_sword(pc + 2, 1)
+                                                                                : op_sword(pc + 2, 2));
+      PITVANE_NEXT();
+      PITVANE_CASE(OP_BRANCH_IF_UNDEFINED)
+      pc += R[op_sbyte(pc, 1)].tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
+      PITVANE_NEXT();
+      PITVANE_VARIABLE(OP_GET_FILE_VAR, OP_SET_FILE_VAR, file_var_slot(frame, pc), file_var_slot(frame, pc), 2)
+      PITVANE_CASE(OP_UPDATE_FILE_VAR)
+      if (!update_fast(R, frame->code->values_of_class(), pc)) goto general;
+      pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
+      PITVANE_NEXT();
+      PITVANE_VARIABLE(OP_GET_FIELD, OP_SET_FIELD, field_slot(frame, pc), field_slot(frame, pc), 3)
+      PITVANE_CASE(OP_GET_PROPERTY)
+      {
+        // An instance variable read in place or a script function entered
+        // directly.
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
+        if (!found) goto general;
+        if (found->type() == TYPE_FIELD_GETTER) {
+          {
+            // Copied first: the register written may hold the target's
+            // last reference, and its release would empty the slot.
+            const ScriptValue* slot = site_accessor_slot(target, *found);
+            ScriptValue value = slot ? *slot : undefined_value;
+            R[op_sbyte(pc, 1)].take(value);
+          }
+          pc += 3;
+          PITVANE_NEXT();
+        }
+        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0}), true);
+      }
+      PITVANE_CASE(OP_SET_PROPERTY)
+      {
+        const ScriptValue& target = R[op_sbyte(pc, 4)];
+        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
+        if (!found) goto general;
+        if (found->type() == TYPE_FIELD_SETTER) {
+          if (ScriptValue* slot = site_accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
+          pc += 3;
+          PITVANE_NEXT();
+        }
+        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1}), true);
+      }
+      PITVANE_CASE(OP_CALL_METHOD)
+      {
+        const ScriptValue& target = R[op_sbyte(pc, 3)];
+        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
+        if (!found) goto general;
+        PITVANE_MEMBER_CALL(*found, target,
+                            (FastCall{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)}),
+                            true);
+      }
+      PITVANE_CASE(OP_CALL_VALUE)
+      {
+        // The callee stays in its register for the whole call: no copy. A
+        // native that runs without a frame (math::sqrt read by `::` in a
+        // loop) is called here too, unless a hook or a budget wants to see
+        // the call.
+        const ScriptValue& callee = R[op_sbyte(pc, 3)];
+        PITVANE_MEMBER_CALL(callee, frame->self,
+                            (FastCall{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)}),
+                            frameless_calls_unobserved(this));
+      }
+      PITVANE_CASE(OP_GET_MEMBER)
+      {
+        // A public member the cache holds for the target itself (`a::b`),
+        // copied; a miss or anything to check is the switch's.
+        const ScriptValue& target = R[op_sbyte(pc, 2)];
+        if (!target.is_object()) goto general;
+        const ScriptValue* found = site_member(frame, pc, target.object(), op_word(pc, 2), true);
+        if (!found) goto general;
+        {
+          ScriptValue member = *found;
+          R[op_sbyte(pc, 1)].take(member);
+        }
+        pc += 3;
+        PITVANE_NEXT();
+      }
+      PITVANE_CASE(OP_GET_FILE_VAR_BY_NAME)
+      {
+        // A name through the unit's bases (`math` in math::sqrt) the member
+        // cache holds; evaluated code and misses are the switch's.
+        if (level > 0) goto general;
+        const ScriptValue* found = site_member(frame, pc, frame->code, op_word(pc, 1), false);
+        if (!found) goto general;
+        {
+          ScriptValue value = *found;
+          R[op_sbyte(pc, 1)].take(value);
+        }
+        pc += 2;
+        PITVANE_NEXT();
+      }
+      PITVANE_CASE(OP_RETURN_VALUES)
+      // What a finally part left on the value stack and armed hooks are
+      // the switch's.
+      if (value_stack.size() > frame->value_base || *hook_mask) goto general;
+      pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
+      PITVANE_ENTERED();
     }
-    PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1}), true);
-  }
-  call_method : {
-    const ScriptValue& target = R[op_sbyte(pc, 3)];
-    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
-    if (!found) goto general;
-    PITVANE_MEMBER_CALL(*found, target,
-                        (FastCall{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)}), true);
-  }
-  call_value : {
-    // The callee stays in its register for the whole call: no copy. A
-    // native that runs without a frame (math::sqrt read by `::` in a
-    // loop) is called here too, unless a hook or a budget wants to see
-    // the call.
-    const ScriptValue& callee = R[op_sbyte(pc, 3)];
-    PITVANE_MEMBER_CALL(callee, frame->self,
-                        (FastCall{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)}),
-                        frameless_calls_unobserved(this));
-  }
-  get_member : {
-    // A public member the cache holds for the target itself (`a::b`),
-    // copied; a miss or anything to check is the switch's.
-    const ScriptValue& target = R[op_sbyte(pc, 2)];
-    if (!target.is_object()) goto general;
-    const ScriptValue* found = site_member(frame, pc, target.object(), op_word(pc, 2), true);
-    if (!found) goto general;
-    {
-      ScriptValue member = *found;
-      R[op_sbyte(pc, 1)].take(member);
-    }
-    pc += 3;
-    PITVANE_NEXT();
-  }
-  get_file_var_by_name : {
-    // A name through the unit's bases (`math` in math::sqrt) the member
-    // cache holds; evaluated code and misses are the switch's.
-    if (level > 0) goto general;
-    const ScriptValue* found = site_member(frame, pc, frame->code, op_word(pc, 1), false);
-    if (!found) goto general;
-    {
-      ScriptValue value = *found;
-      R[op_sbyte(pc, 1)].take(value);
-    }
-    pc += 2;
-    PITVANE_NEXT();
-  }
-  return_values:
-    // What a finally part left on the value stack and armed hooks are
-    // the switch's.
-    if (value_stack.size() > frame->value_base || *hook_mask) goto general;
-    pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
-    PITVANE_ENTERED();
   general:
     op = op_byte(pc, 0);
-#endif
+    // The whole of every instruction whose hot handler may not finish it;
+    // none for those whose handler always does (see above).
     switch (op) {
       case OP_LINE_HOOK:
         if (*hook_mask) fire_hooks(this, pc, frame->fun, {12, 9, HOOK_STEP_LINE, HOOK_LINE});
@@ -902,18 +946,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       case OP_NOP:
         pc += 1;
         break;
-      case OP_LOAD_SPECIAL:
-        reg(op_sbyte(pc, 1)) = specials[op_byte(pc, 2) & 3];
-        pc += 2;
-        break;
-      case OP_LOAD_CONST:
-        reg(op_sbyte(pc, 1)) = (*frame->values)[op_word(pc, 1)];
-        pc += 2;
-        break;
-      case OP_LOAD_SMALL_INT:
-        reg(op_sbyte(pc, 1)) = ScriptValue::from_int(op_sbyte(pc, 2));
-        pc += 2;
-        break;
       case OP_LOAD_SMALL_FLOAT:
         reg(op_sbyte(pc, 1)) = ScriptValue::from_float(float(op_sbyte(pc, 2)));
         pc += 2;
@@ -921,14 +953,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       case OP_LOAD_CALLEE:
         reg(op_sbyte(pc, 1)) = frame->fun;
         pc += 1;
-        break;
-      case OP_LOAD_SELF:
-        reg(op_sbyte(pc, 1)) = frame->self;
-        pc += 1;
-        break;
-      case OP_MOVE:
-        reg(op_sbyte(pc, 1)) = reg(op_sbyte(pc, 2));
-        pc += 2;
         break;
       case OP_INCREMENT:
       case OP_DECREMENT:
@@ -1035,10 +1059,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         }
         pc += op_sword(pc, 1);
         break;
-      case OP_LOGICAL_NOT:
-        reg(op_sbyte(pc, 1)) = ScriptValue::from_bool(!reg(op_sbyte(pc, 2)).truthy());
-        pc += 2;
-        break;
       case OP_BRANCH:
         if (instruction_budget >= 0 && !spend_budget()) {
           pc = throw_pending(pc);
@@ -1111,9 +1131,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         pc = call_operator(this, member, r);
         break;
       }
-      case OP_BRANCH_IF_UNDEFINED:
-        pc += reg(op_sbyte(pc, 1)).tag == TYPE_UNDEFINED ? op_sword(pc, 1) : op_sword(pc, 2);
-        break;
       case OP_BRANCH_IF_DEBUG_OFF:
         pc += debug_enabled() ? 2 : op_sword(pc, 1);
         break;
@@ -1135,16 +1152,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         fit_value_count(op_byte(pc, 1), op_byte(pc, 2), op_byte(pc, 3));
         pc += 2;
         break;
-      case OP_GET_LOCAL:
-      case OP_SET_LOCAL:
-        move_variable(op == OP_GET_LOCAL, reg(op_sbyte(pc, 1)), local_slot(this, pc, op == OP_SET_LOCAL));
-        pc += 3;
-        break;
-      case OP_GET_FIELD:
-      case OP_SET_FIELD:
-        move_variable(op == OP_GET_FIELD, reg(op_sbyte(pc, 1)), field_slot(frame, pc));
-        pc += 3;
-        break;
       case OP_GET_FIELD_BY_NAME:
         // Only evaluation at a stack level reads instance variables by
         // name; elsewhere the register gets undefined, never a stale value.
@@ -1154,11 +1161,6 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         break;
       case OP_SET_FIELD_BY_NAME:
         if (level > 0) set_field_by_name(frame->self, (*frame->identifiers)[op_word(pc, 1)], reg(op_sbyte(pc, 1)));
-        pc += 2;
-        break;
-      case OP_GET_FILE_VAR:
-      case OP_SET_FILE_VAR:
-        move_variable(op == OP_GET_FILE_VAR, reg(op_sbyte(pc, 1)), file_var_slot(frame, pc));
         pc += 2;
         break;
       case OP_GET_FILE_VAR_BY_NAME: {
@@ -1590,3 +1592,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
 #undef PITVANE_TEST_OF
 #undef PITVANE_SMALL_INT
 #undef PITVANE_BINARY_SMALL
+#undef PITVANE_VARIABLE
+#undef PITVANE_TAKE_BRANCH
+#undef PITVANE_DISPATCH
+#undef PITVANE_CASE
+#undef PITVANE_HOT

@@ -74,7 +74,6 @@ class Executor {
   // pages); the address stays valid until the next peek or read.
   const ScriptValue& peek(int32_t n = 0);
   const ScriptValue& read();
-  const ScriptValue& read_next() { return read(); }
   void skip(int32_t n);
   // First byte of the value n ahead (0 at the end or for a non-string).
   int peek_char(int32_t n = 0);

@@ -44,7 +44,6 @@ struct PatternGraph : ScriptObject {
   int32_t add_state();
   void add_edge(int32_t from, const ScriptValue& element, int32_t to);
   void add_element(int32_t from, const ScriptValue& element, int32_t to);
-  int32_t capture_count() const { return int32_t(capture_names.size()); }
   // Bytes held by the states and edges, for the benchmarks.
   std::size_t memory_bytes() const;
 };

@@ -1,5 +1,6 @@
 // CMapManager's script methods: argument conversion and calls on the
-// manager the value names. CMap has no script methods of its own.
+// singleton. CMap has no script methods of its own; a map reaches scripts
+// as a handle that the manager checks (CMapManager::mapOf).
 #include "engine/script/game_classes.h"
 #include "engine/script/script_calls.h"
 #include "engine/script/script_class.h"
@@ -9,21 +10,14 @@ namespace pitvane::engine {
 
 namespace {
 
-CMapManager* managerOf(const ScriptValue& self) { return hostObject<CMapManager>(CMapManager::scriptClass, self); }
+CMapManager& manager() { return CMapManager::instance(); }
 
-void setMap(const ScriptValue& self, const ScriptValue& name) {
-  if (CMapManager* manager = managerOf(self)) manager->set(textOf(name));
-}
+void setMap(const ScriptValue&, const ScriptValue& name) { manager().set(textOf(name)); }
 
 // get(): a CMap value, holding no map when none is loaded.
-ScriptValue getMap(const ScriptValue& self) {
-  CMapManager* manager = managerOf(self);
-  return hostValue(CMap::scriptClass, manager ? manager->get() : nullptr);
-}
+ScriptValue getMap(const ScriptValue&) { return manager().scriptValue(); }
 
-void resetMap(const ScriptValue& self) {
-  if (CMapManager* manager = managerOf(self)) manager->reset();
-}
+void resetMap(const ScriptValue&) { manager().reset(); }
 
 }  // namespace
 

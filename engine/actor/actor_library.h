@@ -13,6 +13,7 @@
 class CActorLibrary {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // actor_library_binding.cpp
   static CActorLibrary& instance();
 
   void addPreset(const std::string& name, const actorPreset& preset);

@@ -1,7 +1,8 @@
 // Game classes as script classes. Each game class has one static
-// HostClassRecord; the list in game_classes.cpp fills it before main() runs
-// with the class's script name and the function that binds its methods,
-// which the runtime calls the first time a member lookup on the class misses.
+// HostClassRecord; lib's table (script_globals.cpp) fills it before main()
+// runs with the class's script name and the function that binds its
+// methods, which the runtime calls the first time a member lookup on the
+// class misses.
 // Game objects reach scripts as host-pointer values: the payload is the
 // object's address, the class key comes from the record; they are not
 // counted, so an object handed out this way must outlive every script value
@@ -27,13 +28,9 @@ void bindMembersOf(const ScriptValue& classValue) {
 }
 }  // namespace detail
 
-// One entry per game class in the list of game_classes.cpp, filled during
-// static initialisation:
-//   {CCamera::scriptClass, "CCamera", membersOf<bindCamera>},
-// A class without script methods passes no binder.
-struct GameClassRegistration {
-  GameClassRegistration(HostClassRecord& record, const char* name, HostClassCallback bindMembers = nullptr);
-};
+// Names a game class's record and gives it its member binder; a class
+// without script methods passes none. Called during static initialisation.
+void registerGameClass(HostClassRecord& record, const char* name, HostClassCallback bindMembers);
 
 // A plain `void(Class*)` binder as the record's callback.
 template <MemberBinder Bind>

@@ -19,6 +19,7 @@ namespace pitvane::engine {
 class CMapManager {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // map_manager_binding.cpp
   static CMapManager& instance();
 
   CMapManager() = default;

@@ -117,9 +117,11 @@ bool test_structured(Executor& ex, const Element& x) {
     }
     case Element::TYPE_LOOKBEHIND: {
       ExecutorState saved = ex.save_state();
-      int32_t distance = x.param2.as_int();
-      uint32_t from = int64_t(saved.position) > distance ? saved.position - uint32_t(distance) : 0;
-      ex.restore_state({saved.line, from, ex.peek(int32_t(int64_t(from) - saved.position) - 1)});
+      // In 64 bits: a script may give any Int, the smallest one included
+      // (a negative distance looks ahead).
+      int64_t from = std::clamp<int64_t>(int64_t(saved.position) - x.param2.as_int(), 0, UINT32_MAX);
+      int64_t last = from - int64_t(saved.position) - 1;
+      ex.restore_state({saved.line, uint32_t(from), last < INT32_MIN ? undefined_value : ex.peek(int32_t(last))});
       bool ok = run_sub_pattern(ex, x.param1);
       ex.restore_state(saved);
       return ok;

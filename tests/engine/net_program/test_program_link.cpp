@@ -207,6 +207,49 @@ TEST(ProgramLink, APeerFloodingTextsIsCutOff) {
   EXPECT_EQ(game.output(), "connected -1\nsync 1\nsync -1\nlink dropped\n");
 }
 
+// A scene that, once linked, stays in that frame until the link is lost
+// (the peer sends two texts and closes meanwhile), then ends three frames
+// later.
+const char* kLossInALongFrameScene = R"(
+net: null;
+lostAt: -1;
+frame: 0;
+onLinked: fun(ok) {
+    net.setRecvHandler(fun(text) { println("text [%s]"(text)); });
+    net.sendString("ready");
+    while (net.isConnection()) { }
+    lostAt = frame;
+}
+init: fun(manager) {
+    net = lib::getNetworkManager();
+    net.connect("127.0.0.1", PORT, onLinked);
+}
+passive: fun(manager) {
+    frame += 1;
+    if (lostAt >= 0 && frame > lostAt + 3) {
+        println("left");
+        lib::exit();
+    }
+}
+)";
+
+// Texts that arrived before the link was lost are the peer's data: they
+// reach the handler set when they arrived, though the loss is taken in the
+// same frame.
+TEST(ProgramLink, TextsThatArriveBeforeTheLossReachTheHandler) {
+  ScriptedPeer peer;
+  std::string scene = kLossInALongFrameScene;
+  replaceAll(scene, "PORT", std::to_string(peer.port()));
+  GameRun game(GameFiles{{"data/scene/start.xylo", scene}, {"input.txt", "0 0 0\n"}});
+  ASSERT_TRUE(peer.accept(10s));
+  EXPECT_EQ(peer.readLine(), "s,ready");
+  peer.write("s,one\ns,two\n");
+  peer.close();
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_EQ(game.output(), "text [one]\ntext [two]\nleft\n");
+  EXPECT_EQ(game.errors(), "");
+}
+
 // A scene that sends many texts as soon as it is linked and then leaves:
 // LEAVE either disconnects (the program ending a frame later) or ends the
 // program at once.

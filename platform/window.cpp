@@ -16,6 +16,7 @@
 #include "platform/lifecycle.h"
 #include "platform/draw/screen.h"
 #include "platform/files/sjis.h"
+#include "platform/quit_signal.h"
 
 namespace pitvane::platform {
 
@@ -185,6 +186,7 @@ int init() {
   f.closed = false;
   f.nextFrame = std::chrono::steady_clock::now();
   f.initialised = true;
+  detail::watchQuitSignals();
   return 0;
 }
 
@@ -198,6 +200,7 @@ void shutdown() {
   closeArchives();
   destroyWindow(f);
   detail::resetBackScreen(0, 0);
+  detail::unwatchQuitSignals();
   SDL_Quit();
   f.initialised = false;
   f.closed = false;

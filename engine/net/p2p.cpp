@@ -10,6 +10,7 @@
 #include "engine/scene_manager.h"
 #include "engine/script/script_calls.h"
 #include "platform/timing.h"
+#include "platform/quit_signal.h"
 #include "platform/window.h"
 #include "runtime/text/string_value.h"
 #include "runtime/vm/error.h"
@@ -143,7 +144,7 @@ std::optional<PlayedWords> CP2P::lockstepWords(int32_t local, const std::functio
   if (!session_.lockstepOn()) return std::nullopt;
   return session_.exchange(local, [&escapePressed] {
     pitvane::platform::sleepMilliseconds(1);
-    if (pitvane::platform::processMessages() == -1) endProcess(0);
+    if (pitvane::platform::processMessages() == -1) endProcess(pitvane::platform::quitStatus());
     if (escapePressed()) endProcess(0);
   });
 }

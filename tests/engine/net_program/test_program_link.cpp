@@ -172,6 +172,10 @@ TEST(ProgramLink, EscOrAClosedWindowEndsTheProgramWhileItWaitsForThePeer) {
     GameRun game(sceneFolder(kConnectingScene, peer.port(), input, HandlerSet::onLink));
     ASSERT_TRUE(peer.accept(10s));
     bringToTheWait(peer);
+    // The program leaves in order: it ends its sending side, then waits
+    // (within its farewell limit) for the peer to close.
+    EXPECT_TRUE(peer.seesClose());
+    peer.close();
     EXPECT_EQ(game.wait(), 0) << game.errors();
     EXPECT_EQ(game.output(), "connected -1\nsync 1\n");
   }
@@ -269,7 +273,9 @@ passive: fun(manager) { if (left) lib::exit(); }
 )";
 
 // Texts a script sent before it disconnected or ended the program reach the
-// peer, all of them and in order, before the link closes.
+// peer, all of them and in order, before the link closes, though the peer
+// keeps sending meanwhile (as a playing peer sends its keys). The program
+// waits for the peer to close its end too.
 TEST(ProgramLink, TextsSentBeforeLeavingReachThePeer) {
   for (const char* leave : {"net.disconnect();", "lib::exit();"}) {
     SCOPED_TRACE(leave);
@@ -282,8 +288,10 @@ TEST(ProgramLink, TextsSentBeforeLeavingReachThePeer) {
     for (int i = 0; i < 20000; ++i) {
       std::optional<std::string> line = peer.readLine();
       ASSERT_EQ(line, "s,line " + std::to_string(i));
+      if (i % 100 == 0) peer.tryWrite("k,0,3\n");
     }
     EXPECT_TRUE(peer.seesClose());
+    peer.close();
     EXPECT_EQ(game.wait(), 0) << game.errors();
   }
 }

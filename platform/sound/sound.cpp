@@ -4,7 +4,6 @@
 
 #include <new>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "platform/error.h"
@@ -18,12 +17,14 @@ namespace pitvane::platform {
 namespace {
 
 // A file a sound was loaded from, kept while any sound holds its samples
-// (or, streamed, its bytes), so that loading it again shares them. A file is
-// the same when its name, its mode, its size and a hash of its bytes are.
+// (or, streamed, its bytes), so that loading it again shares them. A file
+// named again in the same mode with the same size is taken to be the same
+// file, without reading it again: a define table may name one file many
+// times, and reading (or inflating from an archive) a large file each time
+// would cost what the sharing saves.
 struct LoadedFile {
-  std::string name;
   bool streamed = false;
-  size_t size = 0;
+  int64_t size = 0;
   std::weak_ptr<const detail::SoundData> data;
 };
 
@@ -32,8 +33,16 @@ struct SoundTable {
   int nextHandle = 1;
   bool stream = false;
   SDL_AudioDeviceID device = 0;
-  std::unordered_multimap<size_t, LoadedFile> loaded;  // by a hash of the bytes
-  uint64_t soundBytes = 0;                             // samples and streamed files of every live sound
+  std::unordered_multimap<std::string, LoadedFile> loaded;  // by the file's name
+  // Why a file failed, by its name: named again with the same size and mode,
+  // it fails at once instead of being read and decoded again.
+  struct Failure {
+    bool streamed;
+    int64_t size;
+    std::string message;
+  };
+  std::unordered_map<std::string, Failure> failed;
+  uint64_t soundBytes = 0;  // samples and streamed files of every live sound
 };
 
 SoundTable& table() {
@@ -60,30 +69,25 @@ std::string memoryProblem(uint64_t bytes) {
 // Counts a sound's memory while it lives and forgets its file with it.
 // (Sounds are let go on the main thread: deleting one stops its voices
 // first, so the mixer never holds the last reference.)
-std::shared_ptr<const detail::SoundData> counted(detail::SoundData&& data, size_t fileHash) {
+std::shared_ptr<const detail::SoundData> counted(detail::SoundData&& data, const std::string& name) {
   uint64_t bytes = data.samples.size() * sizeof(int16_t) + data.encoded.size();
   table().soundBytes += bytes;
   return std::shared_ptr<const detail::SoundData>(
-      new detail::SoundData(std::move(data)), [bytes, fileHash](const detail::SoundData* done) {
+      new detail::SoundData(std::move(data)), [bytes, name](const detail::SoundData* done) {
         auto& t = table();
         t.soundBytes -= bytes;
-        auto [from, to] = t.loaded.equal_range(fileHash);
+        auto [from, to] = t.loaded.equal_range(name);
         for (auto it = from; it != to;) it = it->second.data.expired() ? t.loaded.erase(it) : std::next(it);
         delete done;
       });
 }
 
-size_t hashOf(const std::vector<uint8_t>& bytes) {
-  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 // The live samples (or kept bytes) of this file in this mode, if any.
-std::shared_ptr<const detail::SoundData> alreadyLoaded(size_t hash, const std::string& name, size_t size,
-                                                       bool streamed) {
-  auto [from, to] = table().loaded.equal_range(hash);
+std::shared_ptr<const detail::SoundData> alreadyLoaded(const std::string& name, int64_t size, bool streamed) {
+  auto [from, to] = table().loaded.equal_range(name);
   for (auto it = from; it != to; ++it) {
     const LoadedFile& file = it->second;
-    if (file.name == name && file.size == size && file.streamed == streamed) return file.data.lock();
+    if (file.size == size && file.streamed == streamed) return file.data.lock();
   }
   return nullptr;
 }
@@ -137,20 +141,31 @@ int loadSound(const char* path, int playBuffers, int /*unionHandle*/) {
   if (!path) return detail::fail(-1, "sound load: no path");
   std::string name = toNativePath(path);
   try {
-    auto bytes = readWholeFile(path);
-    if (!bytes) return detail::fail(-1, "sound load: " + lastError());
     auto& t = table();
-    size_t hash = hashOf(*bytes);
-    auto data = alreadyLoaded(hash, name, bytes->size(), t.stream);
+    int64_t size = fileSize(path);
+    if (auto it = t.failed.find(name);
+        size >= 0 && it != t.failed.end() && it->second.size == size && it->second.streamed == t.stream)
+      return detail::fail(-1, it->second.message);
+    auto data = size >= 0 ? alreadyLoaded(name, size, t.stream) : nullptr;
     if (!data) {
-      size_t size = bytes->size();
+      auto bytes = readWholeFile(path);
+      if (!bytes) return detail::fail(-1, "sound load: " + lastError());
+      size = static_cast<int64_t>(bytes->size());
       detail::SoundData decoded;
       std::string why;
-      if (!detail::decodeSound(std::move(*bytes), t.stream, decoded, why, memoryProblem)) {
-        return detail::fail(-1, "sound load: " + name + ": " + why);
+      bool noRoom = false;  // for now only: deleting a sound makes room
+      auto admit = [&](uint64_t bytes) {
+        std::string problem = memoryProblem(bytes);
+        noRoom = !problem.empty();
+        return problem;
+      };
+      if (!detail::decodeSound(std::move(*bytes), t.stream, decoded, why, admit)) {
+        std::string message = "sound load: " + name + ": " + why;
+        if (!noRoom) t.failed[name] = {t.stream, size, message};
+        return detail::fail(-1, message);
       }
-      data = counted(std::move(decoded), hash);
-      t.loaded.emplace(hash, LoadedFile{name, t.stream, size, data});
+      data = counted(std::move(decoded), name);
+      t.loaded.emplace(name, LoadedFile{t.stream, size, data});
     }
     auto sound = std::make_shared<detail::Sound>();
     sound->data = std::move(data);
@@ -223,6 +238,7 @@ int deleteSound(int sound) {
 void deleteAllSounds() {
   detail::mixer().stopAll();
   table().sounds.clear();
+  table().failed.clear();
 }
 
 void pauseSoundOutput(bool paused) {

@@ -279,9 +279,10 @@ TEST_F(Sounds, ManyGapsInAnOggFileAreSkipped) {
   EXPECT_EQ(mix(20000), decoded);
 }
 
-// A file named many times (a define table may do so) is decoded once: every
-// load of it shares the samples, or the kept file when streamed, and each
-// stays a sound of its own. The memory goes when the last of them does.
+// A file named many times (a define table may do so) is read and decoded
+// once: every load of it shares the samples, or the kept file when
+// streamed, and each stays a sound of its own. The memory goes when the last
+// of them does, and a later load reads the file again.
 TEST_F(Sounds, LoadsOfOneFileShareTheirSamples) {
   pvtest::Bytes wav = pvtest::encodeWav(ramp(1000), 2, 44100);
   pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
@@ -302,13 +303,16 @@ TEST_F(Sounds, LoadsOfOneFileShareTheirSamples) {
   std::vector<int16_t> out = mix(1500);
   EXPECT_EQ(out[2 * 1200], 1200 % 500);  // the loop alone, on its third turn
   EXPECT_EQ(out[2 * 100], 100 + 100);    // both at frame 100
-  // The same name with other bytes is another file.
+  // The same name with another size is another file.
   dir.write("effect.wav", pvtest::encodeWav(ramp(10), 2, 44100));
   int changed = pv::loadSound(wavPath.c_str());
   EXPECT_EQ(pv::getSoundTotalFrames(changed), 10);
   for (int h : handles) pv::deleteSound(h);
   pv::deleteSound(changed);
   EXPECT_EQ(pv::soundMemory(), 0u);
+  int again = pv::loadSound(wavPath.c_str());
+  EXPECT_EQ(pv::getSoundTotalFrames(again), 10);
+  EXPECT_EQ(pv::soundMemory(), 10u * 2 * sizeof(int16_t));
 }
 
 // Every load asks the caller's check before it takes the samples (or, for
@@ -360,12 +364,18 @@ TEST_F(Sounds, LongJunkInAnOggFileIsRefused) {
     } cases[] = {{"long-tail.ogg", withJunk(ogg.size(), (64 << 10) + 1), ogg.size()},
                  {"long-gap.ogg", withJunk(secondPage, (64 << 10) + 1), secondPage}};
     for (const auto& c : cases) {
-      EXPECT_EQ(pv::loadSound(dir.write(c.name, c.bytes).c_str()), -1) << c.name;
-      EXPECT_NE(pv::lastError().find(std::string(c.name) +
-                                     ": Ogg Vorbis: damaged (more than 65536 bytes that are not Ogg pages from byte " +
-                                     std::to_string(c.from) + ")"),
-                std::string::npos)
-          << pv::lastError();
+      // Named again, the file fails at once with the same reason.
+      std::string path = dir.write(c.name, c.bytes);
+      for (int again = 0; again < 2; ++again) {
+        pv::clearLastError();
+        EXPECT_EQ(pv::loadSound(path.c_str()), -1) << c.name;
+        EXPECT_NE(
+            pv::lastError().find(std::string(c.name) +
+                                 ": Ogg Vorbis: damaged (more than 65536 bytes that are not Ogg pages from byte " +
+                                 std::to_string(c.from) + ")"),
+            std::string::npos)
+            << pv::lastError();
+      }
     }
   }
 }

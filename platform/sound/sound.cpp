@@ -154,8 +154,8 @@ int loadSound(const char* path, int playBuffers, int /*unionHandle*/) {
       detail::SoundData decoded;
       std::string why;
       bool noRoom = false;  // for now only: deleting a sound makes room
-      auto admit = [&](uint64_t bytes) {
-        std::string problem = memoryProblem(bytes);
+      auto admit = [&](uint64_t amount) {
+        std::string problem = memoryProblem(amount);
         noRoom = !problem.empty();
         return problem;
       };

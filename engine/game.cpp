@@ -16,6 +16,7 @@
 #include "engine/script/script_host.h"
 #include "engine/settings.h"
 #include "platform/platform.h"
+#include "platform/quit_signal.h"
 #include "runtime/core/runtime.h"
 
 namespace pitvane::engine {
@@ -65,6 +66,9 @@ void initSystem() {
   CScriptHost::instance().load("data/system/system.xylo");
   ScriptValue systemScript = CScriptHost::instance().result();
   SystemSettings system = readSystemSettings(systemScript);
+  if (!system.notANumber.empty())
+    std::fprintf(stderr, "pitvane: data/system/system.xylo: %s is not a number; the window is %d x %d\n",
+                 system.notANumber.c_str(), system.width, system.height);
   platform::setWindowTitle(system.title.c_str());
   ScreenGeometry screen = applyScreen(screenGeometry(system, readDisplaySettings("config.dat")));
 
@@ -124,7 +128,7 @@ void runGame() {
   startGame(platform::programFolder());
   while (runFrame()) {
   }
-  endProcess(0);
+  endProcess(platform::quitStatus());
 }
 
 }  // namespace pitvane::engine

@@ -1,7 +1,9 @@
 // Every call forwards to the platform layer as it is; the only work here is
-// turning the engine's std::string paths into the layer's C strings.
+// turning the engine's std::string paths into the layer's C strings, and
+// naming an image or sound that fails to load (load_report.h).
 #include "engine/kit_port.h"
 
+#include "engine/load_report.h"
 #include "platform/draw/draw.h"
 #include "platform/files/file.h"
 #include "platform/draw/graph.h"
@@ -22,7 +24,7 @@ int KitPort::fileReadLine(char* buffer, int bufferSize, int handle) {
 int KitPort::fileAtEnd(int handle) { return pf::fileAtEnd(handle); }
 int KitPort::fileClose(int handle) { return pf::fileClose(handle); }
 
-int KitPort::loadGraph(const std::string& path) { return pf::loadGraph(path.c_str()); }
+int KitPort::loadGraph(const std::string& path) { return reportIfFailed(pf::loadGraph(path.c_str()), path); }
 int KitPort::deriveGraph(int x, int y, int width, int height, int source) {
   return pf::deriveGraph(x, y, width, height, source);
 }
@@ -38,7 +40,7 @@ int KitPort::drawQuadGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x
 
 int KitPort::setSoundDataMode(int mode) { return pf::setSoundDataMode(mode); }
 int KitPort::loadSound(const std::string& path, int playBuffers, int unionHandle) {
-  return pf::loadSound(path.c_str(), playBuffers, unionHandle);
+  return reportIfFailed(pf::loadSound(path.c_str(), playBuffers, unionHandle), path);
 }
 int KitPort::setSoundLoopTarget(int frames, int sound) { return pf::setSoundLoopTarget(frames, sound); }
 int KitPort::setSoundLoopEnd(int frames, int sound) { return pf::setSoundLoopEnd(frames, sound); }

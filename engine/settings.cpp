@@ -4,7 +4,9 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
@@ -15,6 +17,24 @@
 
 namespace pitvane::engine {
 
+namespace {
+
+// Text as a size: an optional sign, then one or more digits and nothing else.
+bool isWholeNumber(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The setting as the script wrote it when it is text that is no number.
+std::optional<std::string> notANumber(const char* name, const ScriptValue& value) {
+  if (!value.is_string()) return std::nullopt;
+  std::string text = textOf(value);
+  if (isWholeNumber(text)) return std::nullopt;
+  return std::string(name) + " \"" + text + "\"";
+}
+
+}  // namespace
+
 SystemSettings readSystemSettings(const ScriptValue& systemScript) {
   SystemSettings settings;
   ScriptValue title = scriptMember(systemScript, "TITLE");
@@ -22,6 +42,12 @@ SystemSettings readSystemSettings(const ScriptValue& systemScript) {
   ScriptValue width = scriptMember(systemScript, "SCREEN_WIDTH");
   ScriptValue height = scriptMember(systemScript, "SCREEN_HEIGHT");
   if (!width.is_undefined() && !height.is_undefined()) {
+    std::optional<std::string> wrong = notANumber("SCREEN_WIDTH", width);
+    if (!wrong) wrong = notANumber("SCREEN_HEIGHT", height);
+    if (wrong) {
+      settings.notANumber = *wrong;
+      return settings;
+    }
     settings.width = value_to_i(width);
     settings.height = value_to_i(height);
   }

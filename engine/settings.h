@@ -13,10 +13,16 @@ struct SystemSettings {
   std::string title = "Pitvane Game Engine";  // Shift_JIS
   int width = 800;
   int height = 600;
+  // The first size written as text that is no whole decimal number, as
+  // written (`SCREEN_WIDTH "wide"`); the sizes then keep their defaults.
+  std::string notANumber;
 };
 
 // "TITLE" as text when defined; "SCREEN_WIDTH" and "SCREEN_HEIGHT" as ints
 // only when both are defined. A script that did not load defines nothing.
+// A size written as text counts only when the text is a whole decimal
+// number: the runtime's text-to-number conversion makes a number of any
+// bytes ("wide" would be 77273).
 SystemSettings readSystemSettings(const ScriptValue& systemScript);
 
 struct DisplaySettings {

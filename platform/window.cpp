@@ -17,6 +17,7 @@
 #include "platform/video_driver.h"
 #include "platform/draw/screen.h"
 #include "platform/files/sjis.h"
+#include "platform/quit_signal.h"
 
 namespace pitvane::platform {
 
@@ -201,6 +202,7 @@ int init() {
   f.closed = false;
   f.nextFrame = std::chrono::steady_clock::now();
   f.initialised = true;
+  detail::watchQuitSignals();
   return 0;
 }
 
@@ -214,6 +216,7 @@ void shutdown() {
   closeArchives();
   destroyWindow(f);
   detail::resetBackScreen(0, 0);
+  detail::unwatchQuitSignals();
   SDL_Quit();
   f.initialised = false;
   f.closed = false;

@@ -7,6 +7,7 @@
 
 #include "engine/data/archive_io.h"
 #include "engine/input/command_archive.h"
+#include "engine/kit_port.h"
 #include "engine/process_exit.h"
 #include "engine/scene_slots.h"
 #include "engine/script/script_host.h"
@@ -42,7 +43,7 @@ void CActorLibrary::setCommand(const std::string& name, const pitvane::engine::C
 void CActorLibrary::loadTextures() {
   for (auto& [name, preset] : presets)
     for (const std::string& file : preset.texture_list)
-      preset.textures[file] = pitvane::platform::loadGraph(("data/actor/" + name + "/tex/" + file).c_str());
+      preset.textures[file] = pitvane::engine::platformKit().loadGraph("data/actor/" + name + "/tex/" + file);
 }
 
 // An actor folder without a script of its own inherits the code loaded

@@ -61,10 +61,18 @@ std::string encodeKeys(int32_t keys, int32_t slot) {
   return "k," + std::to_string(keys) + "," + std::to_string(slot) + "\n";
 }
 
-// The text goes out as given: the line format has no escape, so a line feed
-// inside it ends the text there at the peer, which reads the rest as a line
-// of its own (dropped unless it happens to be a valid line). Escaping it
-// would change what every peer reads.
+std::optional<std::string> textRefusal(std::string_view text) {
+  if (text.find_first_of("\r\n") != std::string_view::npos)
+    return std::string("a text sent to the peer may not hold a line feed or a carriage return");
+  if (text.size() > kMaxTextBytes)
+    return "a text sent to the peer may hold at most " + std::to_string(kMaxTextBytes) + " bytes, not " +
+           std::to_string(text.size());
+  return std::nullopt;
+}
+
+// The text goes out as given: the line format has no escape, and escaping
+// would change the bytes every peer reads. Texts that could not go out
+// whole are refused before they get here (textRefusal).
 std::string encodeText(std::string_view text) {
   std::string line = "s,";
   line.append(text);

@@ -18,6 +18,10 @@ namespace pitvane::engine::net {
 // the peer is cut off.
 inline constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
 
+// The longest text a script may send: its line ("s," and the text) must
+// fit the peer's line limit, or the peer would cut the link.
+inline constexpr std::size_t kMaxTextBytes = kMaxLineBytes - 2;
+
 // The number of lockstep ring slots; a "k" line names one of them.
 inline constexpr int kRingSlots = 8;
 
@@ -43,6 +47,13 @@ using ProtocolLine = std::variant<KeysLine, TextLine, StartSyncLine, OkSyncLine>
 // 32-bit decimal integer, or a slot outside the ring. A lone "s" is the
 // empty text.
 std::optional<ProtocolLine> parseLine(std::string_view line);
+
+// Why `text` cannot go out as one "s" line, or nothing when it can: a line
+// feed would end the line early and the rest would reach the peer as lines
+// of its own (a forged key word or session start), and a carriage return is
+// a line end to peers that take CR LF as one; a text past kMaxTextBytes
+// would pass the peer's line limit.
+std::optional<std::string> textRefusal(std::string_view text);
 
 // The exact bytes sent for each kind of line, line feed included.
 std::string encodeKeys(int32_t keys, int32_t slot);

@@ -10,8 +10,10 @@
 #include "engine/scene_manager.h"
 #include "engine/script/script_calls.h"
 #include "platform/timing.h"
+#include "platform/quit_signal.h"
 #include "platform/window.h"
 #include "runtime/text/string_value.h"
+#include "runtime/vm/error.h"
 
 using pitvane::engine::endProcess;
 using pitvane::engine::net::PlayedWords;
@@ -83,9 +85,20 @@ int32_t CP2P::isKeySync() const {
   return session_.service().keySync() ? role : pitvane::engine::net::kNoRole;
 }
 
-void CP2P::sendString(const std::string& text) { session_.service().send(pitvane::engine::net::encodeText(text)); }
+// A text that cannot reach the peer as one text is refused whether or not a
+// peer is linked, so a script learns of it the first time it tries.
+void CP2P::sendString(const std::string& text) {
+  if (std::optional<std::string> refusal = pitvane::engine::net::textRefusal(text)) {
+    raise_error("RuntimeError", "", {{"message", ScriptString::make(refusal->data(), uint32_t(refusal->size()))}});
+    return;
+  }
+  session_.service().send(pitvane::engine::net::encodeText(text));
+}
 
-void CP2P::setRecvHandler(const ScriptValue& handler) { recvHandler_ = handler; }
+void CP2P::setRecvHandler(const ScriptValue& handler) {
+  recvHandler_ = handler;
+  ++handlerSettings_;
+}
 
 void CP2P::drainEvents() { session_.drain(*this); }
 
@@ -114,8 +127,15 @@ void CP2P::onTexts(std::vector<std::string> texts) {
   });
 }
 
-// Texts queued before the break still reach a slot; they find no handler.
-void CP2P::onLinkLost() { recvHandler_ = ScriptValue(); }
+// Texts that arrived before the break are the peer's data: they reach the
+// handler as their slot runs, so the handler is forgotten in a slot of its
+// own, behind theirs. A handler a script set after the loss was taken is
+// for a newer link and stays.
+void CP2P::onLinkLost() {
+  CSceneManager::instance().connectOneShot([this, handlerSet = handlerSettings_] {
+    if (handlerSettings_ == handlerSet) recvHandler_ = ScriptValue();
+  });
+}
 
 // The wait sleeps 1 ms and pumps window messages between tries, so the
 // window stays responsive; a window closed or Esc pressed meanwhile ends the
@@ -124,7 +144,7 @@ std::optional<PlayedWords> CP2P::lockstepWords(int32_t local, const std::functio
   if (!session_.lockstepOn()) return std::nullopt;
   return session_.exchange(local, [&escapePressed] {
     pitvane::platform::sleepMilliseconds(1);
-    if (pitvane::platform::processMessages() == -1) endProcess(0);
+    if (pitvane::platform::processMessages() == -1) endProcess(pitvane::platform::quitStatus());
     if (escapePressed()) endProcess(0);
   });
 }

@@ -64,4 +64,6 @@ class CP2P final : private pitvane::engine::net::EventSink {
   std::unordered_map<uint64_t, ScriptValue> callbacks_;
   uint64_t nextOperation_ = 1;
   ScriptValue recvHandler_;
+  // Counts setRecvHandler calls: a loss forgets only the handler it found.
+  uint64_t handlerSettings_ = 0;
 };

@@ -14,7 +14,10 @@ PeerLink::PeerLink(Strand strand, uint64_t generation, LinkOwner& owner, WireCou
       counters_(counters),
       farewell_(strand) {}
 
-void PeerLink::startReading() { readSome(); }
+void PeerLink::startReading() {
+  reading_ = true;
+  readSome();
+}
 
 void PeerLink::readSome() {
   if (closed_) return;
@@ -29,6 +32,14 @@ void PeerLink::readSome() {
 // would belong to a dead link, so both are checked before every line.
 void PeerLink::onRead(const boost::system::error_code& error, std::size_t count) {
   if (closed_) return;
+  if (leaving_) {
+    // A link being let go belongs to nobody: what arrives is dropped.
+    if (!error) return readSome();
+    peerClosed_ = true;
+    reading_ = false;
+    if (!writing_) close();
+    return;
+  }
   if (error) return breakLink();
   bool refused = false;
   bool withinLimit = splitter_.feed(std::string_view(readBuffer_.data(), count), [&](std::string_view line) {
@@ -81,7 +92,16 @@ void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count
   if (!outgoing_.empty())
     writeFront();
   else if (leaving_)
-    close();
+    finishLeaving();
+}
+
+// Everything has gone out: the peer learns that nothing more comes, and
+// the socket closes once the peer has closed its end too (its bytes read,
+// so the system has nothing to reset the connection over).
+void PeerLink::finishLeaving() {
+  if (peerClosed_ || !reading_) return close();
+  boost::system::error_code ignored;
+  socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
 }
 
 void PeerLink::breakLink() {
@@ -90,17 +110,18 @@ void PeerLink::breakLink() {
   close();
 }
 
-// Reading goes on meanwhile: the owner no longer counts the link as its
-// own, so what arrives is dropped, and a peer that closes ends it early.
+// A link that never connected has nothing to send and nobody to wait for.
+// A peer that neither reads nor closes cannot hold the link past the limit.
 void PeerLink::closeWhenSent() {
   if (closed_ || leaving_) return;
-  if (outgoing_.empty()) return close();
+  if (!reading_) return close();
   leaving_ = true;
   farewell_.expires_after(kFarewellLimit);
   farewell_.async_wait(
       boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error) {
         if (!error) self->close();
       }));
+  if (!writing_) finishLeaving();
 }
 
 void PeerLink::close() {

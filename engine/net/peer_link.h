@@ -75,9 +75,13 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   // Shuts down and closes the socket (errors ignored); pending operations
   // complete with an error that nobody reports.
   void close();
-  // Closes once every queued line has gone out, or after kFarewellLimit;
-  // meanwhile it takes no new lines. What the game sent before letting the
-  // link go (its last keys, a parting text) still reaches the peer.
+  // Leaves in order within kFarewellLimit: every queued line goes out, the
+  // sending side shuts down, and what the peer still sends is read and
+  // dropped until it closes; then the socket closes. Meanwhile it takes no
+  // new lines. What the game sent before letting the link go (its last keys,
+  // a parting text) reaches a peer that reads within the limit: closing with
+  // the peer's bytes unread would make the system reset the connection and
+  // throw away what it had not yet delivered.
   void closeWhenSent();
   // Ends the link as a network failure does: the owner hears onBroken, then
   // the socket closes. Nothing once closed.
@@ -88,6 +92,7 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   void onRead(const boost::system::error_code& error, std::size_t count);
   void writeFront();
   void onWrite(const boost::system::error_code& error, std::size_t count);
+  void finishLeaving();
 
   Strand strand_;
   boost::asio::ip::tcp::socket socket_;
@@ -101,7 +106,9 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   std::vector<boost::asio::const_buffer> inFlight_;  // the first lines of outgoing_
   std::size_t unsentBytes_ = 0;
   bool writing_ = false;
+  bool reading_ = false;  // the chain of reads runs (the link was connected)
   bool leaving_ = false;
+  bool peerClosed_ = false;  // the peer's end of the stream was read
   bool closed_ = false;
 };
 

@@ -191,8 +191,9 @@ void PeerService::breakLink() {
 
 // A peer whose lines the queue can no longer take sends faster than the game
 // takes them: it is cut off like one whose line never ends. What it still had
-// queued goes with it: its texts would only reach the receive handler that
-// the loss clears, one failed call each.
+// queued goes with it: a flood is no data the game asked for, and the frame
+// that takes the loss would otherwise hand the handler tens of thousands of
+// texts.
 bool PeerService::onLine(const PeerLink& link, std::string_view line) {
   if (!isCurrent(link)) return true;
   if (dispatchLine(line, link.generation(), events_) != LineOutcome::Refused) return true;

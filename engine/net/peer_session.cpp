@@ -9,16 +9,16 @@ namespace pitvane::engine::net {
 
 // A reset counts only for the link that is connected now; its answer goes
 // out before any "k" line of the new session because both are sent from
-// here, in this order. Keys of another session are dropped.
+// here, in this order. Keys of another session are dropped. While a session
+// runs, "start_sync" and "ok_sync" change nothing and are not answered: a
+// reset taken mid-session cannot be matched by the peer at the same frame
+// (its "k" lines of the old session are still on the way and would land in
+// the new ring), so the two copies would play different words.
 void PeerSession::applyLockstep(const PeerEvent& event) {
   if (const auto* keys = std::get_if<KeysEvent>(&event)) {
     if (keys->generation == sessionGeneration_) ring_.storeRemote(keys->slot, keys->keys);
   } else if (const auto* reset = std::get_if<ResetEvent>(&event)) {
-    if (!reset->reply && !answerStartsSession(reset->generation)) return;
-    if (reset->reply && reset->generation == requestGeneration_) {
-      supersededAnswers_ += unansweredRequests_;
-      unansweredRequests_ = 0;
-    }
+    if (sessionRuns(reset->generation)) return;
     if (!service_.beginSession(reset->generation)) return;
     sessionGeneration_ = reset->generation;
     ring_.reset();
@@ -26,23 +26,8 @@ void PeerSession::applyLockstep(const PeerEvent& event) {
   }
 }
 
-// Only the answer to this side's latest request starts a session. When both
-// sides ask at once, each resets on the other's request and the answers to
-// its own are dropped: every "k" line either side sends then follows the one
-// reset its peer made, where a second reset would lose the lines sent
-// between the two. Answers nobody asked for reset as they always did.
-bool PeerSession::answerStartsSession(uint64_t generation) {
-  if (generation != requestGeneration_) return true;
-  if (supersededAnswers_ > 0) {
-    --supersededAnswers_;
-    return false;
-  }
-  if (unansweredRequests_ > 1) {
-    --unansweredRequests_;
-    return false;
-  }
-  unansweredRequests_ = 0;
-  return true;
+bool PeerSession::sessionRuns(uint64_t generation) const {
+  return service_.keySync() && sessionGeneration_ == generation;
 }
 
 // Consecutive texts go to the sink together; a result or a loss between
@@ -71,20 +56,16 @@ void PeerSession::drain(EventSink& sink) {
   handTexts();
 }
 
+// Both sides reset once, each on the first "start_sync" or "ok_sync" it
+// takes outside a session: when both ask at once, each resets on the
+// other's request and ignores the answer to its own.
 void PeerSession::startKeySync() {
-  uint64_t generation = service_.linkGeneration();
-  if (!service_.send(encodeStartSync())) return;
-  if (generation != requestGeneration_) {
-    requestGeneration_ = generation;
-    unansweredRequests_ = 0;
-    supersededAnswers_ = 0;
-  }
-  ++unansweredRequests_;
+  if (lockstepOn()) return;
+  service_.send(encodeStartSync());
 }
 
-// Resets are applied here as well as keys: a peer that restarts the session
-// while this side waits would otherwise leave it waiting for a slot of the
-// old session that never comes.
+// Resets are taken here as well as keys, in queue order, so no key passes
+// a reset that came before it (during a session they change nothing).
 std::optional<KeyPair> PeerSession::fetchKeys() {
   for (const PeerEvent& event : events_.takeLockstep()) applyLockstep(event);
   return ring_.take();

@@ -52,7 +52,8 @@ class PeerSession {
   // from the exchange.
   bool lockstepOn() const { return service_.keySync() && service_.role() != kNoRole; }
   // Asks the peer to start a session (it resets, answers, and this side
-  // resets on the answer). Nothing without a connection.
+  // resets on the answer). Nothing without a connection, nor while a
+  // session runs: a session runs until stopKeySync or the link's end.
   void startKeySync();
   // Stores and sends this frame's local word, then waits for the peer's word
   // of the frame being played, calling `idle` between tries. The words by
@@ -71,7 +72,8 @@ class PeerSession {
 
  private:
   void applyLockstep(const PeerEvent& event);
-  bool answerStartsSession(uint64_t generation);
+  // A session of the link of `generation` is on.
+  bool sessionRuns(uint64_t generation) const;
 
   EventFifo events_;
   PeerService service_;
@@ -79,12 +81,6 @@ class PeerSession {
   uint64_t sessionGeneration_ = 0;
   uint64_t waitedFrames_ = 0;
   std::chrono::milliseconds silenceLimit_ = kDefaultPeerSilence;
-  // This side's requests to start a session on the link of
-  // requestGeneration_: how many are still unanswered, and how many answers
-  // to come belong to requests the peer's own request superseded.
-  uint64_t requestGeneration_ = 0;
-  int unansweredRequests_ = 0;
-  int supersededAnswers_ = 0;
 };
 
 }  // namespace pitvane::engine::net

@@ -9,6 +9,7 @@
 #include "engine/process_exit.h"
 #include "engine/script/script_calls.h"
 #include "platform/message_box.h"
+#include "platform/quit_signal.h"
 #include "platform/window.h"
 #include "platform/files/path.h"
 #include "platform/timing.h"
@@ -38,8 +39,9 @@ std::optional<ScriptFileStamp> stampOf(const std::string& path) {
 
 // Between looks at the file the platform's events are pumped: once the
 // platform has started it turns a terminal's SIGINT and SIGTERM into a quit,
-// which (like a closed window) ends the program as the frame loop would.
-// Before that the two signals keep their default effect.
+// which (like a closed window) ends the program as the frame loop would,
+// with the status the signal gives before that (128 + the signal), when the
+// two signals keep their default effect.
 constexpr int kLookInterval = 100;
 
 }  // namespace
@@ -51,7 +53,7 @@ void CompileErrorWait::waitForFix(const ScriptValue& compileError) {
     platform::showMessageBox(exceptionText(compileError).c_str(), kCaption);
   } else {
     while (stampOf(path_) == stamp_) {
-      if (platform::isInitialised() && platform::processMessages() == -1) endProcess(0);
+      if (platform::isInitialised() && platform::processMessages() == -1) endProcess(platform::quitStatus());
       platform::sleepMilliseconds(kLookInterval);
     }
   }

@@ -26,9 +26,10 @@ class CompileErrorWait {
   // With a display: an OK-only message box showing the compile error,
   // closed by the user once the file is fixed. Without one (a terminal, CI)
   // the error is already on standard error, and this waits until the file
-  // differs from the stamp, ending the program (exit code 0) if it is asked
-  // to quit meanwhile: a SIGINT or SIGTERM once the platform has started, or
-  // a closed window. Either way the stamp is then taken again, for the next
+  // differs from the stamp, ending the program if it is asked to quit
+  // meanwhile: a SIGINT or SIGTERM once the platform has started (status
+  // 128 + the signal, as before the platform starts), or a closed window
+  // (status 0). Either way the stamp is then taken again, for the next
   // compile.
   void waitForFix(const ScriptValue& compileError);
 

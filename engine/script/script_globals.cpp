@@ -14,6 +14,7 @@
 #include "engine/actor/hit_result.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
+#include "engine/load_report.h"
 #include "engine/net/p2p.h"
 #include "engine/process_exit.h"
 #include "engine/random.h"
@@ -47,18 +48,32 @@ int32_t cellCorner(int32_t index, int32_t size) {
   return corner > INT32_MAX ? INT32_MAX : corner < INT32_MIN ? INT32_MIN : int32_t(corner);
 }
 
+// The most cells one call may cut: 65,536 (a 4096 x 4096 sheet in 16 x 16
+// cells). Each cell is a graph record and an Array element, some 100 bytes,
+// so one call takes at most about 7 MB whatever its counts say.
+constexpr int64_t kMaxTextureCells = 65536;
+
 // The source graph stays loaded (its cells share its pixels); a failed load
-// gives cells of -1, and a count of zero or less an empty array.
+// gives cells of -1 without deriving each one, and a count of zero or less
+// an empty array. A call asking for more cells than the bound loads nothing
+// and gets an empty array, reported like a broken image.
 ScriptValue loadTexture(const ScriptValue&, const ScriptValue& path, int32_t xCount, int32_t yCount, int32_t width,
                         int32_t height) {
   std::string file = "data/" + stringArg(path);
-  int graph = platform::loadGraph(file.c_str());
   ScriptValue cells = new_array(0);
+  if (xCount > 0 && yCount > 0 && int64_t(xCount) * yCount > kMaxTextureCells) {
+    reportBrokenAsset(file, "load texture: " + file + ": " + std::to_string(xCount) + " x " + std::to_string(yCount) +
+                                " cells are more than the " + std::to_string(kMaxTextureCells) + " one call may cut");
+    return cells;
+  }
+  int graph = reportIfFailed(platform::loadGraph(file.c_str()), file);
   Array* array = array_of(cells);
   for (int32_t row = 0; row < yCount; ++row)
     for (int32_t column = 0; column < xCount; ++column)
       array->push_back(ScriptValue::from_int(
-          platform::deriveGraph(cellCorner(column, width), cellCorner(row, height), width, height, graph)));
+          graph == -1
+              ? -1
+              : platform::deriveGraph(cellCorner(column, width), cellCorner(row, height), width, height, graph)));
   return cells;
 }
 

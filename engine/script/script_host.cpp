@@ -148,12 +148,16 @@ void CScriptHost::loadCompiled(const std::string& path) {
   static_assert(platform::kMaxWholeFileBytes <= UINT32_MAX, "a whole file fits a pointer stream");
   ScriptValue stream = new_pointer_stream(bytes->data(), static_cast<uint32_t>(bytes->size()));
   scriptCode_ = compile_value(stream, empty_string);
-  // The unit has the empty source name, so its compile error names no file:
-  // this line does. The error itself stays pending, reported as any is.
-  if (Interpreter* in = current_interpreter();
-      in->exception_pending() && pitvane::engine::isCompileError(in->pending_exception)) {
+  // The unit has the empty source name, so its error names no file: this
+  // line does, for a source that does not compile and for a serialised unit
+  // that cannot be read (damaged or cut short). The error itself stays
+  // pending, reported as any is.
+  if (Interpreter* in = current_interpreter(); in->exception_pending()) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: does not compile\n", path.c_str());
+    if (pitvane::engine::isCompileError(in->pending_exception))
+      std::fprintf(stderr, "%s: does not compile\n", path.c_str());
+    else
+      std::fprintf(stderr, "%s: damaged: it cannot be read as compiled code\n", path.c_str());
   }
   runTopLevel(scriptCode_);
 }

@@ -133,6 +133,24 @@ struct JpegError {
   std::string* error;
 };
 
+// The progress hook libjpeg calls between steps of reading the data: a file
+// with more scans than kMaxJpegScans is refused there, before it decodes them.
+struct JpegProgress {
+  jpeg_progress_mgr mgr;
+  JpegError* error;
+};
+
+// Each scan of a progressive file passes over the whole image again, so the
+// decoding time grows with the scans, which cost a few bytes each: a small
+// file repeating its last scan could keep the decoder busy for minutes.
+void jpegProgress(j_common_ptr cinfo) {
+  auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
+  int scans = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+  if (scans <= kMaxJpegScans) return;
+  *progress->error->error = "JPEG: more than " + std::to_string(kMaxJpegScans) + " scans (damaged file)";
+  longjmp(progress->error->jump, 1);
+}
+
 void jpegErrorExit(j_common_ptr cinfo) {
   auto* e = reinterpret_cast<JpegError*>(cinfo->err);
   char text[JMSG_LENGTH_MAX];
@@ -173,8 +191,12 @@ bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
   cinfo.err = jpeg_std_error(&jerr.mgr);
   jerr.mgr.error_exit = jpegErrorExit;
   jerr.mgr.emit_message = jpegMessage;
+  JpegProgress progress{};
+  progress.mgr.progress_monitor = jpegProgress;
+  progress.error = &jerr;
   if (setjmp(jerr.jump) == 0) {
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress.mgr;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     error = sizeProblem(cinfo.image_width, cinfo.image_height, admit);

@@ -19,6 +19,11 @@ struct Image {
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr int64_t kMaxImagePixels = int64_t(1) << 24;
 
+// The most scans a JPEG file may hold. A progressive image needs about ten
+// (a few dozen at most); each scan passes over every pixel again, so a file
+// with more is refused as damaged rather than decoded for minutes.
+inline constexpr int kMaxJpegScans = 1000;
+
 // Asked with the size a file's header declares, before any pixel memory is
 // taken: the reason to refuse it, or an empty text to go on.
 using ImageSizeCheck = std::function<std::string(int width, int height)>;

@@ -10,8 +10,15 @@ namespace pitvane::platform {
 // while it plays (WAV files are always decoded at load). 0 or -1.
 int setSoundDataMode(int mode);
 
+// All live sounds together take at most this much memory: the samples of
+// sounds decoded whole and the files of streamed ones. A load that would go
+// past it fails. Loading a file again while a sound still holds it shares
+// that sound's samples and takes nothing more.
+inline constexpr uint64_t kMaxLiveSoundBytes = uint64_t(256) << 20;
+
 // Loads a sound through the file layer (disk or archive). Up to
 // `playBuffers` voices of it may sound at once. `unionHandle` must be -1.
+// -1 on failure, with a message naming the file in lastError().
 int loadSound(const char* path, int playBuffers = 3, int unionHandle = -1);
 
 // Loop target: where looping play goes back to, in the sound's sample frames.
@@ -43,5 +50,8 @@ void pauseSoundOutput(bool paused);
 // Mixes the next `frames` stereo frames at 44100 Hz into `out`, exactly as
 // the device would receive them. For tests and tools.
 void mixSoundOutput(int16_t* out, int frames);
+
+// Bytes that live sounds take now, as counted against kMaxLiveSoundBytes.
+uint64_t soundMemory();
 
 }  // namespace pitvane::platform

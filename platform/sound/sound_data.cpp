@@ -1,5 +1,6 @@
 #include "platform/sound/sound_data.h"
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -25,7 +26,15 @@ bool playableFormat(long channels, long rate) { return channels >= 1 && rate >= 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-bool decodeWav(const std::vector<uint8_t>& b, SoundData& out, std::string& error) {
+// The memory `admit` refuses, as the failure of a sound in `format`.
+bool admitted(const SoundMemoryCheck& admit, uint64_t bytes, const char* format, std::string& error) {
+  std::string problem = admit ? admit(bytes) : std::string();
+  if (problem.empty()) return true;
+  error = std::string(format) + ": " + problem;
+  return false;
+}
+
+bool decodeWav(const std::vector<uint8_t>& b, SoundData& out, std::string& error, const SoundMemoryCheck& admit) {
   if (b.size() < 12 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return error = "WAV: not a WAVE file", false;
   int format = 0, channels = 0, bits = 0, rate = 0;
   const uint8_t* data = nullptr;
@@ -57,6 +66,7 @@ bool decodeWav(const std::vector<uint8_t>& b, SoundData& out, std::string& error
   out.rate = rate;
   out.channels = std::min(channels, 2);
   out.frames = static_cast<int64_t>(dataSize / bytesPerFrame);
+  if (!admitted(admit, uint64_t(out.frames) * out.channels * sizeof(int16_t), "WAV", error)) return false;
   out.samples.resize(static_cast<size_t>(out.frames) * out.channels);
   for (int64_t f = 0; f < out.frames; ++f) {
     for (int c = 0; c < out.channels; ++c) {
@@ -90,6 +100,48 @@ int memSeek(void* source, ogg_int64_t offset, int whence) {
 long memTell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->pos); }
 
 const ov_callbacks kMemoryCallbacks = {memRead, memSeek, nullptr, memTell};
+
+// The reason the file's bytes outside its pages are refused, or "": one
+// forward walk over the pages (checksums and all, as libogg finds them),
+// measuring each run of bytes that no page holds.
+std::string oggJunkProblem(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kPiece = 64 << 10;
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  struct Clear {
+    ogg_sync_state* sync;
+    ~Clear() { ogg_sync_clear(sync); }
+  } clear{&sync};
+  uint64_t run = 0, runStart = 0, at = 0;  // `at`: bytes accounted for
+  for (size_t fed = 0; fed < bytes.size();) {
+    size_t piece = std::min(kPiece, bytes.size() - fed);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(piece));
+    if (!buffer) return "out of memory";
+    std::memcpy(buffer, bytes.data() + fed, piece);
+    ogg_sync_wrote(&sync, static_cast<long>(piece));
+    fed += piece;
+    ogg_page page;
+    for (long n; (n = ogg_sync_pageseek(&sync, &page)) != 0;) {
+      if (n < 0) {
+        if (run == 0) runStart = at;
+        run += uint64_t(-n);
+      } else {
+        run = 0;
+      }
+      at += uint64_t(n < 0 ? -n : n);
+      if (run > kMaxOggJunk) break;
+    }
+    if (run > kMaxOggJunk) break;
+  }
+  if (run <= kMaxOggJunk) {
+    // Bytes still waiting for the rest of a page at the end are junk too.
+    if (run == 0) runStart = at;
+    run += bytes.size() - at;
+    if (run <= kMaxOggJunk) return {};
+  }
+  return "damaged (more than " + std::to_string(kMaxOggJunk) + " bytes that are not Ogg pages from byte " +
+         std::to_string(runStart) + ")";
+}
 
 }  // namespace
 
@@ -137,13 +189,19 @@ int SoundStream::read(int16_t* out, int frames) {
 
 namespace {
 
-bool decodeSoundData(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error) {
+bool decodeSoundData(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error,
+                     const SoundMemoryCheck& admit) {
   out = SoundData{};
-  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return decodeWav(bytes, out, error);
+  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return decodeWav(bytes, out, error, admit);
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
     error = "not a WAV or Ogg Vorbis file";
     return false;
   }
+  if (std::string junk = oggJunkProblem(bytes); !junk.empty()) {
+    error = "Ogg Vorbis: " + junk;
+    return false;
+  }
+  if (stream && !admitted(admit, bytes.size(), "Ogg Vorbis", error)) return false;
   out.encoded = std::move(bytes);
   SoundStream reader(out);
   if (!reader.ok()) {
@@ -168,6 +226,10 @@ bool decodeSoundData(std::vector<uint8_t> bytes, bool stream, SoundData& out, st
   if (uint64_t(out.frames) * out.channels * sizeof(int16_t) > kMaxDecodedSoundBytes) {
     error = "Ogg Vorbis: " + std::to_string(out.frames) + " frames are more than the " +
             std::to_string(kMaxDecodedSoundBytes >> 20) + " MiB a sound decoded whole may take";
+    out = SoundData{};
+    return false;
+  }
+  if (!admitted(admit, uint64_t(out.frames) * out.channels * sizeof(int16_t), "Ogg Vorbis", error)) {
     out = SoundData{};
     return false;
   }
@@ -198,9 +260,10 @@ bool decodeSoundData(std::vector<uint8_t> bytes, bool stream, SoundData& out, st
 }  // namespace
 
 // A failed allocation is a failed sound, never an exception for the caller.
-bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error) {
+bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error,
+                 const SoundMemoryCheck& admit) {
   try {
-    return decodeSoundData(std::move(bytes), stream, out, error);
+    return decodeSoundData(std::move(bytes), stream, out, error, admit);
   } catch (const std::bad_alloc&) {
     out = SoundData{};
     error = "out of memory decoding the sound";

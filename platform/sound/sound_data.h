@@ -3,6 +3,7 @@
 // decoded while it plays (one decoder per playing voice).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +25,23 @@ struct SoundData {
 // of 44.1 kHz stereo. (A WAV file is bounded by the largest file read whole.)
 inline constexpr uint64_t kMaxDecodedSoundBytes = uint64_t(256) << 20;
 
+// The most bytes an Ogg file may hold outside its pages in one run (between
+// two pages or after the last): 64 KiB, a page's length. Finding a page
+// means scanning back from where a search starts, and the Vorbis library
+// re-reads to the end of the run from each step back, so a long run of junk
+// costs time that grows with its square.
+inline constexpr uint64_t kMaxOggJunk = uint64_t(64) << 10;
+
+// Asked with the bytes a sound will hold (its samples, or the file kept for
+// streaming) before they are taken: the reason to refuse them, or "".
+using SoundMemoryCheck = std::function<std::string(uint64_t bytes)>;
+
 // Decodes `bytes` (a WAV or Ogg Vorbis file, told apart by content). With
 // `stream`, an Ogg file stays compressed. False with `error` set on failure,
-// including a length the file cannot hold or one beyond the bound above.
-bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error);
+// including a length the file cannot hold, one beyond the bound above, a run
+// of junk longer than kMaxOggJunk, or memory `admit` refuses.
+bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error,
+                 const SoundMemoryCheck& admit = {});
 
 // The bytes an Ogg decoder reads from.
 struct MemorySource {

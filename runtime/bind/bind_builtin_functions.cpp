@@ -2,6 +2,7 @@
 // runtime as a whole (the text map, format and text, the caller's context,
 // require, the collector's controls, printing, opening files, loading,
 // compiling and evaluating code). Members are called on `builtin`.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -181,12 +182,14 @@ ScriptValue load(const ScriptValue& self, const ScriptValue& path, const ScriptV
 }
 
 // A negative depth would name a frame above `eval` itself, which scripts
-// cannot mean; it gives undefined like a depth beyond the outermost frame.
+// cannot mean; it gives undefined like a depth beyond the outermost frame,
+// and so does the largest Int, which no stack reaches and which `eval`'s own
+// frame would take past the Int range.
 void eval(NativeCallArgs* a) {
   Interpreter* in = a->interpreter;
   ScriptValue source = in->argument(0);
   int32_t depth = value_to_i(in->argument_or(1, ScriptValue::from_int(0)));
-  if (in->exception_pending() || depth < 0) return;
+  if (in->exception_pending() || depth < 0 || depth == INT32_MAX) return;
   ScriptValue code = Code::of(source) ? source : eval_compile(a->self, source);
   if (!code.truthy() || in->exception_pending()) return;
   auto entry = code_loading().eval_at_level;

@@ -185,8 +185,13 @@ void start_runtime(const PlatformSetting& setting) {
   full_gc();
 }
 
+// Stopping runs no script code: the script has ended, and a fiber still
+// suspended is freed without running its finally blocks, as when the process
+// simply ends. Script code run here would find the roots gone and refill the
+// caches after they were emptied, keeping objects past their free.
 void stop_runtime() {
   if (!g_runtime) return;
+  runtime().objects.drop_finalizers();
   if (RuntimeRoots* roots = runtime_roots_or_null()) {
     ThreadSpace& space = roots->thread_space;
     if (space.held && !space.mutex.is_null()) {

@@ -8,8 +8,9 @@
 class ByteBuffer {
  public:
   // No buffer grows past this; a request beyond it fails instead of
-  // attempting a huge allocation.
-  static constexpr uint64_t MAX_SIZE = uint64_t{1} << 30;
+  // attempting a huge allocation. Growing to it takes the old block and the
+  // new one at once, so the bound keeps that under half a gigabyte.
+  static constexpr uint64_t MAX_SIZE = uint64_t{1} << 28;
 
   ByteBuffer() = default;
   ByteBuffer(const ByteBuffer&) = delete;

@@ -73,6 +73,10 @@ void ObjectTable::close() {
   page_count_ = capacity_ = 0;
 }
 
+void ObjectTable::drop_finalizers() {
+  for (uint32_t i = 0; i < count_; ++i) at(i)->tag &= ~OBJECT_HAS_FINALIZER;
+}
+
 void ObjectTable::add_page() {
   auto** grown = static_cast<ObjectHeader***>(runtime_alloc((page_count_ + 1) * sizeof(ObjectHeader**)));
   if (page_count_) std::memcpy(grown, pages_, page_count_ * sizeof(ObjectHeader**));

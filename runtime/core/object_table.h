@@ -11,6 +11,9 @@ class ObjectTable {
 
   void open();   // one page, collections disabled
   void close();  // frees every remaining object and the pages
+  // Clears every object's finaliser flag: from now on no finaliser runs,
+  // whether an object goes by its count or by a collection.
+  void drop_finalizers();
 
   void register_object(ObjectHeader* object) {
     if (!object->ops->table_owned()) return;

@@ -14,12 +14,24 @@ constexpr OpsTable memory_stream_ops = native_object_ops<MemoryStream>(&class_re
 constexpr std::size_t POUR_PIECE = 65536;
 }  // namespace
 
-// A write before the start has nowhere to go; one past the largest buffer
-// writes nothing rather than attempting the allocation.
+namespace {
+// A seek may leave the position before the start, where nothing can go.
+bool position_writable(int64_t position) {
+  if (position >= 0) return true;
+  raise_error("RuntimeError", "XRE1020");
+  return false;
+}
+}  // namespace
+
+// A write before the start, or past the largest buffer, raises and writes
+// nothing (never attempting the allocation).
 std::size_t MemoryStream::write(const void* bytes, std::size_t n) {
-  if (position_ < 0) return 0;
+  if (!position_writable(position_)) return 0;
   uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), n);
-  if (!target) return 0;
+  if (!target) {
+    raise_buffer_full();
+    return 0;
+  }
   if (n) std::memcpy(target, bytes, n);
   buffer_.commit(static_cast<uint64_t>(position_) + n);
   position_ += static_cast<int64_t>(n);
@@ -27,15 +39,21 @@ std::size_t MemoryStream::write(const void* bytes, std::size_t n) {
   return n;
 }
 
+// Near the largest buffer, room for a whole piece may be lacking although
+// the source has fewer bytes left: the rest then goes through `write` in
+// pieces, stored while they fit, the first that does not raising.
 std::size_t MemoryStream::pour(Stream& source, int64_t n) {
   if (&source == this) return Stream::pour(source, n);
-  if (n <= 0 || position_ < 0) return 0;
+  if (n <= 0 || !position_writable(position_)) return 0;
   std::size_t total = 0;
   auto remaining = static_cast<uint64_t>(n);
   do {
     std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(remaining, POUR_PIECE));
     uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), want);
-    if (!target) break;
+    if (!target) {
+      sync();
+      return total + Stream::pour(source, static_cast<int64_t>(remaining));
+    }
     std::size_t got = source.read_some(target, want);
     buffer_.commit(static_cast<uint64_t>(position_) + got);
     position_ += static_cast<int64_t>(got);
@@ -49,11 +67,14 @@ std::size_t MemoryStream::pour(Stream& source, int64_t n) {
 
 std::size_t MemoryStream::pour_all(Stream& source) {
   if (&source == this) return Stream::pour_all(source);
-  if (position_ < 0) return 0;
+  if (!position_writable(position_)) return 0;
   std::size_t total = 0;
   for (;;) {
     uint8_t* target = buffer_.prepare_at(static_cast<uint64_t>(position_), POUR_BLOCK);
-    if (!target) break;
+    if (!target) {
+      sync();
+      return total + Stream::pour_all(source);
+    }
     std::size_t got = source.read_some(target, POUR_BLOCK);
     buffer_.commit(static_cast<uint64_t>(position_) + got);
     position_ += static_cast<int64_t>(got);

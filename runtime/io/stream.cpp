@@ -96,7 +96,11 @@ ScriptValue Stream::get_s(int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     CharAssembler assembler(*runtime().ch_code);
     int length = read_char_bytes(*this, assembler);
-    if (length == 0 || !text.append(assembler.bytes(), static_cast<std::size_t>(length))) break;
+    if (length == 0) break;
+    if (!text.append(assembler.bytes(), static_cast<std::size_t>(length))) {
+      raise_buffer_full();
+      return empty_string;
+    }
   }
   return string_of(text);
 }
@@ -118,7 +122,10 @@ ScriptValue Stream::read_rest(std::size_t expected) {
       text.commit(uint64_t{text.size()} + got);
     } else {
       got = read_some(block, sizeof block);
-      if (!text.append(block, got)) break;
+      if (!text.append(block, got)) {
+        raise_buffer_full();
+        return empty_string;
+      }
     }
     if (got == 0) break;
   }
@@ -258,6 +265,12 @@ void Stream::write_text_of(const ScriptValue& value) {
 // --- lookups -------------------------------------------------------------------
 
 Stream* as_stream(const ScriptValue& value) { return dynamic_cast<Stream*>(as_native_object(value)); }
+
+void raise_buffer_full() {
+  static const std::string message =
+      "buffer full: a memory stream or a text read holds at most " + std::to_string(ByteBuffer::MAX_SIZE) + " bytes";
+  raise_error("RuntimeError", "", {{"message", ScriptString::make(message.data(), uint32_t(message.size()))}});
+}
 
 void skip_utf8_bom(Stream& stream) {
   int64_t start = stream.tell();

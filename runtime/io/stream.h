@@ -79,6 +79,10 @@ class Stream : public NativeObject {
 // The stream in a value, or null when the value holds no stream.
 Stream* as_stream(const ScriptValue& value);
 
+// Raises the error of bytes that a memory buffer cannot hold (past
+// ByteBuffer::MAX_SIZE): what cannot be stored is never dropped silently.
+void raise_buffer_full();
+
 // Skips a UTF-8 byte-order mark at the stream's position; any other three
 // bytes (or fewer) are put back with a seek.
 void skip_utf8_bom(Stream& stream);

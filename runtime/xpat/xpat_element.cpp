@@ -10,6 +10,7 @@
 #include "runtime/core/runtime.h"
 #include "runtime/host/ch_code_lib.h"
 #include "runtime/text/string_value.h"
+#include "runtime/xpat/xpat_graph.h"
 
 namespace {
 void free_element(ObjectHeader* object) {
@@ -47,16 +48,35 @@ bool has_class(const RangeObject* r, HostClassRecord& record) {
   return static_cast<const ObjectHeader*>(r->klass) == static_cast<ObjectHeader*>(host_class(&record));
 }
 
+std::size_t next_char_length(const StringBytes& bytes, std::size_t offset) {
+  std::size_t length = runtime().ch_code->char_length_in(bytes.data() + offset, bytes.size() - offset);
+  return length == 0 ? 1 : length;
+}
+
+// A text's graph has a state and an edge per character: a text too long
+// for any graph is refused before its elements (two per character) are made.
+bool too_long_for_a_pattern(const StringBytes& bytes) {
+  constexpr std::size_t MAX_CHARACTERS = MAX_GRAPH_PARTS / 2;
+  if (bytes.size() <= MAX_CHARACTERS) return false;
+  std::size_t characters = 0;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += next_char_length(bytes, offset))
+    if (++characters > MAX_CHARACTERS) {
+      raise_pattern_too_large();
+      return true;
+    }
+  return false;
+}
+
 // A string becomes one EQL per character, chained to the left, so that
 // concatenating onto it later (`concat`) can re-associate cheaply.
 ScriptValue string_element(const ScriptValue& text) {
   StringBytes bytes(text);
   if (bytes.size() == 0) return new_element(Element::TYPE_EMPTY);
+  if (too_long_for_a_pattern(bytes)) return ScriptValue();
   ScriptValue chain;
   std::size_t offset = 0;
   while (offset < bytes.size()) {
-    std::size_t length = runtime().ch_code->char_length_in(bytes.data() + offset, bytes.size() - offset);
-    if (length == 0) length = 1;
+    std::size_t length = next_char_length(bytes, offset);
     ScriptValue eql = length == bytes.size()
                           ? new_element(Element::TYPE_EQL, text)
                           : new_element(Element::TYPE_EQL, ScriptString::make(bytes.data() + offset, uint32_t(length)));

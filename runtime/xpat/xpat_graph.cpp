@@ -1,9 +1,12 @@
 #include "runtime/xpat/xpat_graph.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "runtime/core/memory.h"
+#include "runtime/text/string_value.h"
+#include "runtime/vm/error.h"
 #include "runtime/xpat/xpat_element.h"
 
 namespace {
@@ -43,11 +46,13 @@ PatternGraph* as_pattern_graph(const ScriptValue& value) {
 }
 
 int32_t PatternGraph::add_state() {
+  ++parts_;
   states.emplace_back();
   return int32_t(states.size() - 1);
 }
 
 void PatternGraph::add_edge(int32_t from, const ScriptValue& element, int32_t to) {
+  ++parts_;
   if (element.type() == TYPE_OBJECT && element.object() == owner) {
     states[std::size_t(from)].edges.push_back({ScriptValue(), to, true});
     return;
@@ -64,8 +69,9 @@ void PatternGraph::add_edge(int32_t from, const ScriptValue& element, int32_t to
 // chain of one concatenation per count), so the walk keeps its own stack
 // instead of the native one: each element's parts (sub-elements and edges)
 // are stacked last first, so they are made in the order a recursive walk
-// would make them, and so are the edges, whatever the depth.
-void PatternGraph::add_element(int32_t from, const ScriptValue& element, int32_t to) {
+// would make them, and so are the edges, whatever the depth. One element
+// adds at most four states and edges before the size is checked again.
+bool PatternGraph::add_element(int32_t from, const ScriptValue& element, int32_t to) {
   struct Part {
     bool edge;
     int32_t a;
@@ -75,6 +81,10 @@ void PatternGraph::add_element(int32_t from, const ScriptValue& element, int32_t
   std::vector<Part> pending{{false, from, element, to}};
   const ScriptValue empty;
   while (!pending.empty()) {
+    if (parts_ > MAX_GRAPH_PARTS) {
+      raise_pattern_too_large();
+      return false;
+    }
     Part part = std::move(pending.back());
     pending.pop_back();
     if (part.edge) {
@@ -150,6 +160,15 @@ void PatternGraph::add_element(int32_t from, const ScriptValue& element, int32_t
     }
     while (count > 0) pending.push_back(std::move(parts[--count]));
   }
+  if (parts_ <= MAX_GRAPH_PARTS) return true;
+  raise_pattern_too_large();
+  return false;
+}
+
+void raise_pattern_too_large() {
+  static const std::string message = "pattern too large: its graph passes " + std::to_string(MAX_GRAPH_PARTS) +
+                                     " states and edges (a sub-pattern counts again at every place it is used)";
+  raise_error("RuntimeError", "", {{"message", ScriptString::make(message.data(), uint32_t(message.size()))}});
 }
 
 std::size_t PatternGraph::memory_bytes() const {
@@ -166,7 +185,7 @@ ScriptValue build_pattern_graph(const ScriptValue& element) {
   g->add_state();
   g->add_state();
   g->owner = element.type() == TYPE_OBJECT ? element.object() : nullptr;
-  g->add_element(0, element, 1);
+  bool built = g->add_element(0, element, 1);
   g->owner = nullptr;
-  return graph;
+  return built ? graph : ScriptValue();
 }

@@ -7,10 +7,19 @@
 // counting alone frees a pattern nobody keeps (a text used as a pattern
 // makes one per call).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "runtime/core/script_object.h"
+
+// A graph copies a sub-pattern at every place it is used, so a pattern built
+// by reuse (a repetition of a repetition, `p = p >> p` in a loop) can stand
+// for more states than memory holds. Past this many states and edges the
+// build stops with an error: five times what the largest counted repetition
+// of one character needs, and a text of half a million characters; such a
+// graph and its elements take some two hundred megabytes.
+constexpr std::size_t MAX_GRAPH_PARTS = 1000000;
 
 struct PatternEdge {
   ScriptValue element;  // null on an empty edge, which always passes
@@ -43,11 +52,18 @@ struct PatternGraph : ScriptObject {
 
   int32_t add_state();
   void add_edge(int32_t from, const ScriptValue& element, int32_t to);
-  void add_element(int32_t from, const ScriptValue& element, int32_t to);
+  // False, with the error raised, when the graph would pass MAX_GRAPH_PARTS.
+  bool add_element(int32_t from, const ScriptValue& element, int32_t to);
   // Bytes held by the states and edges, for the benchmarks.
   std::size_t memory_bytes() const;
+
+ private:
+  std::size_t parts_ = 0;  // states and edges made
 };
 
-// A new graph with states 0 and 1 and the element between them.
+// A new graph with states 0 and 1 and the element between them; null, with
+// the error raised, when the graph would be too large.
 ScriptValue build_pattern_graph(const ScriptValue& element);
+// Raises the error of a pattern past MAX_GRAPH_PARTS.
+void raise_pattern_too_large();
 PatternGraph* as_pattern_graph(const ScriptValue& value);

@@ -117,9 +117,11 @@ bool test_structured(Executor& ex, const Element& x) {
     }
     case Element::TYPE_LOOKBEHIND: {
       ExecutorState saved = ex.save_state();
-      int32_t distance = x.param2.as_int();
-      uint32_t from = int64_t(saved.position) > distance ? saved.position - uint32_t(distance) : 0;
-      ex.restore_state({saved.line, from, ex.peek(int32_t(int64_t(from) - saved.position) - 1)});
+      // In 64 bits: a script may give any Int, the smallest one included
+      // (a negative distance looks ahead).
+      int64_t from = std::clamp<int64_t>(int64_t(saved.position) - x.param2.as_int(), 0, UINT32_MAX);
+      int64_t last = from - int64_t(saved.position) - 1;
+      ex.restore_state({saved.line, uint32_t(from), last < INT32_MIN ? undefined_value : ex.peek(int32_t(last))});
       bool ok = run_sub_pattern(ex, x.param1);
       ex.restore_state(saved);
       return ok;
@@ -265,7 +267,10 @@ bool search(Executor& ex, MatchState& ms, const Element& owner, const PatternGra
 bool run_pattern(Executor& ex, const ScriptValue& value) {
   Element* x = as_element(value);
   if (!x) return false;
-  if (!as_pattern_graph(x->graph)) x->graph = build_pattern_graph(value);
+  if (!as_pattern_graph(x->graph)) {
+    x->graph = build_pattern_graph(value);
+    if (!as_pattern_graph(x->graph)) return false;
+  }
   // Both held for the run: a callback may give the element another body,
   // or drop the last other reference to the element, which its graph
   // does not keep.
@@ -383,17 +388,26 @@ bool test_element(Executor& ex, const Element& x) {
 namespace {
 // The characters of a pattern that is a plain text (one EQL, or a chain of
 // concatenations over EQLs, as a text converts to), in order; false for
-// any other pattern.
+// any other pattern. The walk keeps its own stack, as a text makes a chain
+// as long as itself, and gives up past the characters a graph could hold:
+// a chain that reuses its parts can stand for more text than memory.
 bool literal_characters(const Element& x, std::vector<const Element*>& out) {
-  if (x.inverted) return false;
-  if (x.type == Element::TYPE_EQL) {
-    out.push_back(&x);
-    return true;
+  constexpr std::size_t MAX_CHARACTERS = MAX_GRAPH_PARTS / 2;
+  std::vector<const Element*> pending{&x};
+  while (!pending.empty()) {
+    const Element* e = pending.back();
+    pending.pop_back();
+    if (!e || e->inverted) return false;
+    if (e->type == Element::TYPE_EQL) {
+      if (out.size() == MAX_CHARACTERS) return false;
+      out.push_back(e);
+      continue;
+    }
+    if (e->type != Element::TYPE_CONCAT) return false;
+    pending.push_back(as_element(e->param2));
+    pending.push_back(as_element(e->param1));
   }
-  if (x.type != Element::TYPE_CONCAT) return false;
-  const Element* left = as_element(x.param1);
-  const Element* right = as_element(x.param2);
-  return left && right && literal_characters(*left, out) && literal_characters(*right, out);
+  return true;
 }
 
 // The search of `executor_match` for a plain text outside any other run:

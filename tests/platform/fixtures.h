@@ -53,6 +53,11 @@ Bytes zipClaiming(const std::string& name, const Bytes& data, uint64_t claimedSi
 // empty data chunk.
 Bytes pngHeaderOnly(uint32_t width, uint32_t height);
 
+// A grey width x height progressive JPEG of `scans` scans: its DC scan, then
+// its AC scan `scans` - 1 times. The repeats are legal to the decoder (each
+// sends the coefficients again from the first bit) and cost a few bytes each.
+Bytes progressiveJpegOfScans(int width, int height, int scans);
+
 // A BMP whose headers declare width x height at `bits` per pixel with the
 // given compression (0 plain rows, 1 RLE8), followed by `pixelData`.
 Bytes bmpDeclaring(int32_t width, int32_t height, uint16_t bits, uint32_t compression, const Bytes& pixelData);

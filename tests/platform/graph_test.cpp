@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/draw/filter.h"
 #include "platform/draw/graph.h"
+#include "platform/draw/image.h"
 
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;
@@ -134,6 +135,21 @@ TEST_F(Graphs, BadFilesFailNamingTheFile) {
   EXPECT_EQ(pv::loadGraph((dir.path() + "/absent.png").c_str()), -1);
   EXPECT_NE(pv::lastError().find("absent.png"), std::string::npos) << pv::lastError();
   EXPECT_EQ(pv::imageMemory(), 0u);
+}
+
+// Each scan passes over the whole image again, so the scans a file may hold
+// are counted while it is read: one past the bound is a damaged image.
+TEST_F(Graphs, JpegScansHaveABound) {
+  pvtest::Bytes atBound = pvtest::progressiveJpegOfScans(8, 8, pv::kMaxJpegScans);
+  pvtest::Bytes pastBound = pvtest::progressiveJpegOfScans(8, 8, pv::kMaxJpegScans + 1);
+  int graph = pv::loadGraph(dir.write("at-bound.jpg", atBound).c_str());
+  EXPECT_NE(graph, -1) << pv::lastError();
+  int width = 0, height = 0;
+  pv::getGraphSize(graph, &width, &height);
+  EXPECT_EQ(width, 8);
+  EXPECT_EQ(height, 8);
+  EXPECT_EQ(pv::loadGraph(dir.write("past-bound.jpg", pastBound).c_str()), -1);
+  EXPECT_NE(pv::lastError().find("past-bound.jpg: JPEG: more than 1000 scans"), std::string::npos) << pv::lastError();
 }
 
 // Loads of one file share its decoded pixels, yet each load stays a graph

@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixtures.h"
 #include "platform/error.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/sound_data.h"
 
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;
@@ -275,4 +277,105 @@ TEST_F(Sounds, ManyGapsInAnOggFileAreSkipped) {
   ASSERT_EQ(pv::getSoundTotalFrames(streamed), 20000);
   pv::playSound(streamed, pv::kPlayBack);
   EXPECT_EQ(mix(20000), decoded);
+}
+
+// A file named many times (a define table may do so) is read and decoded
+// once: every load of it shares the samples, or the kept file when
+// streamed, and each stays a sound of its own. The memory goes when the last
+// of them does, and a later load reads the file again.
+TEST_F(Sounds, LoadsOfOneFileShareTheirSamples) {
+  pvtest::Bytes wav = pvtest::encodeWav(ramp(1000), 2, 44100);
+  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
+  std::string wavPath = dir.write("effect.wav", wav), oggPath = dir.write("music.ogg", ogg);
+  ASSERT_EQ(pv::soundMemory(), 0u);
+  std::vector<int> handles;
+  for (int i = 0; i < 30; ++i) handles.push_back(pv::loadSound(wavPath.c_str()));
+  EXPECT_EQ(pv::soundMemory(), 1000u * 2 * sizeof(int16_t));
+  pv::setSoundDataMode(3);
+  for (int i = 0; i < 30; ++i) handles.push_back(pv::loadSound(oggPath.c_str()));
+  EXPECT_EQ(pv::soundMemory(), 1000u * 2 * sizeof(int16_t) + ogg.size());
+  for (int h : handles) ASSERT_GT(h, 0) << pv::lastError();
+  // Loop points belong to each load: the first loops, the second plays once.
+  pv::setSoundLoopTarget(0, handles[0]);
+  pv::setSoundLoopEnd(500, handles[0]);
+  pv::playSound(handles[0], pv::kPlayLoop);
+  pv::playSound(handles[1], pv::kPlayBack);
+  std::vector<int16_t> out = mix(1500);
+  EXPECT_EQ(out[2 * 1200], 1200 % 500);  // the loop alone, on its third turn
+  EXPECT_EQ(out[2 * 100], 100 + 100);    // both at frame 100
+  // The same name with another size is another file.
+  dir.write("effect.wav", pvtest::encodeWav(ramp(10), 2, 44100));
+  int changed = pv::loadSound(wavPath.c_str());
+  EXPECT_EQ(pv::getSoundTotalFrames(changed), 10);
+  for (int h : handles) pv::deleteSound(h);
+  pv::deleteSound(changed);
+  EXPECT_EQ(pv::soundMemory(), 0u);
+  int again = pv::loadSound(wavPath.c_str());
+  EXPECT_EQ(pv::getSoundTotalFrames(again), 10);
+  EXPECT_EQ(pv::soundMemory(), 10u * 2 * sizeof(int16_t));
+}
+
+// Every load asks the caller's check before it takes the samples (or, for
+// a streamed file, keeps the bytes): sounds together stay within a bound.
+TEST_F(Sounds, DecodingAsksForTheMemoryFirst) {
+  namespace pd = pitvane::platform::detail;
+  pvtest::Bytes wav = pvtest::encodeWav(ramp(1000), 2, 44100);
+  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
+  const struct {
+    pvtest::Bytes bytes;
+    bool stream;
+    uint64_t asked;
+    const char* format;
+  } cases[] = {{wav, false, 4000, "WAV"}, {ogg, false, 80000, "Ogg Vorbis"}, {ogg, true, ogg.size(), "Ogg Vorbis"}};
+  for (const auto& c : cases) {
+    uint64_t asked = 0;
+    pd::SoundData data;
+    std::string error;
+    auto refuse = [&](uint64_t bytes) {
+      asked = bytes;
+      return std::string("no room");
+    };
+    EXPECT_FALSE(pd::decodeSound(c.bytes, c.stream, data, error, refuse));
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(error, std::string(c.format) + ": no room");
+    EXPECT_TRUE(data.samples.empty() && data.encoded.empty());
+  }
+}
+
+// Bytes outside the pages of an Ogg file (between two pages, or after the
+// last) are looked for from the end by the decoder in steps that each read
+// to the end: a long run of them is a damaged file, refused at once.
+TEST_F(Sounds, LongJunkInAnOggFileIsRefused) {
+  pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
+  size_t secondPage = 4;
+  while (std::string_view(reinterpret_cast<const char*>(&ogg[secondPage]), 4) != "OggS") ++secondPage;
+  auto withJunk = [&](size_t at, size_t length) {
+    pvtest::Bytes out = ogg;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), length, 0);
+    return out;
+  };
+  for (int mode : {0, 3}) {
+    pv::setSoundDataMode(mode);
+    EXPECT_EQ(pv::getSoundTotalFrames(load("short-tail.ogg", withJunk(ogg.size(), 64 << 10))), 20000);
+    const struct {
+      const char* name;
+      pvtest::Bytes bytes;
+      size_t from;
+    } cases[] = {{"long-tail.ogg", withJunk(ogg.size(), (64 << 10) + 1), ogg.size()},
+                 {"long-gap.ogg", withJunk(secondPage, (64 << 10) + 1), secondPage}};
+    for (const auto& c : cases) {
+      // Named again, the file fails at once with the same reason.
+      std::string path = dir.write(c.name, c.bytes);
+      for (int again = 0; again < 2; ++again) {
+        pv::clearLastError();
+        EXPECT_EQ(pv::loadSound(path.c_str()), -1) << c.name;
+        EXPECT_NE(
+            pv::lastError().find(std::string(c.name) +
+                                 ": Ogg Vorbis: damaged (more than 65536 bytes that are not Ogg pages from byte " +
+                                 std::to_string(c.from) + ")"),
+            std::string::npos)
+            << pv::lastError();
+      }
+    }
+  }
 }

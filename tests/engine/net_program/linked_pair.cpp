@@ -34,6 +34,8 @@ onLinked: fun(ok) {
 }
 startLink: fun() { net.startAccept(PORT, onLinked); }
 retryLink: fun() {}
+// Asks for a session again while one runs, which must change nothing.
+askAgain: fun() { if (played == RESTART_AT) net.startKeySync(); }
 )";
 
 const char* kConnectingHead = R"(
@@ -43,6 +45,7 @@ onLinked: fun(ok) {
     if (!ok) { retry = true; return; }
     println("connected %d"(net.isKeySync()));
 }
+askAgain: fun() {}
 startLink: fun() { net.connect("127.0.0.1", PORT, onLinked); }
 retryLink: fun() {
     if (!retry) return;
@@ -110,7 +113,7 @@ passive: fun(manager) {
         if (sync != -1) random.SetSeed(2024);
         lastSync = sync;
     }
-    if (sync != -1) { playFrame(); return; }
+    if (sync != -1) { askAgain(); playFrame(); return; }
     if (played > 0 && localFrames < 0 && !net.isConnection()) {
         println("link dropped");
         localFrames = 0;
@@ -193,10 +196,11 @@ std::string inputText(const std::vector<uint32_t>& words, int escAfter) {
   return text.str();
 }
 
-GameFiles gameFiles(int role, int port, const std::string& input) {
+GameFiles gameFiles(int role, int port, const std::string& input, int restartAt) {
   std::string scene = (role == 0 ? kAcceptingHead : kConnectingHead) + std::string(kSceneBody);
   scene =
       replaced(replaced(scene, "PORT", std::to_string(port)), "LOCAL_FRAMES", std::to_string(kLocalFramesAfterDrop));
+  scene = replaced(scene, "RESTART_AT", std::to_string(restartAt));
   // A small screen: frames run unpaced headless, and a side that waits for
   // its peer's start-up clears and presents its screen every frame.
   return {{"data/system/system.xylo", "SCREEN_WIDTH: 64;\nSCREEN_HEIGHT: 48;\n"},
@@ -354,9 +358,9 @@ std::string playPair(const PairPlan& plan) {
     std::unique_ptr<LoopbackRelay> relay;
     if (plan.relayDelayMs >= 0)
       relay = std::make_unique<LoopbackRelay>(port, std::chrono::milliseconds(plan.relayDelayMs), plan.seed, true);
-    GameRun accepting(gameFiles(0, port, input[0]));
+    GameRun accepting(gameFiles(0, port, input[0], plan.restartAt));
     std::optional<GameRun> connecting;
-    if (relay) connecting.emplace(gameFiles(1, relay->port(), input[1]));
+    if (relay) connecting.emplace(gameFiles(1, relay->port(), input[1], plan.restartAt));
     if (!waitUntilListening(accepting, port, deadline)) {
       if (lostItsPort(accepting)) continue;
       return "the accepting side never listened: " + accepting.errors();
@@ -364,7 +368,7 @@ std::string playPair(const PairPlan& plan) {
     if (relay)
       relay->release();
     else
-      connecting.emplace(gameFiles(1, port, input[1]));
+      connecting.emplace(gameFiles(1, port, input[1], plan.restartAt));
     int status[kRoles] = {accepting.wait(deadline), connecting->wait(deadline)};
     if (status[0] == 1 && lostItsPort(accepting)) continue;
 

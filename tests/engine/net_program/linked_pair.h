@@ -21,6 +21,7 @@ struct PairPlan {
   int escSide = 0;                 // 0 the accepting side, 1 the connecting side
   uint32_t seed = 1;               // of both sides' pad words
   int relayDelayMs = -1;           // -1: a direct link
+  int restartAt = -1;              // the lockstep frame the accepting side asks for a session again
   std::chrono::seconds limit{60};  // a base figure (scaled): a deadlock never ends; slowness does
 };
 

@@ -172,6 +172,10 @@ TEST(ProgramLink, EscOrAClosedWindowEndsTheProgramWhileItWaitsForThePeer) {
     GameRun game(sceneFolder(kConnectingScene, peer.port(), input, HandlerSet::onLink));
     ASSERT_TRUE(peer.accept(10s));
     bringToTheWait(peer);
+    // The program leaves in order: it ends its sending side, then waits
+    // (within its farewell limit) for the peer to close.
+    EXPECT_TRUE(peer.seesClose());
+    peer.close();
     EXPECT_EQ(game.wait(), 0) << game.errors();
     EXPECT_EQ(game.output(), "connected -1\nsync 1\n");
   }
@@ -207,6 +211,49 @@ TEST(ProgramLink, APeerFloodingTextsIsCutOff) {
   EXPECT_EQ(game.output(), "connected -1\nsync 1\nsync -1\nlink dropped\n");
 }
 
+// A scene that, once linked, stays in that frame until the link is lost
+// (the peer sends two texts and closes meanwhile), then ends three frames
+// later.
+const char* kLossInALongFrameScene = R"(
+net: null;
+lostAt: -1;
+frame: 0;
+onLinked: fun(ok) {
+    net.setRecvHandler(fun(text) { println("text [%s]"(text)); });
+    net.sendString("ready");
+    while (net.isConnection()) { }
+    lostAt = frame;
+}
+init: fun(manager) {
+    net = lib::getNetworkManager();
+    net.connect("127.0.0.1", PORT, onLinked);
+}
+passive: fun(manager) {
+    frame += 1;
+    if (lostAt >= 0 && frame > lostAt + 3) {
+        println("left");
+        lib::exit();
+    }
+}
+)";
+
+// Texts that arrived before the link was lost are the peer's data: they
+// reach the handler set when they arrived, though the loss is taken in the
+// same frame.
+TEST(ProgramLink, TextsThatArriveBeforeTheLossReachTheHandler) {
+  ScriptedPeer peer;
+  std::string scene = kLossInALongFrameScene;
+  replaceAll(scene, "PORT", std::to_string(peer.port()));
+  GameRun game(GameFiles{{"data/scene/start.xylo", scene}, {"input.txt", "0 0 0\n"}});
+  ASSERT_TRUE(peer.accept(10s));
+  EXPECT_EQ(peer.readLine(), "s,ready");
+  peer.write("s,one\ns,two\n");
+  peer.close();
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_EQ(game.output(), "text [one]\ntext [two]\nleft\n");
+  EXPECT_EQ(game.errors(), "");
+}
+
 // A scene that sends many texts as soon as it is linked and then leaves:
 // LEAVE either disconnects (the program ending a frame later) or ends the
 // program at once.
@@ -226,7 +273,9 @@ passive: fun(manager) { if (left) lib::exit(); }
 )";
 
 // Texts a script sent before it disconnected or ended the program reach the
-// peer, all of them and in order, before the link closes.
+// peer, all of them and in order, before the link closes, though the peer
+// keeps sending meanwhile (as a playing peer sends its keys). The program
+// waits for the peer to close its end too.
 TEST(ProgramLink, TextsSentBeforeLeavingReachThePeer) {
   for (const char* leave : {"net.disconnect();", "lib::exit();"}) {
     SCOPED_TRACE(leave);
@@ -239,8 +288,10 @@ TEST(ProgramLink, TextsSentBeforeLeavingReachThePeer) {
     for (int i = 0; i < 20000; ++i) {
       std::optional<std::string> line = peer.readLine();
       ASSERT_EQ(line, "s,line " + std::to_string(i));
+      if (i % 100 == 0) peer.tryWrite("k,0,3\n");
     }
     EXPECT_TRUE(peer.seesClose());
+    peer.close();
     EXPECT_EQ(game.wait(), 0) << game.errors();
   }
 }

@@ -26,6 +26,15 @@ TEST(ProgramPair, EscOnOneInstanceEndsItAndTheOtherGoesOn) {
   }
 }
 
+// The accepting side asks for a session again in the middle of one: play
+// goes on in step, without a stall.
+TEST(ProgramPair, ASecondSessionRequestMidSessionChangesNothing) {
+  PairPlan plan;
+  plan.restartAt = 50;
+  plan.seed = 42;
+  EXPECT_EQ(playPair(plan), "");
+}
+
 // Fifty linked pairs through the relay, each with its own delay, pad words,
 // cuts and Esc side, a few at a time: no desync and no deadlock (every run
 // must end by itself within its limit, which only a hang can reach).

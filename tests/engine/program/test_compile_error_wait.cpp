@@ -25,12 +25,13 @@ struct WaitCase {
 void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
 
 // Once the window is open the platform turns both signals into a quit, and
-// the wait ends the program as a closed window does. The system script
-// waits before the window exists, where the signals keep their usual
+// the wait ends the program with the status a signal gives (128 + the
+// signal), so a supervisor tells it from the game's own end. The system
+// script waits before the window exists, where the signals keep their usual
 // effect.
 const WaitCase kCases[] = {
-    {"SceneScriptSigterm", "data/scene/start.xylo", SIGTERM, "exit 0"},
-    {"SceneScriptSigint", "data/scene/start.xylo", SIGINT, "exit 0"},
+    {"SceneScriptSigterm", "data/scene/start.xylo", SIGTERM, "exit 143"},
+    {"SceneScriptSigint", "data/scene/start.xylo", SIGINT, "exit 130"},
     {"SystemScriptSigterm", "data/system/system.xylo", SIGTERM, "signal 15"},
     {"SystemScriptSigint", "data/system/system.xylo", SIGINT, "signal 2"},
 };

@@ -102,4 +102,28 @@ TEST(PlatformScripts, ArchivesAndCodeFilesAtStartUpAndOnASceneChange) {
             "second passive 2\n");
 }
 
+// A serialised unit cut short names its file on standard error, as a
+// code.byte that does not compile does; the actor has no code and the game
+// goes on.
+TEST(PlatformScripts, ADamagedSerialisedUnitNamesItsFile) {
+  pvtest::ScratchDir game;
+  game.write("data/scene/start.xylo",
+             "f: 0;\n"
+             "init: fun(manager) { lib::getActorManager().add(\"damaged\", \"idle\", 0); }\n"
+             "passive: fun(manager) { f++; if (f == 2) lib::exit(); }\n");
+  game.write("data/actor/damaged/code/preset.act", idlerPreset());
+  pvtest::Bytes unit = serialisedUnit(
+      "println(\"damaged top\");\npassive: fun(actor) { println(\"  damaged passive %d\"(1 + 2 * 3)); }\n",
+      "damaged.xylo");
+  unit.resize(unit.size() / 2);
+  game.write("data/actor/damaged/code/code.byte", unit);
+
+  ProgramRun run(game.path());
+  EXPECT_EQ(run.ending(), "exit 0") << run.errors();
+  EXPECT_NE(run.errors().find("data/actor/damaged/code/code.byte: damaged: it cannot be read as compiled code\n"),
+            std::string::npos)
+      << run.errors();
+  EXPECT_EQ(run.output().find("damaged top"), std::string::npos) << run.output();
+}
+
 }  // namespace

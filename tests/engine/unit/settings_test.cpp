@@ -54,7 +54,7 @@ TEST(DisplaySettings, ReadsBooleansAndKeepsDefaultsOnAnyFault) {
 }
 
 TEST(ScreenGeometry, FullScreenIsFixedAndCinemaOnlyMattersThere) {
-  SystemSettings big{"t", 1024, 768};
+  SystemSettings big{"t", 1024, 768, ""};
   auto window = screenGeometry(big, {false, true});
   EXPECT_TRUE(window.windowed);
   EXPECT_EQ(window.width, 1024);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/system/system_error.hpp>
+#include <memory>
 #include <thread>
 
 #include "engine/net/event_fifo.h"
@@ -242,6 +243,64 @@ TEST(PeerSession, AWaitLongerThanTheSilenceLimitDropsTheLink) {
   ASSERT_TRUE(drainUntil(session, sink, 2));
   EXPECT_EQ(sink.seen.back(), "lost");
   EXPECT_TRUE(peer.seesClose());
+}
+
+// While a session runs, a second request and the peer's "start_sync" and
+// "ok_sync" change nothing: a reset mid-session cannot be matched by the
+// peer at the same frame, so play goes on in the session that runs and no
+// line answers them.
+TEST(PeerSession, ARunningSessionIgnoresRestarts) {
+  ScriptedPeer peer;
+  PeerSession session;
+  RecordingSink sink;
+  linkAndSync(session, peer, sink);
+  session.startKeySync();
+  for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(10 + frame, kNoIdle), (PlayedWords{0, 0}));
+  peer.write("start_sync\nok_sync\nk,5,3\nk,6,4\n");
+  auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  EXPECT_EQ(session.exchange(13, idle), (PlayedWords{5, 10}));
+  EXPECT_EQ(session.exchange(14, idle), (PlayedWords{6, 11}));
+  for (const char* expected : {"k,10,3", "k,11,4", "k,12,5", "k,13,6", "k,14,7"}) EXPECT_EQ(peer.readLine(), expected);
+  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+}
+
+// A peer that keeps sending (as a playing peer sends its keys) while this
+// side leaves still gets every line sent before leaving, then the close:
+// closing with the peer's bytes unread would reset the connection and lose
+// them. Leaving by disconnect, or by the end of the program.
+TEST(PeerSession, TextsSentBeforeLeavingReachAPeerThatKeepsSending) {
+  constexpr int kTexts = 1000;
+  for (bool byDisconnect : {true, false}) {
+    SCOPED_TRACE(byDisconnect ? "disconnect" : "end of the program");
+    ScriptedPeer peer;
+    auto session = std::make_unique<PeerSession>();
+    RecordingSink sink;
+    session->service().connect("127.0.0.1", peer.port(), 1);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(drainUntil(*session, sink, 1));
+    uint64_t bytes = 0;
+    for (int i = 0; i < kTexts; ++i) {
+      std::string line = encodeText("t" + std::to_string(i));
+      bytes += line.size();
+      ASSERT_TRUE(session->service().send(std::move(line)));
+    }
+    ASSERT_TRUE(pollUntil([&] { return session->service().counters().sent == bytes; }, [] {}));
+    std::thread ending;
+    if (byDisconnect)
+      session->service().disconnect();
+    else
+      ending = std::thread([&] { session.reset(); });
+    peer.tryWrite("k,0,3\n");
+    int received = 0;
+    while (received < kTexts && peer.readLine() == "s,t" + std::to_string(received)) {
+      ++received;
+      peer.tryWrite("k,0,3\n");
+    }
+    EXPECT_EQ(received, kTexts);
+    EXPECT_TRUE(peer.seesClose());
+    peer.close();
+    if (ending.joinable()) ending.join();
+  }
 }
 
 TEST(PeerSession, WithoutAConnectionNothingIsSent) {

@@ -80,6 +80,8 @@ TEST_F(ActorPoolTest, AnActorThatLeftBecomesAnEmptyActorUntilItsBlockIsTaken) {
 // A stage restart gives every actor back: restarting with as many actors as
 // there are free blocks, again and again, never grows the pool.
 TEST_F(ActorPoolTest, InitGivesEveryActorBackToThePool) {
+  ASSERT_NE(manager.add("pooled", "stay", 0), nullptr);  // the first chain
+  manager.init();
   const std::size_t allocated = manager.pool().allocatedBlocks();
   const std::size_t free = manager.pool().freeBlocks();
   CActor* first = nullptr;
@@ -102,14 +104,14 @@ TEST_F(ActorPoolTest, InitGivesEveryActorBackToThePool) {
 // An actor whose own step restarts the stage is given back once its update
 // has returned, not while it runs: only the actor the step placed is left.
 TEST_F(ActorPoolTest, AnActorRestartingTheStageIsGivenBackAfterItsUpdate) {
-  const std::size_t free = manager.pool().freeBlocks();
   CActor* restarting = manager.add("pooled", "restart", 0);
   ASSERT_NE(manager.add("pooled", "stay", 0), nullptr);
+  const std::size_t free = manager.pool().freeBlocks();
   manager.update();
   EXPECT_EQ(manager.count, 1);
   EXPECT_NE(&manager.actors().front(), restarting);
   EXPECT_EQ(restarting->preset, nullptr);
-  EXPECT_EQ(manager.pool().freeBlocks(), free - 1);
+  EXPECT_EQ(manager.pool().freeBlocks(), free + 1);
 }
 
 }  // namespace

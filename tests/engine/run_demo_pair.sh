@@ -7,6 +7,7 @@
 # The limit is a base figure times PITVANE_TIME_SCALE (1 when unset), as in
 # run_game_case.sh.
 set -u
+. "$(dirname "$0")/sanitizer_report.sh"
 test_program=$1 game=$2 work_root=$3
 limit=$((150 * ${PITVANE_TIME_SCALE:-1}))  # seconds
 frames=260
@@ -128,6 +129,7 @@ fi
 for line in "stage start, 2 player(s)" " hits slime " " jumps"; do
   grep -qF -- "$line" <(stage host) || { echo "the host's stage lacks: $line"; failed=1; }
 done
+sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
 if [[ $failed != 0 ]]; then
   for side in host join; do
     echo "--- $side output:"; head -60 "$work_root/pair_$side.out"

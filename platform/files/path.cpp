@@ -1,8 +1,13 @@
 #include "platform/files/path.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/files/sjis.h"
 
@@ -30,19 +35,95 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case.
-std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string folded(const std::string& name) {
+  std::string lower(name);
+  for (char& c : lower) c = lowerAscii(c);
+  return lower;
+}
+
+// A folder's entries by their names in lower case, each the first the
+// listing gave, as the folder was when it last changed (`changed`).
+struct FolderIndex {
+  timespec changed{};
+  std::unordered_map<std::string, std::string> byFoldedName;
+};
+
+// A folder named by its device and inode: the same folder whatever path
+// (relative to whichever working directory) reaches it.
+struct FolderKey {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderKey&) const = default;
+};
+
+struct FolderKeyHash {
+  size_t operator()(const FolderKey& key) const {
+    return std::hash<uint64_t>{}(uint64_t(key.device) * 0x9E3779B97F4A7C15ull ^ uint64_t(key.inode));
   }
+};
+
+// The folders indexed so far. Lookups of names that differ in case (or are
+// missing, as a define file naming absent files makes them by the thousand)
+// cost a hash look-up instead of reading the folder again. Sound streaming
+// may resolve paths from another thread.
+struct FolderIndexes {
+  std::mutex lock;
+  std::unordered_map<FolderKey, FolderIndex, FolderKeyHash> byFolder;
+};
+
+FolderIndexes& indexes() {
+  // Never destroyed: files may be resolved from exit handlers.
+  static FolderIndexes& i = *new FolderIndexes;
+  return i;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// An index stands for its folder while the folder's change time is the one
+// it was built at, and that time lies over a second before the index was
+// built: a change within the same tick of the file system's clock would
+// otherwise go unseen. A folder changed so recently is read each time.
+bool settled(const timespec& changed) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec > changed.tv_sec + 1;
+}
+
+bool readFolder(const std::string& path, FolderIndex& index) {
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return false;
+  while (dirent* entry = readdir(dir)) index.byFoldedName.emplace(folded(entry->d_name), entry->d_name);
   closedir(dir);
-  return found;
+  return true;
+}
+
+std::optional<std::string> lookUp(const FolderIndex& index, const std::string& name) {
+  auto found = index.byFoldedName.find(folded(name));
+  if (found == index.byFoldedName.end()) return std::nullopt;
+  return found->second;
+}
+
+// The entry of `folder` whose name equals `name` ignoring ASCII case: the
+// first such entry of the folder's listing.
+std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) {
+  const std::string path = folder.empty() ? "." : folder;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  FolderIndexes& all = indexes();
+  std::lock_guard guard(all.lock);
+  const FolderKey key{st.st_dev, st.st_ino};
+  auto known = all.byFolder.find(key);
+  if (known != all.byFolder.end()) {
+    if (sameTime(known->second.changed, st.st_mtim)) return lookUp(known->second, name);
+    all.byFolder.erase(known);
+  }
+  FolderIndex index{st.st_mtim, {}};
+  if (!readFolder(path, index)) return std::nullopt;
+  std::optional<std::string> match = lookUp(index, name);
+  if (settled(st.st_mtim)) all.byFolder.emplace(key, std::move(index));
+  return match;
 }
 
 }  // namespace

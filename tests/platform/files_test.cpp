@@ -1,5 +1,8 @@
 // The file layer over plain files and data archives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -109,6 +112,52 @@ TEST(Files, RelativePathsFollowTheWorkingDirectory) {
   EXPECT_EQ(pv::fileSize("data/system/a.txt"), 3);
   EXPECT_EQ(pv::fileSize("data\\system\\A.TXT"), 3);
   ASSERT_EQ(chdir(previous), 0);
+}
+
+// How often a folder is opened, seen through inotify (events are read as
+// they come, since identical unread ones merge into one).
+class FolderOpens {
+ public:
+  explicit FolderOpens(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+  }
+  ~FolderOpens() { close(fd_); }
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        if (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) ++opens_;
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
+
+// Names that are missing, or differ in letter case, are looked up in an
+// index of their folder built once, not by reading the folder each time (a
+// define file naming a million absent sounds); a change to the folder is
+// seen at once.
+TEST(Files, MissingNamesReadTheirFolderOnce) {
+  ScratchDir dir;
+  const std::string folder = dir.path() + "/data/se";
+  dir.write("data/se/Hit.wav", std::string("hit"));
+  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), longAgo, 0), 0);
+  FolderOpens opens(folder);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(pv::fileSize((folder + "/missing" + std::to_string(i) + ".wav").c_str()), -1);
+    EXPECT_EQ(pv::fileSize((folder + "/HIT.WAV").c_str()), 3);
+    opens.count();
+  }
+  EXPECT_LE(opens.count(), 1);
+
+  dir.write("data/se/New.wav", std::string("new!"));
+  EXPECT_EQ(pv::fileSize((folder + "/NEW.WAV").c_str()), 4);
+  ASSERT_EQ(std::remove((folder + "/Hit.wav").c_str()), 0);
+  EXPECT_EQ(pv::fileSize((folder + "/HIT.WAV").c_str()), -1);
 }
 
 class Archives : public ::testing::Test {

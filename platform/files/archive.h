@@ -13,6 +13,14 @@ namespace pitvane::platform {
 // The key used when the game sets none: 17 characters, like every key.
 inline constexpr char kDefaultArchiveKey[] = "PitvaneArchiveKey";
 
+// The most entries an archive may hold, and the most bytes its directory
+// may take: the ZIP reader keeps some 300 bytes an entry besides the
+// directory's names, and the index of names some 100 more, so an open
+// archive takes at most about 60 MiB. An archive claiming more is refused
+// as damaged before its directory is read.
+inline constexpr uint64_t kMaxArchiveEntries = 100000;
+inline constexpr uint64_t kMaxArchiveDirectoryBytes = uint64_t(16) << 20;
+
 // Both settings take effect for archives opened afterwards; setting either
 // closes the archives already open.
 void setArchiveExtension(const char* extension);  // without the dot, e.g. "dat"

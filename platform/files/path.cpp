@@ -28,19 +28,18 @@ std::string toNativePath(std::string_view sjisPath) {
   return sjisToUtf8(slashed);
 }
 
+std::string foldAsciiCase(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return lower;
+}
+
 namespace {
 
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string folded(const std::string& name) {
-  std::string lower(name);
-  for (char& c : lower) c = lowerAscii(c);
-  return lower;
 }
 
 // A folder's entries by their names in lower case, each the first the
@@ -94,13 +93,13 @@ bool settled(const timespec& changed) {
 bool readFolder(const std::string& path, FolderIndex& index) {
   DIR* dir = opendir(path.c_str());
   if (!dir) return false;
-  while (dirent* entry = readdir(dir)) index.byFoldedName.emplace(folded(entry->d_name), entry->d_name);
+  while (dirent* entry = readdir(dir)) index.byFoldedName.emplace(foldAsciiCase(entry->d_name), entry->d_name);
   closedir(dir);
   return true;
 }
 
 std::optional<std::string> lookUp(const FolderIndex& index, const std::string& name) {
-  auto found = index.byFoldedName.find(folded(name));
+  auto found = index.byFoldedName.find(foldAsciiCase(name));
   if (found == index.byFoldedName.end()) return std::nullopt;
   return found->second;
 }

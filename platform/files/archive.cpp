@@ -53,9 +53,10 @@ uint64_t littleEndian(const uint8_t* at, int bytes) {
   return value;
 }
 
-// The entries and directory bytes an end-of-directory record claims, the
-// ZIP64 record's when a locator stands before it; false when the record
-// cannot be read.
+// The entries and directory bytes an end-of-directory record claims, with
+// the ZIP64 record's where a locator stands before it (in place of a field
+// at its largest value, which marks it as held there; else the larger of
+// the two); false when the record cannot be read.
 bool claimedDirectory(std::FILE* f, const uint8_t* tail, size_t at, uint64_t& entries, uint64_t& bytes) {
   entries = littleEndian(tail + at + 10, 2);
   bytes = littleEndian(tail + at + 12, 4);
@@ -65,8 +66,9 @@ bool claimedDirectory(std::FILE* f, const uint8_t* tail, size_t at, uint64_t& en
   if (offset > uint64_t(std::numeric_limits<long>::max()) || std::fseek(f, long(offset), SEEK_SET) != 0 ||
       std::fread(record, 1, sizeof record, f) != sizeof record || littleEndian(record, 4) != 0x06064b50)
     return false;
-  entries = std::max(entries, littleEndian(record + 32, 8));
-  bytes = std::max(bytes, littleEndian(record + 40, 8));
+  const uint64_t entries64 = littleEndian(record + 32, 8), bytes64 = littleEndian(record + 40, 8);
+  entries = entries == 0xFFFF ? entries64 : std::max(entries, entries64);
+  bytes = bytes == 0xFFFFFFFF ? bytes64 : std::max(bytes, bytes64);
   return true;
 }
 

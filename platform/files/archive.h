@@ -14,10 +14,10 @@ namespace pitvane::platform {
 inline constexpr char kDefaultArchiveKey[] = "PitvaneArchiveKey";
 
 // The most entries an archive may hold, and the most bytes its directory
-// may take: the ZIP reader keeps some 300 bytes an entry besides the
-// directory's names, and the index of names some 100 more, so an open
-// archive takes at most about 60 MiB. An archive claiming more is refused
-// as damaged before its directory is read.
+// may take: the ZIP reader and the index of names keep some 400 bytes an
+// entry besides its name, held twice, so an open archive takes at most
+// about 80 MB (100,000 entries of short names: 37 MB). An archive claiming
+// more is refused as damaged before its directory is read.
 inline constexpr uint64_t kMaxArchiveEntries = 100000;
 inline constexpr uint64_t kMaxArchiveDirectoryBytes = uint64_t(16) << 20;
 

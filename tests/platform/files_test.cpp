@@ -50,7 +50,7 @@ std::string emptyEntriesZip(uint64_t count) {
     put(local, 0x04034b50, 4);
     put(local, 20, 2);
     put(local, 0, 16);  // flags, method, time, date, CRC, sizes
-    put(local, 0, 6);
+    put(local, 0, 4);
     put(local, name.size(), 2);
     put(local, 0, 2);
     local += name;
@@ -58,7 +58,7 @@ std::string emptyEntriesZip(uint64_t count) {
     put(central, 20, 2);
     put(central, 20, 2);
     put(central, 0, 16);  // flags, method, time, date, CRC, sizes
-    put(central, 0, 6);
+    put(central, 0, 4);
     put(central, name.size(), 2);
     put(central, 0, 12);  // extra, comment, disk, attributes
     put(central, offset, 4);
@@ -259,6 +259,9 @@ TEST_F(Archives, EntriesHaveABound) {
   EXPECT_NE(pv::lastError().find("many.dat"), std::string::npos) << pv::lastError();
   EXPECT_NE(pv::lastError().find(std::to_string(pv::kMaxArchiveEntries + 1) + " entries"), std::string::npos)
       << pv::lastError();
+
+  dir.write("few.dat", emptyEntriesZip(3));
+  EXPECT_EQ(pv::fileSize((dir.path() + "/few/E2").c_str()), 0) << pv::lastError();
 
   std::string claim = emptyEntriesZip(3);
   const std::size_t total = claim.size() - 22 - 20 - 56 + 32;

@@ -52,8 +52,8 @@ constexpr int64_t kMaxMapReadBytes = int64_t(320) << 20;
 constexpr int64_t kBytesPerValue = 300;
 constexpr int64_t kCopiesOfText = 3;
 
-// The most actors a map may place (each takes some 1.8 KB with its script
-// values, so about 90 MB together).
+// The most actors a map may place (each takes some 1.5 KB with its script
+// values, so about 80 MB together).
 constexpr int64_t kMaxMapActors = 50000;
 
 // A fault in the map's content, reported with the file's name.

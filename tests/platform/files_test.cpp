@@ -36,7 +36,7 @@ std::vector<std::string> readLines(const std::string& path, int bufferSize = 256
 }
 
 void put(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i));
+  for (int i = 0; i < bytes; ++i) out += i < 8 ? char(value >> (8 * i)) : '\0';
 }
 
 // A ZIP64 archive of `count` empty stored entries "e0", "e1"... written

@@ -222,7 +222,7 @@ TEST(MapLoading, MapsNeedingTooMuchMemoryAreRefused) {
     TempGame game("values");
     std::string ids;
     ids.reserve(std::size_t(c.count) * (c.value.size() + 1));
-    for (int i = 0; i < c.count; ++i) ids += c.value + ",";
+    for (int i = 0; i < c.count; ++i) ids.append(c.value).push_back(',');
     game.writeMap("many",
                   R"({"properties": {}, "tilesets": [], "layers": [{"type": "tilelayer", "data": [)" + ids + "0]}]}");
     MapHarness h;

@@ -104,12 +104,11 @@ std::optional<std::string> lookUp(const FolderIndex& index, const std::string& n
   return found->second;
 }
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case: the
-// first such entry of the folder's listing.
-std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) {
-  const std::string path = folder.empty() ? "." : folder;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+// The entry of the folder at `path` (as on disk; `st` its status) whose
+// name equals `name` ignoring ASCII case: the first such entry of the
+// folder's listing.
+std::optional<std::string> findIgnoringCase(const std::string& path, const struct stat& st, const std::string& name) {
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
   FolderIndexes& all = indexes();
   std::lock_guard guard(all.lock);
   const FolderKey key{st.st_dev, st.st_ino};
@@ -125,36 +124,47 @@ std::optional<std::string> findIgnoringCase(const std::string& folder, const std
   return match;
 }
 
+// `path`, which does not exist as written, as found on disk: its folder as
+// written when that exists (else repaired alike), then its last name looked
+// up in the folder's index ignoring case. The one status of the folder both
+// shows that it exists and checks its index, so a missing name costs two
+// look-ups of the system whatever the depth. Empty names ("a//b"), "." and
+// ".." are kept as they are.
+std::optional<std::string> repairCase(const std::string& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  if (end < path.size()) return resolveExisting(path.substr(0, end));
+  const size_t cut = path.rfind('/');
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  // The folder as on disk, and what stands before the name in the result.
+  std::string folder(1, '.'), prefix;
+  if (cut != std::string::npos) {
+    size_t parentEnd = cut;
+    while (parentEnd > 0 && path[parentEnd - 1] == '/') --parentEnd;
+    if (parentEnd == 0) {
+      folder.assign(1, '/');
+    } else {
+      std::optional<std::string> parent = resolveExisting(path.substr(0, parentEnd));
+      if (!parent) return std::nullopt;
+      folder.swap(*parent);
+      prefix = folder;
+    }
+    prefix.append(path, parentEnd, cut + 1 - parentEnd);
+  }
+  if (name == "." || name == "..") return exists(prefix + name) ? std::optional(prefix + name) : std::nullopt;
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return std::nullopt;
+  std::optional<std::string> match = findIgnoringCase(folder, st, name);
+  if (!match) return std::nullopt;
+  return prefix + *match;
+}
+
 }  // namespace
 
 std::optional<std::string> resolveExisting(const std::string& nativePath) {
   if (nativePath.empty()) return std::nullopt;
   if (exists(nativePath)) return nativePath;
-
-  // Walk the components, keeping exact matches and repairing the case of the
-  // others. Empty components ("a//b") and "." are kept as they are.
-  std::string resolved = nativePath[0] == '/' ? "/" : "";
-  size_t pos = nativePath[0] == '/' ? 1 : 0;
-  while (pos <= nativePath.size()) {
-    size_t end = nativePath.find('/', pos);
-    if (end == std::string::npos) end = nativePath.size();
-    std::string part = nativePath.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty() || part == "." || part == "..") {
-      if (!part.empty()) resolved += part + "/";
-      continue;
-    }
-    std::string candidate = resolved + part;
-    if (!exists(candidate)) {
-      std::string folder = resolved.empty() ? "." : resolved;
-      auto match = findIgnoringCase(folder, part);
-      if (!match) return std::nullopt;
-      candidate = resolved + *match;
-    }
-    resolved = candidate + "/";
-  }
-  if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
-  return exists(resolved) ? std::optional<std::string>(resolved) : std::nullopt;
+  return repairCase(nativePath);
 }
 
 std::optional<std::string> resolveSjisPath(std::string_view sjisPath) {

@@ -19,8 +19,20 @@ CActorManager::CActorManager() { init(); }
 // Actors are unlinked, not destroyed: scripts may still hold them.
 CActorManager::~CActorManager() { list_.clear(); }
 
+// Every listed actor goes back to the pool as an empty actor, as one that
+// leaves does, so restarting a stage reuses the blocks instead of growing the
+// pool; script values naming them stay safe. The actor whose update is
+// running (a script of its own called init) is given back once that update
+// has returned: until then its own code may still write to it.
 void CActorManager::init() {
-  list_.clear();
+  while (!list_.empty()) {
+    CActor& actor = list_.front();
+    list_.pop_front();
+    if (&actor == updating_)
+      initDuringUpdate_ = true;
+    else
+      pool_.give(&actor);
+  }
   count = 0;
   ++generation_;
 }
@@ -73,8 +85,14 @@ void CActorManager::update() {
       ++it;
       continue;
     }
+    updating_ = &actor;
     actor.update();
-    if (generation_ != generation) return;
+    updating_ = nullptr;
+    if (generation_ != generation) {
+      if (initDuringUpdate_) pool_.give(&actor);
+      initDuringUpdate_ = false;
+      return;
+    }
     ++it;
     if (actor.exitFlag) destroy(actor);
   }

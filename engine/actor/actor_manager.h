@@ -4,10 +4,10 @@
 // manager's slots, removed after the update in which they asked to leave,
 // and tested against each other's hit boxes.
 //
-// init() abandons the listed actors without destroying them, an actor that
-// leaves becomes an empty actor in its block, and every block ever
-// allocated is kept (one pool for the whole run), so script values naming
-// such actors never read freed memory. A walk over the list stops when the
+// init() and an actor that leaves turn the actor into an empty actor in its
+// block and give the block back to the pool, and every block ever allocated
+// is kept (one pool for the whole run), so script values naming such actors
+// never read freed memory. A walk over the list stops when the
 // list is reset under it (a script calling init).
 #pragma once
 #include <cstdint>
@@ -57,4 +57,8 @@ class CActorManager {
   ActorList list_;
   // Advanced by init(): a walk that sees it change stops.
   uint64_t generation_ = 0;
+  // The actor whose update the walk is running, and whether init() unlinked
+  // it meanwhile (its block goes back once the update returns).
+  CActor* updating_ = nullptr;
+  bool initDuringUpdate_ = false;
 };

@@ -47,9 +47,15 @@ std::string checkSteps(const actorPreset& preset) {
 
 }  // namespace
 
+// A refused preset keeps none of its motions, so that every step it read is
+// destroyed here, with those the library dropped half read.
 std::string readPresetText(const std::string& text, actorPreset& preset) {
+  StepsBeingRead steps;
   std::string problem = pitvane::engine::archive::readArchiveText(text, "Preset", preset);
-  return problem.empty() ? checkSteps(preset) : problem;
+  if (problem.empty()) return checkSteps(preset);
+  preset.motion_map.clear();
+  steps.destroyLeftOver();
+  return problem;
 }
 
 std::string writePresetText(const actorPreset& preset) {

@@ -7,6 +7,7 @@
 // version lacks keep the defaults below: every "disable" flag set (the step
 // leaves that value alone), numbers 0, texts empty.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -23,11 +24,30 @@ class CActor;
 
 class IScript {
  public:
-  virtual ~IScript() = default;
+  IScript();
+  IScript(const IScript&);
+  IScript& operator=(const IScript&) = default;
+  virtual ~IScript();
   virtual void run(CActor& actor) const = 0;
+  // The steps that exist now, owned by a preset or not (tests count them).
+  static std::size_t liveSteps();
 
   template <class Archive>
   void serialize(Archive&, unsigned) {}
+};
+
+// The steps constructed on this thread while it lives. The serialization
+// library forgets a step it has allocated when reading fails inside it (or
+// just after it, before a pointer owns it); a read that failed destroys what
+// no preset came to own once the preset and the archive are gone.
+class StepsBeingRead {
+ public:
+  StepsBeingRead();
+  ~StepsBeingRead();
+  StepsBeingRead(const StepsBeingRead&) = delete;
+  StepsBeingRead& operator=(const StepsBeingRead&) = delete;
+  // Destroys every step constructed meanwhile that is still alive.
+  void destroyLeftOver();
 };
 
 // Every step's archive element starts with its (empty) base part "script".

@@ -43,10 +43,18 @@ constexpr int64_t kMaxMapBytes = int64_t(128) << 20;
 constexpr int64_t kBytesPerTile = 80;
 constexpr int64_t kBytesPerCell = sizeof(int32_t);
 
-// The most values a map file may hold (its layers' tile ids above all): the
-// JSON reader's tree takes some 300 bytes for each, so this keeps a map's
-// tree near 300 MiB, with room for 1024 x 1024 tiles in one layer.
-constexpr std::size_t kMaxMapValues = std::size_t(1) << 20;
+// What reading a map file may take, in bytes, whatever its values hold:
+// the JSON reader's tree keeps some 300 bytes for each value besides the
+// value's text, and the file's text is held at most three times over (as
+// read, in the tree's strings, in the map's properties). 1024 x 1024 tile
+// ids of up to five digits fit in one layer.
+constexpr int64_t kMaxMapReadBytes = int64_t(320) << 20;
+constexpr int64_t kBytesPerValue = 300;
+constexpr int64_t kCopiesOfText = 3;
+
+// The most actors a map may place (each takes some 1.5 KB with its script
+// values, so about 80 MB together).
+constexpr int64_t kMaxMapActors = 50000;
 
 // A fault in the map's content, reported with the file's name.
 struct MapDataError : std::runtime_error {
@@ -187,6 +195,8 @@ class MapLoader {
   void spawn(const Tree& object) {
     std::string preset = optional<std::string>(object, "type", "");
     if (preset.empty()) return;
+    if (++actorsPlaced_ > kMaxMapActors)
+      throw MapDataError("places more than " + std::to_string(kMaxMapActors) + " actors");
     source_.spawn(preset, kInitialMotion, optional(object, "properties.z", 0), optional(object, "x", 0.0),
                   optional(object, "y", 0.0));
   }
@@ -203,6 +213,7 @@ class MapLoader {
   CMap& map_;
   const MapSource& source_;
   int64_t bytesInAll_ = 0;
+  int64_t actorsPlaced_ = 0;
 };
 
 CMap::CMap(const std::string& name) : CMap(name, gameMapSource()) {}
@@ -212,17 +223,25 @@ CMap::CMap(const std::string& name) : CMap(name, gameMapSource()) {}
 CMap::CMap(const std::string& name, const MapSource& source) : kit_(source.kit), name_(name) {
   std::string path = (boost::filesystem::path(source.root) / "data" / "map" / name / "map.json").string();
   if (kit_->fileSize(path) == -1) return;
-  auto bytes = kit_->readWholeFile(path);
-  if (!bytes) endWithDataError(path, "cannot be read (" + platform::lastError() + ")");
+  std::string content;
+  {
+    auto bytes = kit_->readWholeFile(path);
+    if (!bytes) endWithDataError(path, "cannot be read (" + platform::lastError() + ")");
+    content.assign(bytes->begin(), bytes->end());
+  }
   try {
-    std::string content(bytes->begin(), bytes->end());
     if (jsonNestingDepth(content) > kMaxTextNesting)
       throw MapDataError("nested more than " + std::to_string(kMaxTextNesting) + " levels deep");
-    if (jsonValueBound(content) > kMaxMapValues)
-      throw MapDataError("holds more than " + std::to_string(kMaxMapValues) + " values");
-    std::istringstream text(std::move(content));
+    const int64_t values = int64_t(jsonValueBound(content));
+    const int64_t need = values * kBytesPerValue + int64_t(content.size()) * kCopiesOfText;
+    if (need > kMaxMapReadBytes)
+      throw MapDataError("needs more than " + std::to_string(kMaxMapReadBytes >> 20) + " MiB to read (" +
+                         std::to_string(values) + " values in " + std::to_string(content.size()) + " bytes)");
     Tree root;
-    boost::property_tree::read_json(text, root);
+    {
+      std::istringstream text(std::move(content));
+      boost::property_tree::read_json(text, root);
+    }
     MapLoader(*this, source).load(root);
   } catch (const boost::property_tree::json_parser_error& e) {
     endWithDataError(path, "line " + std::to_string(e.line()) + ": " + e.message());

@@ -38,11 +38,29 @@ GraphTable& table() {
   return t;
 }
 
+// The group learns the handle after the table holds the graph, so that a
+// failed insertion leaves the group as it was.
 int add(GraphView view) {
   auto& t = table();
-  int handle = t.nextHandle++;
+  int handle = t.nextHandle;
+  PixelGroup& group = *view.group;
+  if (group.handles.size() == group.handles.capacity()) group.handles.reserve(2 * group.handles.size() + 4);
   t.graphs.emplace(handle, std::move(view));
+  ++t.nextHandle;
+  group.handles.push_back(handle);
+  ++group.live;
   return handle;
+}
+
+// A graph deleted alone leaves its handle in its group's list until the
+// stale handles outnumber the live ones; then the list is compacted, so
+// deriving and deleting graphs forever keeps the list in proportion. Handles
+// are never reused, so one the table still holds is this group's.
+void forgetOne(PixelGroup& group) {
+  --group.live;
+  if (group.handles.size() <= 2 * group.live + 64) return;
+  const auto& graphs = table().graphs;
+  std::erase_if(group.handles, [&](int handle) { return !graphs.contains(handle); });
 }
 
 uint64_t pixelBytes(int64_t width, int64_t height) { return uint64_t(width) * uint64_t(height) * 4; }
@@ -73,7 +91,9 @@ std::shared_ptr<Image> counted(Image&& image, uint64_t keptFileBytes, size_t fil
 
 int addGroup(std::shared_ptr<Image> image) {
   int width = image->width, height = image->height;
-  return add({std::make_shared<PixelGroup>(PixelGroup{std::move(image)}), 0, 0, width, height});
+  auto group = std::make_shared<PixelGroup>();
+  group->image = std::move(image);
+  return add({std::move(group), 0, 0, width, height});
 }
 
 size_t hashOf(const std::vector<uint8_t>& bytes) {
@@ -228,17 +248,28 @@ int getGraphSize(int graph, int* width, int* height) {
 }
 
 int deleteGraph(int graph) {
-  return table().graphs.erase(graph) ? 0 : detail::fail(-1, "delete graph: unknown graph " + std::to_string(graph));
+  auto& graphs = table().graphs;
+  auto it = graphs.find(graph);
+  if (it == graphs.end()) return detail::fail(-1, "delete graph: unknown graph " + std::to_string(graph));
+  std::shared_ptr<PixelGroup> group = std::move(it->second.group);
+  graphs.erase(it);
+  forgetOne(*group);
+  return 0;
 }
 
 // The graph's group: the load or made graph it comes from and every graph
-// derived from that, but not other loads of the same file.
+// derived from that, but not other loads of the same file. Only the group's
+// own handles are visited, so freeing many groups beside a large one costs
+// their graphs, not the table's.
 int deleteSharingGraph(int graph) {
   GraphView g;
   if (!detail::findGraph(graph, g)) {
     return detail::fail(-1, "delete graph: unknown graph " + std::to_string(graph));
   }
-  std::erase_if(table().graphs, [&](const auto& entry) { return entry.second.group == g.group; });
+  auto& graphs = table().graphs;
+  for (int handle : g.group->handles) graphs.erase(handle);
+  g.group->handles.clear();
+  g.group->live = 0;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/draw/image.h"
 
@@ -14,6 +15,11 @@ namespace pitvane::platform::detail {
 
 struct PixelGroup {
   std::shared_ptr<Image> image;
+  // The handles of the group's graphs, so that deleting the group visits
+  // them alone; some may name graphs deleted one by one since (at most
+  // about as many as live ones: `live` counts the others).
+  std::vector<int> handles;
+  std::size_t live = 0;
 };
 
 struct GraphView {

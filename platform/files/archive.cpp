@@ -3,9 +3,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/files/file.h"
@@ -20,12 +24,20 @@ struct ZipCloser {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
+// An open archive and its entries by their names in lower case, each the
+// first entry of that name: a name that misses or differs in case costs a
+// hash look-up, not a pass over every entry.
+struct OpenArchive {
+  ZipPtr zip;
+  std::unordered_map<std::string, zip_uint64_t> byFoldedName;
+};
+
 struct ArchiveState {
   std::mutex lock;  // sound streaming may read files from another thread
   std::string extension = "dat";
   std::string key = kDefaultArchiveKey;
   // Open archives by resolved path; a null entry remembers an unreadable one.
-  std::map<std::string, ZipPtr> open;
+  std::map<std::string, std::unique_ptr<OpenArchive>> open;
 };
 
 ArchiveState& state() {
@@ -35,22 +47,101 @@ ArchiveState& state() {
   return s;
 }
 
+uint64_t littleEndian(const uint8_t* at, int bytes) {
+  uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
+  return value;
+}
+
+// The entries and directory bytes an end-of-directory record claims, with
+// the ZIP64 record's where a locator stands before it (in place of a field
+// at its largest value, which marks it as held there; else the larger of
+// the two); false when the record cannot be read.
+bool claimedDirectory(std::FILE* f, const uint8_t* tail, size_t at, uint64_t& entries, uint64_t& bytes) {
+  entries = littleEndian(tail + at + 10, 2);
+  bytes = littleEndian(tail + at + 12, 4);
+  if (at < 20 || littleEndian(tail + at - 20, 4) != 0x07064b50) return true;
+  uint8_t record[56];
+  const uint64_t offset = littleEndian(tail + at - 20 + 8, 8);
+  if (offset > uint64_t(std::numeric_limits<long>::max()) || std::fseek(f, long(offset), SEEK_SET) != 0 ||
+      std::fread(record, 1, sizeof record, f) != sizeof record || littleEndian(record, 4) != 0x06064b50)
+    return false;
+  const uint64_t entries64 = littleEndian(record + 32, 8), bytes64 = littleEndian(record + 40, 8);
+  entries = entries == 0xFFFF ? entries64 : std::max(entries, entries64);
+  bytes = bytes == 0xFFFFFFFF ? bytes64 : std::max(bytes, bytes64);
+  return true;
+}
+
+// The reason the archive's directory is beyond the bounds, or "". Every
+// end-of-directory record in the file's last 64 KiB is checked (the reader
+// may take any of them), before the reader builds its table of entries.
+std::string directoryProblem(const std::string& archivePath) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(archivePath.c_str(), "rb"), std::fclose);
+  if (!f) return {};  // the reader reports it
+  constexpr long kTail = 65535 + 22;
+  std::vector<uint8_t> tail(kTail);
+  long size = std::fseek(f.get(), 0, SEEK_END) == 0 ? std::ftell(f.get()) : -1;
+  if (size < 22) return {};
+  const long start = std::max(0L, size - kTail);
+  if (std::fseek(f.get(), start, SEEK_SET) != 0) return {};
+  tail.resize(std::fread(tail.data(), 1, tail.size(), f.get()));
+  for (size_t at = 0; at + 22 <= tail.size(); ++at) {
+    if (littleEndian(tail.data() + at, 4) != 0x06054b50) continue;
+    uint64_t entries = 0, bytes = 0;
+    if (!claimedDirectory(f.get(), tail.data(), at, entries, bytes)) continue;
+    if (entries > kMaxArchiveEntries)
+      return "claims " + std::to_string(entries) + " entries, more than the " + std::to_string(kMaxArchiveEntries) +
+             " an archive may have";
+    if (bytes > kMaxArchiveDirectoryBytes)
+      return "claims a directory of " + std::to_string(bytes) + " bytes, more than the " +
+             std::to_string(kMaxArchiveDirectoryBytes >> 20) + " MiB an archive's may have";
+  }
+  return {};
+}
+
+// The archive's entry table, checked against the bounds once more as the
+// reader counts it, and its index of names.
+std::unique_ptr<OpenArchive> indexed(ZipPtr zip, std::string& why) {
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  if (count < 0 || uint64_t(count) > kMaxArchiveEntries) {
+    why = "holds " + std::to_string(count) + " entries, more than the " + std::to_string(kMaxArchiveEntries) +
+          " an archive may have";
+    return nullptr;
+  }
+  auto archive = std::make_unique<OpenArchive>();
+  archive->byFoldedName.reserve(size_t(count));
+  for (zip_int64_t i = 0; i < count; ++i)
+    if (const char* name = zip_get_name(zip.get(), zip_uint64_t(i), 0))
+      archive->byFoldedName.emplace(foldAsciiCase(name), zip_uint64_t(i));
+  archive->zip = std::move(zip);
+  return archive;
+}
+
 // The open archive at `archivePath`, opening it on first use.
-zip_t* openArchive(ArchiveState& s, const std::string& archivePath) {
+OpenArchive* openArchive(ArchiveState& s, const std::string& archivePath) {
   auto it = s.open.find(archivePath);
   if (it != s.open.end()) return it->second.get();
-  int code = 0;
-  zip_t* z = zip_open(archivePath.c_str(), ZIP_RDONLY, &code);
-  if (!z) {
-    zip_error_t err;
-    zip_error_init_with_code(&err, code);
-    detail::fail(-1, "archive " + archivePath + ": cannot be read: " + zip_error_strerror(&err));
-    zip_error_fini(&err);
-  } else {
-    zip_set_default_password(z, s.key.c_str());
+  std::unique_ptr<OpenArchive> archive;
+  std::string why = directoryProblem(archivePath);
+  if (why.empty()) {
+    int code = 0;
+    ZipPtr z(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+    if (!z) {
+      zip_error_t err;
+      zip_error_init_with_code(&err, code);
+      why = std::string("cannot be read: ") + zip_error_strerror(&err);
+      zip_error_fini(&err);
+    } else {
+      zip_set_default_password(z.get(), s.key.c_str());
+      try {
+        archive = indexed(std::move(z), why);
+      } catch (const std::bad_alloc&) {
+        why = "out of memory indexing its entries";
+      }
+    }
   }
-  s.open.emplace(archivePath, ZipPtr(z));
-  return z;
+  if (!archive) detail::fail(-1, "archive " + archivePath + ": " + why);
+  return s.open.emplace(archivePath, std::move(archive)).first->second.get();
 }
 
 struct Located {
@@ -69,11 +160,14 @@ std::optional<Located> locate(ArchiveState& s, const std::string& nativePath) {
     if (folder.back() == '/' || folder == "." || folder == "..") continue;
     auto archivePath = resolveExisting(folder + "." + s.extension);
     if (!archivePath) continue;
-    zip_t* z = openArchive(s, *archivePath);
-    if (!z) continue;
-    zip_int64_t index = zip_name_locate(z, entry.c_str(), 0);
-    if (index < 0) index = zip_name_locate(z, entry.c_str(), ZIP_FL_NOCASE);
-    if (index >= 0) return Located{z, index, *archivePath, entry};
+    OpenArchive* archive = openArchive(s, *archivePath);
+    if (!archive) continue;
+    zip_int64_t index = zip_name_locate(archive->zip.get(), entry.c_str(), 0);
+    if (index < 0) {
+      auto found = archive->byFoldedName.find(foldAsciiCase(entry));
+      if (found != archive->byFoldedName.end()) index = zip_int64_t(found->second);
+    }
+    if (index >= 0) return Located{archive->zip.get(), index, *archivePath, entry};
     if (cut == 0) break;
   }
   return std::nullopt;

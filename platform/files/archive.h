@@ -13,6 +13,14 @@ namespace pitvane::platform {
 // The key used when the game sets none: 17 characters, like every key.
 inline constexpr char kDefaultArchiveKey[] = "PitvaneArchiveKey";
 
+// The most entries an archive may hold, and the most bytes its directory
+// may take: the ZIP reader and the index of names keep some 400 bytes an
+// entry besides its name, held twice, so an open archive takes at most
+// about 80 MB (100,000 entries of short names: 37 MB). An archive claiming
+// more is refused as damaged before its directory is read.
+inline constexpr uint64_t kMaxArchiveEntries = 100000;
+inline constexpr uint64_t kMaxArchiveDirectoryBytes = uint64_t(16) << 20;
+
 // Both settings take effect for archives opened afterwards; setting either
 // closes the archives already open.
 void setArchiveExtension(const char* extension);  // without the dot, e.g. "dat"

@@ -16,6 +16,10 @@ std::string toNativePath(std::string_view sjisPath);
 // regard to ASCII letter case. Empty when nothing matches.
 std::optional<std::string> resolveExisting(const std::string& nativePath);
 
+// `name` with its ASCII capitals made small: the key under which names
+// that differ only in letter case are found.
+std::string foldAsciiCase(std::string_view name);
+
 // resolveExisting(toNativePath(sjisPath)).
 std::optional<std::string> resolveSjisPath(std::string_view sjisPath);
 

@@ -8,6 +8,7 @@
 # The limit is a base figure times PITVANE_TIME_SCALE (1 when unset), as in
 # run_game_case.sh.
 set -u
+. "$(dirname "$0")/sanitizer_report.sh"
 test_program=$1 game=$2 work_root=$3
 limit=$((150 * ${PITVANE_TIME_SCALE:-1}))  # seconds
 frames=260
@@ -133,6 +134,7 @@ done
 for side in host join; do
   grep -qF -- "both players linked" "$work_root/pair_$side.out" || { echo "the $side's title never showed the link"; failed=1; }
 done
+sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
 if [[ $failed != 0 ]]; then
   for side in host join; do
     echo "--- $side output:"; head -60 "$work_root/pair_$side.out"

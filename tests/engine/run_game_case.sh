@@ -24,6 +24,7 @@
 # one). A case sets a base of its own only when its run is long by nature;
 # nothing in a case may depend on how fast the machine is.
 set -u
+. "$(dirname "$0")/sanitizer_report.sh"
 program=$1 test_program=$2 case_dir=$3 work_root=$4
 name=$(basename "$case_dir")
 game=$work_root/$name
@@ -98,6 +99,7 @@ if [[ -f $case_dir/expected.err ]]; then
     fi
   done < "$case_dir/expected.err"
 fi
+sanitizer_report "$err" && failed=1
 if [[ -f $case_dir/expected.platform.log ]] && ! cmp -s "$case_dir/expected.platform.log" "$game/platform.log"; then
   echo "platform log differs:"
   diff "$case_dir/expected.platform.log" "$game/platform.log" | head -40

@@ -1,5 +1,8 @@
 // The file layer over plain files and data archives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -30,6 +33,60 @@ std::vector<std::string> readLines(const std::string& path, int bufferSize = 256
   EXPECT_EQ(pv::fileReadLine(buffer.data(), bufferSize, h), -1);
   EXPECT_EQ(pv::fileClose(h), 0);
   return lines;
+}
+
+void put(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += i < 8 ? char(value >> (8 * i)) : '\0';
+}
+
+// A ZIP64 archive of `count` empty stored entries "e0", "e1"... written
+// record by record (making it through the ZIP library entry by entry would
+// take far longer).
+std::string emptyEntriesZip(uint64_t count) {
+  std::string local, central;
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::string name = "e" + std::to_string(i);
+    const uint64_t offset = local.size();
+    put(local, 0x04034b50, 4);
+    put(local, 20, 2);
+    put(local, 0, 16);  // flags, method, time, date, CRC, sizes
+    put(local, 0, 4);
+    put(local, name.size(), 2);
+    put(local, 0, 2);
+    local += name;
+    put(central, 0x02014b50, 4);
+    put(central, 20, 2);
+    put(central, 20, 2);
+    put(central, 0, 16);  // flags, method, time, date, CRC, sizes
+    put(central, 0, 4);
+    put(central, name.size(), 2);
+    put(central, 0, 12);  // extra, comment, disk, attributes
+    put(central, offset, 4);
+    central += name;
+  }
+  std::string zip = local + central;
+  const uint64_t zip64End = zip.size();
+  put(zip, 0x06064b50, 4);
+  put(zip, 44, 8);
+  put(zip, 45, 2);
+  put(zip, 45, 2);
+  put(zip, 0, 8);  // disks
+  put(zip, count, 8);
+  put(zip, count, 8);
+  put(zip, central.size(), 8);
+  put(zip, local.size(), 8);
+  put(zip, 0x07064b50, 4);
+  put(zip, 0, 4);
+  put(zip, zip64End, 8);
+  put(zip, 1, 4);
+  put(zip, 0x06054b50, 4);
+  put(zip, 0, 4);
+  put(zip, 0xFFFF, 2);
+  put(zip, 0xFFFF, 2);
+  put(zip, 0xFFFFFFFF, 4);
+  put(zip, 0xFFFFFFFF, 4);
+  put(zip, 0, 2);
+  return zip;
 }
 
 }  // namespace
@@ -111,6 +168,52 @@ TEST(Files, RelativePathsFollowTheWorkingDirectory) {
   ASSERT_EQ(chdir(previous), 0);
 }
 
+// How often a folder is opened, seen through inotify (events are read as
+// they come, since identical unread ones merge into one).
+class FolderOpens {
+ public:
+  explicit FolderOpens(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+  }
+  ~FolderOpens() { close(fd_); }
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        if (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) ++opens_;
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
+
+// Names that are missing, or differ in letter case, are looked up in an
+// index of their folder built once, not by reading the folder each time (a
+// define file naming a million absent sounds); a change to the folder is
+// seen at once.
+TEST(Files, MissingNamesReadTheirFolderOnce) {
+  ScratchDir dir;
+  const std::string folder = dir.path() + "/data/se";
+  dir.write("data/se/Hit.wav", std::string("hit"));
+  const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), longAgo, 0), 0);
+  FolderOpens opens(folder);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(pv::fileSize((folder + "/missing" + std::to_string(i) + ".wav").c_str()), -1);
+    EXPECT_EQ(pv::fileSize((folder + "/HIT.WAV").c_str()), 3);
+    opens.count();
+  }
+  EXPECT_LE(opens.count(), 1);
+
+  dir.write("data/se/New.wav", std::string("new!"));
+  EXPECT_EQ(pv::fileSize((folder + "/NEW.WAV").c_str()), 4);
+  ASSERT_EQ(std::remove((folder + "/Hit.wav").c_str()), 0);
+  EXPECT_EQ(pv::fileSize((folder + "/HIT.WAV").c_str()), -1);
+}
+
 class Archives : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -145,6 +248,32 @@ TEST_F(Archives, OtherExtensionAndPlainZip) {
   pv::setArchiveExtension("pak");
   pvtest::makeZip(dir.path() + "/se.pak", {{"define.txt", toBytes("a.wav,hit\n")}}, "");
   EXPECT_EQ(readLines(dir.path() + "/se/define.txt"), std::vector<std::string>{"a.wav,hit"});
+}
+
+// The entries of an archive are bounded before its directory is read: one
+// entry past the bound is refused naming the archive, whatever holds it.
+// Names are found ignoring case, the first of equal ones winning.
+TEST_F(Archives, EntriesHaveABound) {
+  dir.write("many.dat", emptyEntriesZip(pv::kMaxArchiveEntries + 1));
+  EXPECT_EQ(pv::fileSize((dir.path() + "/many/e7").c_str()), -1);
+  EXPECT_NE(pv::lastError().find("many.dat"), std::string::npos) << pv::lastError();
+  EXPECT_NE(pv::lastError().find(std::to_string(pv::kMaxArchiveEntries + 1) + " entries"), std::string::npos)
+      << pv::lastError();
+
+  dir.write("few.dat", emptyEntriesZip(3));
+  EXPECT_EQ(pv::fileSize((dir.path() + "/few/E2").c_str()), 0) << pv::lastError();
+
+  std::string claim = emptyEntriesZip(3);
+  const std::size_t total = claim.size() - 22 - 20 - 56 + 32;
+  claim.replace(total, 8, std::string("\x00\x00\x00\x01\x00\x00\x00\x00", 8));  // 16 Mi entries
+  dir.write("claims.dat", claim);
+  EXPECT_EQ(pv::fileSize((dir.path() + "/claims/e1").c_str()), -1);
+  EXPECT_NE(pv::lastError().find("16777216 entries"), std::string::npos) << pv::lastError();
+
+  pvtest::makeZip(dir.path() + "/cased.dat", {{"Ab.txt", toBytes("1")}, {"aB.txt", toBytes("22")}}, "");
+  EXPECT_EQ(pv::fileSize((dir.path() + "/cased/aB.txt").c_str()), 2);
+  EXPECT_EQ(pv::fileSize((dir.path() + "/cased/AB.TXT").c_str()), 1);
+  EXPECT_EQ(pv::fileSize((dir.path() + "/cased/ab.txt2").c_str()), -1);
 }
 
 TEST_F(Archives, WrongKeyAndDamagedArchiveFailWithTheirNames) {

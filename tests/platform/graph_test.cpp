@@ -1,6 +1,7 @@
 // Graphs: decoding by content, derived rectangles, life cycle, bad files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/draw/filter.h"
 #include "platform/draw/graph.h"
 #include "platform/draw/image.h"
+#include "tests/time_limit.h"
 
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;
@@ -277,4 +279,32 @@ TEST_F(Graphs, MakeDeleteAndDeleteSharing) {
   EXPECT_EQ(pv::deleteGraph(child), -1);
   EXPECT_EQ(pv::getGraphSize(0, &w, &h), -1);  // 0 is never a graph
   EXPECT_EQ(pv::graphCount(), 2);
+}
+
+// Freeing many small groups beside a large one visits their own graphs
+// alone, as a map of many one-tile tilesets beside a large one frees them:
+// visiting the whole table for each group takes most of a minute here, past
+// the limit (which only such a walk reaches: the deletions take a tenth of
+// a second). Graphs derived and deleted one by one meanwhile leave the
+// groups right.
+TEST_F(Graphs, DeletingGroupsBesideALargeOneVisitsTheirGraphsAlone) {
+  constexpr int kLarge = 300000, kSmall = 40000;
+  int sheet = pv::makeGraph(8, 8);
+  ASSERT_GT(sheet, 0);
+  const int first = pv::deriveGraph(0, 0, 1, 1, sheet);
+  for (int i = 1; i < kLarge; ++i) ASSERT_GT(pv::deriveGraph(i % 8, 0, 1, 1, sheet), 0);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(pv::deleteGraph(pv::deriveGraph(0, 0, 2, 2, sheet)), 0);
+  std::vector<int> small;
+  for (int i = 0; i < kSmall; ++i) small.push_back(pv::makeGraph(1, 1));
+  int kept = pv::deriveGraph(0, 0, 1, 1, small[0]);
+  ASSERT_EQ(pv::deleteGraph(small[0]), 0);
+  const auto deadline = std::chrono::steady_clock::now() + pitvane::test::scaled(std::chrono::seconds(10));
+  for (int i = 0; i < kSmall; ++i) {
+    const int graph = i == 0 ? kept : small[std::size_t(i)];
+    if (pv::deleteSharingGraph(graph) != 0) FAIL() << "group " << i << ": " << pv::lastError();
+    if (i % 1000 == 0 && std::chrono::steady_clock::now() > deadline) FAIL() << "still deleting group " << i;
+  }
+  EXPECT_EQ(pv::graphCount(), kLarge + 1);
+  EXPECT_EQ(pv::deleteSharingGraph(first), 0);
+  EXPECT_EQ(pv::graphCount(), 0);
 }

@@ -12,6 +12,16 @@
 
 namespace {
 
+// A step that restarts the stage from inside the actor's own update, as a
+// script step calling actors.init() and placing a new stage does.
+class RestartStep : public IScript {
+ public:
+  void run(CActor&) const override {
+    CActorManager::instance().init();
+    CActorManager::instance().add("pooled", "stay", 0);
+  }
+};
+
 class ActorPoolTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -19,6 +29,7 @@ class ActorPoolTest : public testing::Test {
     actorPreset preset;
     preset.motion_map["stay"] = {boost::make_shared<CScriptImg>()};
     preset.motion_map["leave"] = {boost::make_shared<CScriptExit>()};
+    preset.motion_map["restart"] = {boost::make_shared<RestartStep>()};
     CActorLibrary::instance().addPreset("pooled", preset);
   }
   void SetUp() override { manager.init(); }
@@ -64,6 +75,43 @@ TEST_F(ActorPoolTest, AnActorThatLeftBecomesAnEmptyActorUntilItsBlockIsTaken) {
   EXPECT_EQ(next->layer, 3);
   ASSERT_NE(map_of(next->vars), nullptr);
   EXPECT_EQ(map_of(next->vars)->size(), 0u);
+}
+
+// A stage restart gives every actor back: restarting with as many actors as
+// there are free blocks, again and again, never grows the pool.
+TEST_F(ActorPoolTest, InitGivesEveryActorBackToThePool) {
+  ASSERT_NE(manager.add("pooled", "stay", 0), nullptr);  // the first chain
+  manager.init();
+  const std::size_t allocated = manager.pool().allocatedBlocks();
+  const std::size_t free = manager.pool().freeBlocks();
+  CActor* first = nullptr;
+  for (int restart = 0; restart < 3; ++restart) {
+    for (std::size_t i = 0; i < free; ++i) {
+      CActor* actor = manager.add("pooled", "stay", 0);
+      ASSERT_NE(actor, nullptr);
+      if (i == 0 && restart == 0) first = actor;
+    }
+    if (restart == 0) first->x = 4;
+    manager.init();
+    EXPECT_EQ(manager.pool().allocatedBlocks(), allocated);
+    EXPECT_EQ(manager.pool().freeBlocks(), free);
+  }
+  // A value kept across the restart names an empty actor.
+  EXPECT_EQ(first->preset, nullptr);
+  EXPECT_EQ(first->x, 0);
+}
+
+// An actor whose own step restarts the stage is given back once its update
+// has returned, not while it runs: only the actor the step placed is left.
+TEST_F(ActorPoolTest, AnActorRestartingTheStageIsGivenBackAfterItsUpdate) {
+  CActor* restarting = manager.add("pooled", "restart", 0);
+  ASSERT_NE(manager.add("pooled", "stay", 0), nullptr);
+  const std::size_t free = manager.pool().freeBlocks();
+  manager.update();
+  EXPECT_EQ(manager.count, 1);
+  EXPECT_NE(&manager.actors().front(), restarting);
+  EXPECT_EQ(restarting->preset, nullptr);
+  EXPECT_EQ(manager.pool().freeBlocks(), free + 1);
 }
 
 }  // namespace

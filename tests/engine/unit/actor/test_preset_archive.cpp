@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -116,6 +117,25 @@ TEST(PresetArchive, IndicesOutsideTheActorsTablesAreRefused) {
   // A step index equal to the motion's size means the motion is over.
   actorPreset read;
   EXPECT_EQ(readPresetText(replaced(good, "<step>1</step>", "<step>9</step>"), read), "");
+}
+
+// A preset that breaks off anywhere inside its steps, or holds a field that
+// is not a number, is refused with a problem, and every step read or begun
+// before the fault is destroyed with the refused preset.
+TEST(PresetArchive, AnArchiveBrokenInsideAStepIsRefusedWithoutLeavingSteps) {
+  const std::string good = writePresetText(samplePreset());
+  std::vector<std::string> bad = {replaced(good, "<img_wait>3</img_wait>", "<img_wait>abc</img_wait>"),
+                                  replaced(good, "<move_x>2.5", "<move_x>x2.5")};
+  for (std::size_t cut = good.find("<px"); cut < good.rfind("</motion_map>"); cut += 3)
+    bad.push_back(good.substr(0, cut));
+  const std::size_t before = IScript::liveSteps();
+  for (const std::string& text : bad) {
+    {
+      actorPreset read;
+      EXPECT_NE(readPresetText(text, read), "") << text.size();
+    }
+    ASSERT_EQ(IScript::liveSteps(), before) << "cut at " << text.size();
+  }
 }
 
 }  // namespace

@@ -204,20 +204,43 @@ TEST(MapLoading, DeeplyNestedJsonIsRefusedBeforeParsing) {
               "data/map/deep/map.json: nested more than 256 levels deep\n$");
 }
 
-// The reader keeps every value of the file in a tree node some hundred times
-// its text: a map of more values than a level needs is refused before
-// reading, however small each value is.
-TEST(MapLoading, MapsOfTooManyValuesAreRefusedBeforeParsing) {
-  TempGame game("values");
-  std::string zeros;
-  for (int i = 0; i < (1 << 20); ++i) zeros += "0,";
-  game.writeMap("many", R"({"properties": {}, "tilesets": [], "layers": [{"type": "tilelayer", "name": "collision",
-                            "data": [)" +
-                            zeros + "0]}]}");
+// Reading a map takes some 300 bytes a value besides its text, held up to
+// three times: a file whose values and bytes together need more than the
+// bound is refused before parsing, whether it holds many tiny values or
+// fewer long ones (each case here is within a bound on the count of values
+// alone). A map placing more actors than the bound is refused too.
+TEST(MapLoading, MapsNeedingTooMuchMemoryAreRefused) {
+  struct Case {
+    int count;
+    std::string value, problem;
+  };
+  const Case cases[] = {
+      {1150000, "0", "needs more than 320 MiB to read \\(1150016 values in 2300082 bytes\\)"},
+      {1045000, "12345678", "needs more than 320 MiB to read \\(1045016 values in 9405082 bytes\\)"},
+  };
+  for (const Case& c : cases) {
+    TempGame game("values");
+    std::string ids;
+    ids.reserve(std::size_t(c.count) * (c.value.size() + 1));
+    for (int i = 0; i < c.count; ++i) ids.append(c.value).push_back(',');
+    game.writeMap("many",
+                  R"({"properties": {}, "tilesets": [], "layers": [{"type": "tilelayer", "data": [)" + ids + "0]}]}");
+    MapHarness h;
+    h.root = game.root();
+    EXPECT_EXIT(h.load("many"), ::testing::ExitedWithCode(1), "data/map/many/map.json: " + c.problem + "\n$");
+  }
+}
+
+TEST(MapLoading, MapsPlacingTooManyActorsAreRefused) {
+  TempGame game("actors");
+  std::string objects;
+  for (int i = 0; i <= 50000; ++i) objects += R"({"type": "a"},)";
+  game.writeMap("crowd", R"({"properties": {}, "tilesets": [], "layers": [{"type": "objectgroup", "objects": [)" +
+                             objects + R"({"type": ""}]}]})");
   MapHarness h;
   h.root = game.root();
-  EXPECT_EXIT(h.load("many"), ::testing::ExitedWithCode(1),
-              "data/map/many/map.json: holds more than 1048576 values\n$");
+  EXPECT_EXIT(h.load("crowd"), ::testing::ExitedWithCode(1),
+              "data/map/crowd/map.json: places more than 50000 actors\n$");
 }
 
 }  // namespace

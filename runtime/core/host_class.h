@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class ScriptValue;
-class Class;  // what a host class's member binder fills
+struct Class;  // what a host class's member binder fills
 
 using HostClassCallback = void (*)(const ScriptValue& class_value);
 

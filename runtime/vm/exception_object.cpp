@@ -68,8 +68,10 @@ ScriptValue make_exception(const char* error_class, const ScriptValue& message) 
   return new_exception_object(klass, message);
 }
 
+// Null, undefined and false are wrapped too: a falsy pending value would
+// read as "nothing pending", and the throw would vanish.
 ScriptValue as_exception(const ScriptValue& value) {
-  if (!value.truthy() || ExceptionObject::of(value)) return value;
+  if (ExceptionObject::of(value)) return value;
   if (is_exception(value)) return value;
   return make_exception("RuntimeError", value);
 }

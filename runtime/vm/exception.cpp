@@ -42,6 +42,15 @@ namespace {
 void leave_scopes_to(Interpreter* in, int32_t depth) {
   while (in->scope_stack.size() > depth) in->leave_scope();
 }
+
+// An exception caught, or handed back to a native caller, outside the
+// finally parts a stack overflow runs: calls get the whole depth again.
+void end_overflow_unwind(Interpreter* in) {
+  in->finally_overflowed = 0;
+  in->unwinding_overflow.reset();
+  in->overflow_frame_floor = in->overflow_try_floor = INT32_MAX;
+  if (in->call_ceiling != Interpreter::MAX_CALL_DEPTH) in->set_call_ceiling(Interpreter::MAX_CALL_DEPTH);
+}
 }  // namespace
 
 const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord& snapshot) {
@@ -71,11 +80,13 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
     // A native caller waits below: the exception goes back to it.
     if (called_from_native) {
       pending_exception = e;
+      if (frames.size() < overflow_frame_floor) end_overflow_unwind(this);
       return nullptr;
     }
   }
   if (!handled) {
     pending_exception = e;
+    end_overflow_unwind(this);
     leave_scopes_to(this, frame->scope_base);
     register_base = frame->caller_base;
     result_register = frame->result_register;
@@ -96,9 +107,20 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
   try_stack.pop();
   const uint16_t* start = frame->code->code.as<uint16_t>();
   if (h->catch_position && e.truthy()) {
+    // A catch inside such a finally part leaves the overflow unwinding.
+    if (try_stack.size() < overflow_try_floor) end_overflow_unwind(this);
     value_stack.push() = ScriptValue::from_int(int32_t(h->end_position));
     value_stack.push() = e;
     return start + h->catch_position;
+  }
+  // A finally part run by a stack overflow gets a little room of its own,
+  // not the frames the overflow freed: one that overflows again at every
+  // level would otherwise climb back to the limit from each of them.
+  if (is_stack_overflow(e)) {
+    set_call_ceiling(frames.size() + (finally_overflowed ? 0 : OVERFLOW_FINALLY_HEADROOM));
+    overflow_frame_floor = frames.size();
+    overflow_try_floor = try_stack.size();
+    unwinding_overflow = e;
   }
   value_stack.push() = e;
   value_stack.push() = ScriptValue::from_int(frame->code->code.count - 1);

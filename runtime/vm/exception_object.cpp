@@ -108,6 +108,11 @@ void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int
   a->push_back(string_value_of(text));
 }
 
+bool is_stack_overflow(const ScriptValue& exception) {
+  ExceptionObject* e = ExceptionObject::of(exception);
+  return e && e->omitted_calls >= 0;
+}
+
 void keep_backtrace_ends(const ScriptValue& exception) {
   if (ExceptionObject* e = ExceptionObject::of(exception))
     if (e->omitted_calls < 0) e->omitted_calls = 0;

@@ -118,14 +118,17 @@ bool Interpreter::enter_function(const ScriptValue& function, bool lambda) {
   const FunctionRecord* fr = m->function;
   CallFrame* f = frame;
   if (instruction_budget >= 0 && !spend_budget()) return false;
-  if (frames.size() > call_ceiling) {
+  if (frames.size() > call_ceiling && call_ceiling < MAX_CALL_DEPTH) {
     // Inside a finally part an overflow runs, the same overflow goes on:
     // no new error for each of the levels it may still unwind.
-    if (call_ceiling < MAX_CALL_DEPTH && unwinding_overflow.truthy()) {
+    if (overflow_finally_running()) {
       finally_overflowed = 1;
       set_pending_exception(unwinding_overflow);
       return false;
     }
+    end_overflow_unwind();
+  }
+  if (frames.size() > call_ceiling) {
     raise_stack_overflow(this, "stack overflow: too many nested calls");
     return false;
   }

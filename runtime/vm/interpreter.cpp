@@ -69,7 +69,7 @@ void release_interpreter(ObjectHeader* object) {
   in->made_frames = 0;
   in->call_ceiling = Interpreter::MAX_CALL_DEPTH;
   in->finally_overflowed = 0;
-  in->overflow_frame_floor = in->overflow_try_floor = INT32_MAX;
+  in->overflow_frame_floor = in->overflow_try_floor = in->overflow_value_floor = INT32_MAX;
   in->scope_stack.free_storage();
   in->value_stack.free_storage();
   in->try_stack.free_storage();

@@ -166,6 +166,9 @@ class Interpreter : public ScriptObject {
   // catch or a native caller at or above them lies inside it.
   int32_t overflow_frame_floor = INT32_MAX;
   int32_t overflow_try_floor = INT32_MAX;
+  int32_t overflow_value_floor = INT32_MAX;
+  bool overflow_finally_running() const;
+  void end_overflow_unwind();
   void set_call_ceiling(int32_t ceiling);
   CallFrame* frame = nullptr;
   GrowStack<ScopeEntry> scope_stack;

@@ -14,6 +14,7 @@
 // visited once per path.
 template <class Visit>
 Class* find_ancestor(Class* root, Visit&& visit) {
+  if (!*root->bases) return nullptr;  // most classes: no stack to set up
   std::vector<Class* const*> later;  // the next sibling of each class entered
   Class* const* next = root->bases;
   for (;;) {
@@ -35,6 +36,10 @@ Class* find_ancestor(Class* root, Visit&& visit) {
 // scopes are laid out. The first few levels need no allocation.
 template <class Visit>
 void for_each_class_bases_first(Class* root, Visit&& visit) {
+  if (!*root->bases) {
+    visit(root);
+    return;
+  }
   struct Step {
     Class* klass;
     Class* const* next;

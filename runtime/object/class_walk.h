@@ -15,7 +15,7 @@
 template <class Visit>
 Class* find_ancestor(Class* root, Visit&& visit) {
   if (!*root->bases) return nullptr;  // most classes: no stack to set up
-  std::vector<Class* const*> later;  // the next sibling of each class entered
+  std::vector<Class* const*> later;   // the next sibling of each class entered
   Class* const* next = root->bases;
   for (;;) {
     if (!*next) {

@@ -3,6 +3,7 @@
 // constant tables without duplicates, and the error reports.
 #include "compiler/code_generator.h"
 #include "runtime/code/code.h"
+#include "runtime/core/native_stack.h"
 #include "runtime/library/map.h"
 #include "runtime/xpat/tree_node.h"
 #include "runtime/xpat/xpat_executor.h"
@@ -150,6 +151,16 @@ void CodeGenerator::report(const char* key, std::initializer_list<ErrorArg> args
   Executor* source = Executor::from_value(tree_source_);
   if (!source) return;
   source->add_error(key, args, line >= 0 ? line : current_line());
+}
+
+// A tree too deep for the native stack (a chain of tens of thousands of
+// terms) cannot be generated: the passes stop descending and the unit fails
+// with the error a too large unit gets.
+bool CodeGenerator::stack_exhausted() {
+  if (!native_stack_exhausted()) return false;
+  if (!stack_reported_) report("XCE1027");
+  stack_reported_ = true;
+  return true;
 }
 
 // A node made during generation belongs to the statement being generated;

@@ -178,6 +178,9 @@ class CodeGenerator {
   int32_t identifier_index(const ScriptValue& name);
   int32_t constant_index(const ScriptValue& value);
   void report(const char* key, std::initializer_list<ErrorArg> args = {}, int32_t line = -1);
+  // Whether a recursive pass must stop: the native stack is nearly used up
+  // (reported once, as code too large).
+  bool stack_exhausted();
   uint16_t table_field(int32_t value);
   int32_t current_line() const { return lines_.empty() ? 0 : lines_.back(); }
 
@@ -302,6 +305,7 @@ class CodeGenerator {
   std::vector<int32_t> lines_;
   ScriptValue tree_source_;
   uint8_t eval_mode_ = 0;
+  bool stack_reported_ = false;
 
   ScopeInfo* open_scope(int32_t kind, const TreeNode* node);
   void free_scopes();

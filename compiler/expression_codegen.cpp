@@ -57,7 +57,9 @@ bool small_int_literal(const ScriptValue& node, int32_t* value) {
 
 int32_t CodeGenerator::generate_into(const ScriptValue& node, int32_t ff, int32_t dst, int32_t wanted) {
   int32_t produced;
-  if (node.is_int()) {
+  if (stack_exhausted()) {
+    produced = 0;
+  } else if (node.is_int()) {
     emit_move(dst, node.int_bits());
     produced = 1;
   } else {

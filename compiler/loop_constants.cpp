@@ -5,6 +5,7 @@
 
 #include "compiler/code_generator.h"
 #include "compiler/tree_tags.h"
+#include "runtime/core/native_stack.h"
 #include "runtime/xpat/tree_node.h"
 
 namespace {
@@ -32,7 +33,8 @@ bool has_own_registers(int32_t tag) { return tag == TAG_FUN || tag == TAG_CLASS;
 
 void collect(const ScriptValue& node, std::vector<ScriptValue>& found) {
   const TreeNode* n = as_tree_node(node);
-  if (!n || has_own_registers(n->int_tag())) return;
+  // Too deep a tree fails generation (CodeGenerator::stack_exhausted).
+  if (!n || has_own_registers(n->int_tag()) || native_stack_exhausted()) return;
   for (int32_t i = 0; i < n->size(); ++i) {
     const ScriptValue& child = n->child(i);
     if (is_operand_child(n->int_tag(), i) && tag_of(child) == TAG_NUMBER) {
@@ -62,7 +64,7 @@ int32_t register_demand(const ScriptValue& node) {
   constexpr int32_t OWN = 4;
   constexpr int32_t LOOP_CONSTANTS = 8;
   const TreeNode* n = as_tree_node(node);
-  if (!n) return 0;
+  if (!n || native_stack_exhausted()) return 0;
   int32_t tag = n->int_tag();
   if (tag == TAG_FUN) return OWN;
   // A block's statements are the children of its one list.

@@ -1,5 +1,7 @@
 #include "runtime/io/serial_objects.h"
 
+#include <vector>
+
 #include "runtime/library/array.h"
 #include "runtime/code/code.h"
 #include "runtime/library/container_text.h"
@@ -44,14 +46,26 @@ void pair_parts(const ScriptValue& pair, ScriptValue& key, ScriptValue& secondar
   if (v->tail.type() == TYPE_VALUES) secondary = static_cast<Values*>(v->tail.object())->head;
 }
 
+// Each base, then its own ancestors, and Any after each class's bases: a
+// class reached along several paths comes once per path. The walk keeps its
+// own stack, as a chain of bases may be as long as a script makes it.
 void add_ancestors(Class* klass, Array& out) {
   Class* any = any_class();
   if (klass == any) return;
-  for (Class** b = klass->bases; b && *b; ++b) {
-    out.push_back((*b)->value());
-    add_ancestors(*b, out);
+  static Class* const none[] = {nullptr};
+  auto bases_of = [](Class* c) -> Class* const* { return c->bases ? c->bases : none; };
+  std::vector<Class* const*> unfinished{bases_of(klass)};
+  while (!unfinished.empty()) {
+    Class* const* next = unfinished.back();
+    if (!*next) {
+      unfinished.pop_back();
+      out.push_back(any->value());
+      continue;
+    }
+    ++unfinished.back();
+    out.push_back((*next)->value());
+    if (*next != any) unfinished.push_back(bases_of(*next));
   }
-  out.push_back(any->value());
 }
 
 const ClassRecord* instance_record(Class* klass) {

@@ -1,6 +1,7 @@
 // Classes: member definition, the lookup order, lazy native binding and the
 // class objects' slots.
 #include "runtime/object/class.h"
+#include "runtime/object/class_walk.h"
 
 #include "runtime/object/autoloader.h"
 #include "runtime/code/code.h"
@@ -83,11 +84,12 @@ namespace {
 // A member keyed by a class is also found for that class's descendants: try
 // the secondary key's bases depth-first.
 MemberEntry* find_by_secondary_bases(Class* self, const ScriptValue& primary, Class* key_class) {
-  for (Class** b = key_class->bases; *b; ++b) {
-    if (MemberEntry* e = self->members.find(primary, (*b)->value())) return e;
-    if (MemberEntry* e = find_by_secondary_bases(self, primary, *b)) return e;
-  }
-  return nullptr;
+  MemberEntry* found = nullptr;
+  find_ancestor(key_class, [&](Class* base) {
+    found = self->members.find(primary, base->value());
+    return found != nullptr;
+  });
+  return found;
 }
 
 MemberEntry* find_own_with_secondary(Class* self, const ScriptValue& primary, const ScriptValue& secondary) {
@@ -120,11 +122,11 @@ const ScriptValue* Class::find_member_bound(const ScriptValue& primary, const Sc
                                             uint32_t* accessibility, bool* no_cache) {
   const ScriptValue* found = find_member_local(primary, secondary, accessibility, no_cache);
   if (found != &undefined_value) return found;
-  for (Class** b = bases; *b; ++b) {
-    found = (*b)->find_member_bound(primary, secondary, accessibility, no_cache);
-    if (found != &undefined_value) return found;
-  }
-  return &undefined_value;
+  find_ancestor(this, [&](Class* base) {
+    found = base->find_member_local(primary, secondary, accessibility, no_cache);
+    return found != &undefined_value;
+  });
+  return found;
 }
 
 const ScriptValue* Class::find_member(const ScriptValue& primary, const ScriptValue& secondary, bool inherited,

@@ -1,6 +1,7 @@
 // Making instances: calling a class runs its native constructor or makes a
 // generic object, gives it its instance variables and runs "initialize".
 #include "runtime/object/class.h"
+#include "runtime/object/class_walk.h"
 #include "runtime/code/code_records.h"
 #include "runtime/object/constant_initialiser.h"
 #include "runtime/vm/error.h"
@@ -27,15 +28,16 @@ void call_for_effect(const ScriptValue& function, const ScriptValue& self) {
   in->take_results();
 }
 
-void init_scope_chain(Class* klass, ScriptObject* instance) {
-  for (Class** b = klass->bases; *b; ++b) init_scope_chain(*b, instance);
-  const auto* record = static_cast<const ClassRecord*>(klass->scope);
-  if (!record->instance_variable_count) return;
-  instance->add_instance_scope(record);
-  if (klass->values.count == 0 || !klass->values[0].is_object()) return;
-  const ScriptValue& initialiser = klass->values[0];
-  if (!store_constant_initialisers(current_interpreter(), initialiser, instance))
-    call_for_effect(initialiser, ScriptValue::from_object(instance));
+void init_scope_chain(Class* root, ScriptObject* instance) {
+  for_each_class_bases_first(root, [instance](Class* klass) {
+    const auto* record = static_cast<const ClassRecord*>(klass->scope);
+    if (!record->instance_variable_count) return;
+    instance->add_instance_scope(record);
+    if (klass->values.count == 0 || !klass->values[0].is_object()) return;
+    const ScriptValue& initialiser = klass->values[0];
+    if (!store_constant_initialisers(current_interpreter(), initialiser, instance))
+      call_for_effect(initialiser, ScriptValue::from_object(instance));
+  });
 }
 
 // Runs the prepared call to `initialize` now, returning to native code, and

@@ -1,6 +1,7 @@
 // Inheritance with its checks, lazy native binding, native constructors and
 // singletons.
 #include "runtime/object/class.h"
+#include "runtime/object/class_walk.h"
 #include "runtime/vm/error.h"
 #include "runtime/object/lookup_cache.h"
 #include "runtime/core/memory.h"
@@ -65,15 +66,12 @@ bool Class::inherit_by_script(Class* base) {
 
 // Every class inherits Any; otherwise the bases, depth-first.
 bool Class::inherits_from(const Class* other) const {
-  for (Class** b = bases; *b; ++b)
-    if (*b == other || (*b)->inherits_from(other)) return true;
+  if (find_ancestor(const_cast<Class*>(this), [other](Class* c) { return c == other; })) return true;
   return other == any_class() && this != other;
 }
 
 bool Class::has_native_ancestry() const {
-  for (Class** b = bases; *b; ++b)
-    if (((*b)->flags & CLASS_NATIVE) || (*b)->has_native_ancestry()) return true;
-  return false;
+  return find_ancestor(const_cast<Class*>(this), [](Class* c) { return (c->flags & CLASS_NATIVE) != 0; });
 }
 
 void Class::run_setup_once() {
@@ -110,19 +108,18 @@ void Class::set_native_constructor(int slot, const ScriptValue& function) {
 
 // Inherited constructors are cached in the class, which stays a script class.
 ScriptValue Class::native_constructor(int slot) {
-  if (name_info) {
-    const ScriptValue& own = slot == 0 ? name_info->constructor0 : name_info->constructor1;
-    if (own.truthy()) return own;
-  }
-  for (Class** b = bases; *b; ++b) {
-    ScriptValue found = (*b)->native_constructor(slot);
-    if (found.truthy()) {
-      ClassNameInfo& info = ensure_name_info();
-      (slot == 0 ? info.constructor0 : info.constructor1) = found;
-      return found;
-    }
-  }
-  return ScriptValue();
+  auto own = [slot](const Class* c) -> const ScriptValue* {
+    if (!c->name_info) return nullptr;
+    const ScriptValue& v = slot == 0 ? c->name_info->constructor0 : c->name_info->constructor1;
+    return v.truthy() ? &v : nullptr;
+  };
+  if (const ScriptValue* v = own(this)) return *v;
+  Class* holder = find_ancestor(this, [&own](Class* c) { return own(c) != nullptr; });
+  if (!holder) return ScriptValue();
+  ScriptValue found = *own(holder);
+  ClassNameInfo& info = ensure_name_info();
+  (slot == 0 ? info.constructor0 : info.constructor1) = found;
+  return found;
 }
 
 void Class::make_singleton() {

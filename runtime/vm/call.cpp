@@ -22,9 +22,17 @@ CallFrame* Interpreter::push_frame_slot() {
   CallFrame*& slot = frames.push();
   if (!slot) {
     slot = runtime_new<CallFrame>();
-    ready_frames = std::min(frames.size(), MAX_CALL_DEPTH);
+    made_frames = frames.size();
+    ready_frames = std::min(made_frames, call_ceiling);
   }
   return slot;
+}
+
+// The loop's own calls take a ready slot without a depth check, so the
+// ready height follows the limit down and back up.
+void Interpreter::set_call_ceiling(int32_t ceiling) {
+  call_ceiling = std::min(ceiling, MAX_CALL_DEPTH);
+  ready_frames = std::min(made_frames, call_ceiling);
 }
 
 void Interpreter::push_root_frame() {
@@ -110,7 +118,17 @@ bool Interpreter::enter_function(const ScriptValue& function, bool lambda) {
   const FunctionRecord* fr = m->function;
   CallFrame* f = frame;
   if (instruction_budget >= 0 && !spend_budget()) return false;
-  if (frames.size() > MAX_CALL_DEPTH) {
+  if (frames.size() > call_ceiling && call_ceiling < MAX_CALL_DEPTH) {
+    // Inside a finally part an overflow runs, the same overflow goes on:
+    // no new error for each of the levels it may still unwind.
+    if (overflow_finally_running()) {
+      finally_overflowed = 1;
+      set_pending_exception(unwinding_overflow);
+      return false;
+    }
+    end_overflow_unwind();
+  }
+  if (frames.size() > call_ceiling) {
     raise_stack_overflow(this, "stack overflow: too many nested calls");
     return false;
   }

@@ -44,6 +44,23 @@ void leave_scopes_to(Interpreter* in, int32_t depth) {
 }
 }  // namespace
 
+// An exception caught, or handed back to a native caller, outside the
+// finally parts a stack overflow runs, or such a part left without it:
+// calls get the whole depth again.
+void Interpreter::end_overflow_unwind() {
+  finally_overflowed = 0;
+  unwinding_overflow.reset();
+  overflow_frame_floor = overflow_try_floor = overflow_value_floor = INT32_MAX;
+  if (call_ceiling != MAX_CALL_DEPTH) set_call_ceiling(MAX_CALL_DEPTH);
+}
+
+// The finally part holds its exception on the value stack, where the
+// unwinding put it, until it ends or jumps out (a return drops it).
+bool Interpreter::overflow_finally_running() const {
+  return unwinding_overflow.truthy() && value_stack.size() > overflow_value_floor &&
+         ScriptValue::raw_equal(value_stack[overflow_value_floor], unwinding_overflow);
+}
+
 const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord& snapshot) {
   ScriptValue e = std::move(pending_exception);
   // A halting unwind (no exception) runs finally code only. A handler
@@ -71,11 +88,13 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
     // A native caller waits below: the exception goes back to it.
     if (called_from_native) {
       pending_exception = e;
+      if (frames.size() < overflow_frame_floor) end_overflow_unwind();
       return nullptr;
     }
   }
   if (!handled) {
     pending_exception = e;
+    end_overflow_unwind();
     leave_scopes_to(this, frame->scope_base);
     register_base = frame->caller_base;
     result_register = frame->result_register;
@@ -96,9 +115,21 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
   try_stack.pop();
   const uint16_t* start = frame->code->code.as<uint16_t>();
   if (h->catch_position && e.truthy()) {
+    // A catch inside such a finally part leaves the overflow unwinding.
+    if (try_stack.size() < overflow_try_floor) end_overflow_unwind();
     value_stack.push() = ScriptValue::from_int(int32_t(h->end_position));
     value_stack.push() = e;
     return start + h->catch_position;
+  }
+  // A finally part run by a stack overflow gets a little room of its own,
+  // not the frames the overflow freed: one that overflows again at every
+  // level would otherwise climb back to the limit from each of them.
+  if (is_stack_overflow(e)) {
+    set_call_ceiling(frames.size() + (finally_overflowed ? 0 : OVERFLOW_FINALLY_HEADROOM));
+    overflow_frame_floor = frames.size();
+    overflow_try_floor = try_stack.size();
+    overflow_value_floor = value_stack.size();
+    unwinding_overflow = e;
   }
   value_stack.push() = e;
   value_stack.push() = ScriptValue::from_int(frame->code->code.count - 1);

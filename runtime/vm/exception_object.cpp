@@ -68,8 +68,10 @@ ScriptValue make_exception(const char* error_class, const ScriptValue& message) 
   return new_exception_object(klass, message);
 }
 
+// Null, undefined and false are wrapped too: a falsy pending value would
+// read as "nothing pending", and the throw would vanish.
 ScriptValue as_exception(const ScriptValue& value) {
-  if (!value.truthy() || ExceptionObject::of(value)) return value;
+  if (ExceptionObject::of(value)) return value;
   if (is_exception(value)) return value;
   return make_exception("RuntimeError", value);
 }
@@ -104,6 +106,11 @@ void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int
   a->set_at(inner, string_value_of("\t... (" + std::to_string(e->omitted_calls) +
                                    (e->omitted_calls == 1 ? " call" : " calls") + " left out)"));
   a->push_back(string_value_of(text));
+}
+
+bool is_stack_overflow(const ScriptValue& exception) {
+  ExceptionObject* e = ExceptionObject::of(exception);
+  return e && e->omitted_calls >= 0;
 }
 
 void keep_backtrace_ends(const ScriptValue& exception) {

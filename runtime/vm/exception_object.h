@@ -35,6 +35,8 @@ void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int
 // left out: for the errors of runaway nesting, whose full backtrace would
 // list every one of the hundreds of thousands of calls.
 void keep_backtrace_ends(const ScriptValue& exception);
+// A stack overflow's error: the one kind whose backtrace keeps its ends.
+bool is_stack_overflow(const ScriptValue& exception);
 constexpr int32_t BACKTRACE_INNERMOST_KEPT = 10;
 constexpr int32_t BACKTRACE_OUTERMOST_KEPT = 10;
 // Whether the exception has been through a raise already (it has lines).

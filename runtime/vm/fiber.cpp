@@ -3,6 +3,7 @@
 // is the current one.
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/function.h"
+#include "runtime/core/native_stack.h"
 #include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
 
@@ -26,6 +27,11 @@ void retire(Fiber* fiber) {
 void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
   if (fiber->running) {
     raise_fiber_running(in);
+    return;
+  }
+  // A fiber's run nests on this native stack, on an interpreter of its own.
+  if (native_stack_exhausted()) {
+    raise_stack_overflow(in, "stack overflow: too many nested native calls");
     return;
   }
   if (!fiber->alive) {

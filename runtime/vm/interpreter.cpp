@@ -47,6 +47,7 @@ void clear_machine_state(Interpreter* in) {
   in->try_stack.shrink_to(0);
   in->pending_exception.reset();
   in->caught_exception.reset();
+  in->unwinding_overflow.reset();
   in->hook_info.reset();
   in->pending_error_class.clear();
   in->pending_error_key.clear();
@@ -65,6 +66,10 @@ void release_interpreter(ObjectHeader* object) {
   for (int32_t i = 0; i < in->frames.capacity(); ++i) runtime_delete(in->frames[i]);
   in->frames.free_storage();
   in->ready_frames = 0;
+  in->made_frames = 0;
+  in->call_ceiling = Interpreter::MAX_CALL_DEPTH;
+  in->finally_overflowed = 0;
+  in->overflow_frame_floor = in->overflow_try_floor = in->overflow_value_floor = INT32_MAX;
   in->scope_stack.free_storage();
   in->value_stack.free_storage();
   in->try_stack.free_storage();
@@ -77,6 +82,7 @@ void visit_interpreter(ObjectHeader* object, int delta) {
   gc_visit_value(delta, in->hook_info);
   gc_visit_value(delta, in->pending_exception);
   gc_visit_value(delta, in->caught_exception);
+  gc_visit_value(delta, in->unwinding_overflow);
   for (int32_t i = 0; i < in->value_stack.size(); ++i) gc_visit_value(delta, in->value_stack[i]);
   for (int32_t i = 0; i < in->frames.size(); ++i) {
     CallFrame* f = in->frames[i];

@@ -125,6 +125,10 @@ class Interpreter : public ScriptObject {
   static constexpr int32_t SPARE_REGISTERS = 128;
   static constexpr int32_t MAX_CALL_DEPTH = 200000;
   static constexpr int32_t MAX_NATIVE_NESTING = 200;
+  // How much deeper than itself a finally part may call while a stack
+  // overflow unwinds through it: the frames the overflow frees are not
+  // handed to its finally parts (see set_call_ceiling).
+  static constexpr int32_t OVERFLOW_FINALLY_HEADROOM = 256;
 
   // Units of work left before a RuntimeError stops the script; negative
   // (the default) means unbounded. Only hosts running untrusted code under
@@ -151,6 +155,21 @@ class Interpreter : public ScriptObject {
   // call-depth limit: a call at a lower height may take the next slot as
   // it is. Slots keep their CallFrame, so the height only grows.
   int32_t ready_frames = 0;
+  int32_t made_frames = 0;  // slots that have their CallFrame
+  // The call-depth limit: MAX_CALL_DEPTH, lower while a stack overflow
+  // unwinds through finally parts; finally_overflowed once one of them
+  // overflowed in turn, and the rest get no headroom at all.
+  int32_t call_ceiling = MAX_CALL_DEPTH;
+  uint8_t finally_overflowed = 0;
+  ScriptValue unwinding_overflow;  // the overflow whose finally part runs
+  // The frame and the try record of the innermost such finally part: a
+  // catch or a native caller at or above them lies inside it.
+  int32_t overflow_frame_floor = INT32_MAX;
+  int32_t overflow_try_floor = INT32_MAX;
+  int32_t overflow_value_floor = INT32_MAX;
+  bool overflow_finally_running() const;
+  void end_overflow_unwind();
+  void set_call_ceiling(int32_t ceiling);
   CallFrame* frame = nullptr;
   GrowStack<ScopeEntry> scope_stack;
   int32_t register_base = 0;

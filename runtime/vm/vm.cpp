@@ -10,7 +10,6 @@
 // a base pointer that is taken again after anything that may have moved it.
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "runtime/vm/call_fast.h"
 #include "runtime/vm/call_general.h"
 #include "runtime/object/class.h"
+#include "runtime/object/class_walk.h"
 #include "runtime/code/code.h"
 #include "runtime/code/code_flow.h"
 #include "runtime/vm/debug_hooks.h"
@@ -27,6 +27,7 @@
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/eval_at_level.h"
 #include "runtime/vm/function.h"
+#include "runtime/core/native_stack.h"
 #include "runtime/vm/grow_stack.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
@@ -225,13 +226,10 @@ ScriptValue* field_slot_by_name(const ScriptValue& self, const ScriptValue& name
   Class* klass = class_of(self);
   if (!klass) return nullptr;
   std::vector<Class*> order;
-  std::function<void(Class*)> walk = [&](Class* c) {
-    for (Class** b = c->bases; *b; ++b) {
-      order.push_back(*b);
-      walk(*b);
-    }
-  };
-  walk(klass);
+  find_ancestor(klass, [&order](Class* c) {
+    order.push_back(c);
+    return false;
+  });
   order.push_back(klass);
   for (Class* c : order) {
     if (Code::of(c->value()) || !c->code_unit()) continue;
@@ -506,7 +504,7 @@ const uint16_t* update_file_var_instruction(Interpreter* in, const uint16_t* pc)
 void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
   TryRecord snapshot{nullptr, value_stack.size(), frames.size(), scope_stack.size(), register_base};
   hook_mask = debug_hook_mask();
-  if (native_nesting > MAX_NATIVE_NESTING) {
+  if (native_nesting > MAX_NATIVE_NESTING || native_stack_exhausted()) {
     raise_stack_overflow(this, "stack overflow: too many nested native calls");
     const uint16_t* next = unwind_to_handler(pc, snapshot);
     if (!next) return;
@@ -1553,7 +1551,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           v.take(value_stack.top());
           value_stack.pop();
         }
-        if (!v.truthy()) v = pending_exception;
+        if (!v.truthy() && exception_pending()) v = pending_exception;
         if (pc != &throw_word) throw_pc = pc;
         if (!halting) {
           // A script rethrowing what it caught (a catch body, a block

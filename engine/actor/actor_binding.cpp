@@ -145,9 +145,9 @@ ScriptValue setVars(const ScriptValue& self, const ScriptValue& map) {
   return map;
 }
 
-// The binder proper; CActor::bindScriptMembers, outside this namespace,
-// hands it the class.
-void bindActorMembers(Class* klass) {
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
   const ScriptValue no = ScriptValue::from_bool(false);
   const ScriptValue zero = ScriptValue::from_int(0);
   bind<&getX>(klass, "getX");
@@ -183,4 +183,4 @@ void bindActorMembers(Class* klass) {
 
 HostClassRecord CActor::scriptClass;
 
-void CActor::bindScriptMembers(Class* klass) { pitvane::engine::bindActorMembers(klass); }
+void CActor::bindScriptMembers(Class* klass) { pitvane::engine::bindMembers(klass); }

@@ -18,6 +18,7 @@ class CCamera {
   using Matrix = boost::numeric::ublas::matrix<double, boost::numeric::ublas::row_major, std::vector<double>>;
 
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // camera_binding.cpp
   static CCamera& instance();
 
   // translation gets (centerX - p x, centerY - p y), scale gets p on its

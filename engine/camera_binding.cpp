@@ -1,7 +1,6 @@
 // CCamera's script methods: argument conversion and calls on the singleton.
 #include "engine/camera.h"
-#include "engine/script/game_classes.h"
-#include "engine/script/script_class.h"
+#include "engine/script/game_binding.h"
 
 namespace {
 
@@ -13,11 +12,9 @@ float getY(const ScriptValue&) { return static_cast<float>(camera().y); }
 void setProportion(const ScriptValue&, double p) { camera().setProportion(p); }
 float getProportion(const ScriptValue&) { return static_cast<float>(camera().proportion); }
 
-}  // namespace
-
-namespace pitvane::engine {
-
-void bindCamera(Class* klass) {
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
   bind<&setScreenSize>(klass, "setScreenSize");
   bind<&setPos>(klass, "setPos");
   bind<&getX>(klass, "getX");
@@ -26,4 +23,8 @@ void bindCamera(Class* klass) {
   bind<&getProportion>(klass, "getProportion");
 }
 
-}  // namespace pitvane::engine
+}  // namespace
+
+HostClassRecord CCamera::scriptClass;
+
+void CCamera::bindScriptMembers(Class* klass) { bindMembers(klass); }

@@ -44,6 +44,27 @@ class KitPort {
   virtual int setSoundVolume(int volume, int sound);
 };
 
+// A file open through a kit, closed when it goes out of scope, so that a
+// reader that returns early or is unwound (a data-error handler that
+// throws, as the fuzz targets' does) leaves nothing in the platform's file
+// table.
+class KitFile {
+ public:
+  KitFile(KitPort& kit, const std::string& path) : kit_(kit), handle_(kit.fileOpen(path)) {}
+  ~KitFile() {
+    if (handle_ > 0) kit_.fileClose(handle_);
+  }
+  KitFile(const KitFile&) = delete;
+  KitFile& operator=(const KitFile&) = delete;
+
+  bool isOpen() const { return handle_ > 0; }
+  int handle() const { return handle_; }
+
+ private:
+  KitPort& kit_;
+  int handle_;
+};
+
 // The kit the running engine uses: the platform layer itself.
 KitPort& platformKit();
 

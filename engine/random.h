@@ -11,6 +11,7 @@
 class CRandom {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // random_binding.cpp
   static CRandom& instance();
 
   // A new generator with the standard MT19937 seeding; the old state goes.

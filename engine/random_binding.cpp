@@ -1,7 +1,6 @@
 // CRandom's script methods: argument conversion and calls on the singleton.
 #include "engine/random.h"
-#include "engine/script/game_classes.h"
-#include "engine/script/script_class.h"
+#include "engine/script/game_binding.h"
 
 namespace {
 
@@ -10,13 +9,15 @@ float get(const ScriptValue&, double min, double max) {
   return CRandom::instance().Get(static_cast<float>(min), static_cast<float>(max));
 }
 
-}  // namespace
-
-namespace pitvane::engine {
-
-void bindRandom(Class* klass) {
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
   bind<&setSeed>(klass, "SetSeed");
   bind<&get>(klass, "Get");
 }
 
-}  // namespace pitvane::engine
+}  // namespace
+
+HostClassRecord CRandom::scriptClass;
+
+void CRandom::bindScriptMembers(Class* klass) { bindMembers(klass); }

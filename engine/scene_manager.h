@@ -20,6 +20,7 @@ class CSceneManager {
   using FrameSignal = boost::signals2::signal<void(), boost::signals2::optional_last_value<void>, int>;
 
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // scene_manager_binding.cpp
   static CSceneManager& instance();
   ~CSceneManager();
 

@@ -1,15 +1,16 @@
 // CSceneManager's script methods: argument conversion and calls on the
 // singleton.
 #include "engine/scene_manager.h"
-#include "engine/script/game_classes.h"
-#include "engine/script/script_calls.h"
-#include "engine/script/script_class.h"
+#include "engine/script/game_binding.h"
 
 namespace {
 
+using pitvane::engine::kString;
+using pitvane::engine::stringArg;
+
 CSceneManager& manager() { return CSceneManager::instance(); }
 
-void changeScene(const ScriptValue&, const ScriptValue& name) { manager().changeScene(pitvane::engine::textOf(name)); }
+void changeScene(const ScriptValue&, const ScriptValue& name) { manager().changeScene(stringArg(name)); }
 void addSlotActorUpdate(const ScriptValue&, int32_t layer) { manager().addSlotActorUpdate(layer); }
 void addSlotActorRender(const ScriptValue&, int32_t layer, bool sort, int32_t high, int32_t low) {
   manager().addSlotActorRender(layer, sort, high, low);
@@ -20,12 +21,10 @@ void addSlotMapRender(const ScriptValue&, int32_t layer, int32_t layerBegin, int
 void removeSlot(const ScriptValue&, int32_t layer) { manager().removeSlot(layer); }
 void clearSlot(const ScriptValue&) { manager().clearSlot(); }
 
-}  // namespace
-
-namespace pitvane::engine {
-
-void bindSceneManager(Class* klass) {
-  bind<&changeScene>(klass, "changeScene");
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
+  pitvane::engine::bindTyped<&changeScene, kString>(klass, "changeScene");
   bind<&addSlotActorUpdate>(klass, "addSlotActorUpdate");
   bind<&addSlotActorRender>(klass, "addSlotActorRender");
   bind<&addSlotMapRender>(klass, "addSlotMapRender",
@@ -34,4 +33,8 @@ void bindSceneManager(Class* klass) {
   bind<&clearSlot>(klass, "clearSlot");
 }
 
-}  // namespace pitvane::engine
+}  // namespace
+
+HostClassRecord CSceneManager::scriptClass;
+
+void CSceneManager::bindScriptMembers(Class* klass) { bindMembers(klass); }

@@ -52,6 +52,41 @@ void CActor::requestMotion(const Motion* target, std::size_t position) {
   pendingStep = position;
 }
 
+bool CActor::transition(const std::string& name, int32_t position, bool unlessCurrent) {
+  if (!preset) return true;
+  const Motion& target = preset->motion(name);
+  if (unlessCurrent && &target == motion) {
+    pendingMotion = nullptr;
+    return true;
+  }
+  if (position < 0 || std::size_t(position) > target.size()) return false;
+  requestMotion(&target, std::size_t(position));
+  return true;
+}
+
+void CActor::setPos(double newX, double newY, bool collision) {
+  if (collision) {
+    pendingX = newX - x;
+    pendingY = newY - y;
+  } else {
+    x = newX;
+    y = newY;
+  }
+}
+
+void CActor::setMove(bool setX, bool setY, double newVx, double newVy) {
+  if (setX) vx = turned ? -newVx : newVx;
+  if (setY) vy = newVy;
+}
+
+// The script's blend types in order, as the platform's mode numbers.
+void CActor::setBlend(int32_t type, int32_t value, int32_t delta) {
+  static const int32_t kModes[] = {0, 1, 2, 3, 11, 10, 12, 13};
+  if (type >= 0 && type < 8) blendMode = kModes[type];
+  blendParam = value;
+  blendDelta = delta;
+}
+
 void CActor::applyPendingTransition() {
   if (!pendingMotion) return;
   motion = pendingMotion;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <boost/intrusive/list_hook.hpp>
 
@@ -22,13 +23,14 @@
 class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::normal_link>> {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // actor_binding.cpp
   using Filter = std::function<void(CActor&, int source, int target)>;
   // The most motion steps one update runs (stated in README.md); only a
   // motion that loops without waiting comes near it.
   static constexpr int kMaxStepsPerFrame = 10000;
 
   CActor();
-  virtual ~CActor();
+  ~CActor();
 
   void reset();
   void update();
@@ -45,6 +47,20 @@ class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mo
   // Shows `graph` for `wait` frames, anchored at the middle of its bottom
   // edge.
   void setTexture(int32_t graph, int32_t wait);
+  // Puts the actor at (x, y): at once, or with `collision` as a move that
+  // the next physics step makes through the map's walls.
+  void setPos(double x, double y, bool collision);
+  // Sets the speeds whose flags are set; vx is given as for an actor facing
+  // right, so a turned actor's is mirrored.
+  void setMove(bool setX, bool setY, double vx, double vy);
+  // Blends with the platform's mode for a script blend type (0..7; another
+  // type keeps the mode), at `value`, changing by `delta` each frame.
+  void setBlend(int32_t type, int32_t value, int32_t delta);
+  // Switches to the preset's motion `name` at `position` when the next
+  // update starts; with `unlessCurrent`, a switch to the current motion is
+  // no switch (and cancels one asked for). False, asking nothing, when
+  // `position` lies past the motion's end (its size meaning "over").
+  bool transition(const std::string& name, int32_t position, bool unlessCurrent);
 
   const actorPreset* preset = nullptr;
   const Motion* motion = nullptr;

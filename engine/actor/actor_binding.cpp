@@ -8,27 +8,20 @@
 #include "engine/actor/actor_library.h"
 #include "engine/actor/actor_manager.h"
 #include "engine/input/command_match.h"
-#include "engine/script/game_classes.h"
+#include "engine/script/game_binding.h"
 #include "engine/script/script_calls.h"
-#include "engine/script/script_class.h"
-#include "engine/script/typed_binding.h"
 #include "platform/draw/filter.h"
 #include "platform/sound/sound.h"
 #include "runtime/library/array.h"
 #include "runtime/library/map.h"
-#include "runtime/text/string_value.h"
 
 namespace pitvane::engine {
 
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
-constexpr HostClassRecord* kString = &StringBody::host_class;
-constexpr HostClassRecord* kInt = &class_record_Int;
-constexpr HostClassRecord* kAny = &class_record_Any;
 
 CActor* actorOf(const ScriptValue& self) { return pitvane::engine::hostObject<CActor>(CActor::scriptClass, self); }
-std::string text(const ScriptValue& value) { return std::string(string_view_of(value)); }
 
 bool validIndex(int32_t index, int32_t size) {
   if (index >= 0 && index < size) return true;
@@ -45,24 +38,13 @@ float getY(const ScriptValue& self) {
   return a ? float(a->y) : 0.0f;
 }
 void setPos(const ScriptValue& self, double x, double y, bool collision) {
-  CActor* a = actorOf(self);
-  if (!a) return;
-  if (collision) {
-    a->pendingX = x - a->x;
-    a->pendingY = y - a->y;
-  } else {
-    a->x = x;
-    a->y = y;
-  }
+  if (CActor* a = actorOf(self)) a->setPos(x, y, collision);
 }
 void setTexture(const ScriptValue& self, int32_t graph, int32_t wait) {
   if (CActor* a = actorOf(self)) a->setTexture(graph, wait);
 }
 void setMove(const ScriptValue& self, bool setX, bool setY, double vx, double vy) {
-  CActor* a = actorOf(self);
-  if (!a) return;
-  if (setX) a->vx = a->turned ? -vx : vx;
-  if (setY) a->vy = vy;
+  if (CActor* a = actorOf(self)) a->setMove(setX, setY, vx, vy);
 }
 void setVectorMove(const ScriptValue& self, double angle, double speed) {
   if (CActor* a = actorOf(self)) {
@@ -73,15 +55,8 @@ void setVectorMove(const ScriptValue& self, double angle, double speed) {
 void setDirection(const ScriptValue& self, double angle) {
   if (CActor* a = actorOf(self)) a->vectorAngle = angle * kDegreesToRadians;
 }
-// Script blend types map onto the kit's mode numbers; an unknown type keeps
-// the mode but still sets the parameter and its delta.
 void setBlend(const ScriptValue& self, int32_t type, int32_t value, int32_t delta) {
-  CActor* a = actorOf(self);
-  if (!a) return;
-  static const int32_t kModes[] = {0, 1, 2, 3, 11, 10, 12, 13};
-  if (type >= 0 && type < 8) a->blendMode = kModes[type];
-  a->blendParam = value;
-  a->blendDelta = delta;
+  if (CActor* a = actorOf(self)) a->setBlend(type, value, delta);
 }
 void setScale(const ScriptValue& self, bool setX, bool setY, bool setDX, bool setDY, double x, double y, double dx,
               double dy) {
@@ -107,30 +82,22 @@ void setFilterHSB(const ScriptValue& self, int32_t p1, int32_t p2, int32_t p3, i
 void clearFilter(const ScriptValue& self) {
   if (CActor* a = actorOf(self)) a->filter = nullptr;
 }
-// A step position outside the target motion (its size meaning "over") is
-// an index error rather than a position the actor could run off.
+// A step position outside the target motion is an index error.
 void transition(const ScriptValue& self, const ScriptValue& motionName, int32_t step, bool flag) {
   CActor* a = actorOf(self);
-  if (!a || !a->preset) return;
-  const Motion& target = a->preset->motion(text(motionName));
-  if (flag && &target == a->motion) {
-    a->pendingMotion = nullptr;
-    return;
-  }
-  if (!validIndex(step, int32_t(target.size()) + 1)) return;
-  a->requestMotion(&target, std::size_t(step));
+  if (a && !a->transition(stringArg(motionName), step, flag)) raise_index_error();
 }
 ScriptValue call(const ScriptValue& self, const ScriptValue& preset, const ScriptValue& motion, double x, double y,
                  int32_t layer, int32_t turn) {
   CActor* a = actorOf(self);
   if (!a) return ScriptValue();
-  CActor* spawned = CActorManager::instance().addFrom(*a, text(preset), text(motion), x, y, layer, turn);
+  CActor* spawned = CActorManager::instance().addFrom(*a, stringArg(preset), stringArg(motion), x, y, layer, turn);
   return spawned ? spawned->value() : ScriptValue();
 }
 bool getCommand(const ScriptValue& self, const ScriptValue& name, int32_t pad) {
   CActor* a = actorOf(self);
   if (!a || !a->preset) return false;
-  return pitvane::engine::matchCommand(text(name), a->preset->commandTable, pad, a->turned);
+  return pitvane::engine::matchCommand(stringArg(name), a->preset->commandTable, pad, a->turned);
 }
 void turn(const ScriptValue& self) {
   if (CActor* a = actorOf(self)) a->turn();
@@ -150,7 +117,7 @@ void setReact(const ScriptValue& self, const ScriptValue& name, int32_t index) {
   CActor* a = actorOf(self);
   if (!a || !validIndex(index, 3)) return;
   a->react[std::size_t(index)] =
-      pitvane::engine::scriptMember(a->preset ? a->preset->scriptCode : ScriptValue(), text(name).c_str());
+      pitvane::engine::scriptMember(a->preset ? a->preset->scriptCode : ScriptValue(), stringArg(name).c_str());
 }
 bool isHitMap(const ScriptValue& self, int32_t index) {
   CActor* a = actorOf(self);
@@ -164,9 +131,9 @@ void setRenderLimit(const ScriptValue& self, int32_t width, int32_t height) {
   }
 }
 void playSE(const ScriptValue&, const ScriptValue& name) {
-  pitvane::platform::playSound(CActorLibrary::instance().soundEffect(text(name)), 1, true);
+  pitvane::platform::playSound(CActorLibrary::instance().soundEffect(stringArg(name)), 1, true);
 }
-void sleep(const ScriptValue& self, int32_t frames) {
+void setSleep(const ScriptValue& self, int32_t frames) {
   if (CActor* a = actorOf(self)) a->sleep = frames;
 }
 ScriptValue vars(const ScriptValue& self) {
@@ -178,9 +145,9 @@ ScriptValue setVars(const ScriptValue& self, const ScriptValue& map) {
   return map;
 }
 
-}  // namespace
-
-void bindActor(Class* klass) {
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
   const ScriptValue no = ScriptValue::from_bool(false);
   const ScriptValue zero = ScriptValue::from_int(0);
   bind<&getX>(klass, "getX");
@@ -196,8 +163,7 @@ void bindActor(Class* klass) {
   bind<&setFilterHSB>(klass, "setFilterHSB");
   bind<&clearFilter>(klass, "clearFilter");
   bindTyped<&transition, kString, kInt, kAny>(klass, "transition");
-  bindTyped<&call, kString, kString, &class_record_Float, &class_record_Float, kInt, kInt>(klass, "call",
-                                                                                           {{"turn", zero}});
+  bindTyped<&call, kString, kString, kFloat, kFloat, kInt, kInt>(klass, "call", {{"turn", zero}});
   bindTyped<&getCommand, kString, kInt>(klass, "getCommand", {{"pad", zero}});
   bind<&turn>(klass, "turn");
   bind<&isTurn>(klass, "isTurn");
@@ -206,9 +172,15 @@ void bindActor(Class* klass) {
   bind<&isHitMap>(klass, "isHitMap");
   bind<&setRenderLimit>(klass, "setRenderLimit");
   bindTyped<&playSE, kString>(klass, "playSE");
-  bind<&sleep>(klass, "sleep");
+  bind<&setSleep>(klass, "sleep");
   bind<&vars>(klass, "vars");
-  bindTyped<&setVars, &class_record_Map>(klass, "set_vars");
+  bindTyped<&setVars, kMap>(klass, "set_vars");
 }
 
+}  // namespace
+
 }  // namespace pitvane::engine
+
+HostClassRecord CActor::scriptClass;
+
+void CActor::bindScriptMembers(Class* klass) { pitvane::engine::bindMembers(klass); }

@@ -77,10 +77,10 @@ int CActorLibrary::soundEffect(const std::string& name) const {
 
 namespace {
 
-// The whole file through the kit; nothing when the kit does not know it
+// The whole file through the platform; nothing when it does not know it
 // (neither on disk nor in an archive). One it knows but cannot read whole
 // (damaged, larger than any file is read) ends the program naming it.
-std::optional<std::string> readKitFile(const std::string& path) {
+std::optional<std::string> readPlatformFile(const std::string& path) {
   if (pitvane::platform::fileSize(path.c_str()) == -1) return std::nullopt;
   auto bytes = pitvane::platform::readWholeFile(path.c_str());
   if (!bytes) pitvane::engine::endWithDataError(path, pitvane::platform::lastError());
@@ -102,14 +102,14 @@ bool lessIgnoringAsciiCase(const std::string& a, const std::string& b) {
 
 void CActorLibrary::loadFolder(const std::string& name) {
   const std::string code = "data/actor/" + name + "/code/";
-  auto presetText = readKitFile(code + "preset.act");
+  auto presetText = readPlatformFile(code + "preset.act");
   if (!presetText) return;
   actorPreset preset;
   preset.archiveFile = code + "preset.act";
   std::string problem = readPresetText(*presetText, preset);
   if (!problem.empty()) pitvane::engine::endWithDataError(preset.archiveFile, problem);
   addPreset(name, preset);
-  if (auto commandText = readKitFile(code + "command.dat")) {
+  if (auto commandText = readPlatformFile(code + "command.dat")) {
     pitvane::engine::CCommand table;
     std::string commandProblem = pitvane::engine::readCommandArchiveText(*commandText, table);
     if (!commandProblem.empty()) pitvane::engine::endWithDataError(code + "command.dat", commandProblem);

@@ -13,6 +13,7 @@
 class CActorLibrary {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // actor_library_binding.cpp
   static CActorLibrary& instance();
 
   void addPreset(const std::string& name, const actorPreset& preset);
@@ -21,7 +22,7 @@ class CActorLibrary {
   void setCommand(const std::string& name, const pitvane::engine::CCommand& table);
   void loadTextures();
   // Reloads the preset's script: "script.xylo" on disk, else "code.byte"
-  // through the kit. A name without a preset changes nothing.
+  // through the platform. A name without a preset changes nothing.
   void loadXylo(const std::string& name);
   void loadSoundEffects();
   // Every folder of "data/actor/" in name order (ASCII, ignoring case).

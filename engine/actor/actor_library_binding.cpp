@@ -1,23 +1,20 @@
 // CActorLibrary's script method: argument conversion and the call on the
 // singleton.
-#include <string>
-
 #include "engine/actor/actor_library.h"
-#include "engine/script/game_classes.h"
-#include "engine/script/script_class.h"
-#include "engine/script/typed_binding.h"
-#include "runtime/text/string_value.h"
+#include "engine/script/game_binding.h"
 
 namespace {
 
 void loadXylo(const ScriptValue&, const ScriptValue& name) {
-  CActorLibrary::instance().loadXylo(std::string(string_view_of(name)));
+  CActorLibrary::instance().loadXylo(pitvane::engine::stringArg(name));
 }
+
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) { pitvane::engine::bindTyped<&loadXylo, pitvane::engine::kString>(klass, "loadXylo"); }
 
 }  // namespace
 
-namespace pitvane::engine {
+HostClassRecord CActorLibrary::scriptClass;
 
-void bindActorLibrary(Class* klass) { bindTyped<&loadXylo, &StringBody::host_class>(klass, "loadXylo"); }
-
-}  // namespace pitvane::engine
+void CActorLibrary::bindScriptMembers(Class* klass) { bindMembers(klass); }

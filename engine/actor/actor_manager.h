@@ -22,6 +22,7 @@
 class CActorManager {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // actor_manager_binding.cpp
   static CActorManager& instance();
   ~CActorManager();
 

@@ -1,37 +1,34 @@
 // CActorManager's script methods: argument conversion and calls on the
 // singleton.
-#include <string>
-
 #include "engine/actor/actor_manager.h"
-#include "engine/script/game_classes.h"
-#include "engine/script/script_class.h"
-#include "engine/script/typed_binding.h"
-#include "runtime/text/string_value.h"
+#include "engine/script/game_binding.h"
 
 namespace {
 
-constexpr HostClassRecord* kString = &StringBody::host_class;
+using namespace pitvane::engine;
 
-std::string text(const ScriptValue& value) { return std::string(string_view_of(value)); }
+CActorManager& manager() { return CActorManager::instance(); }
 
-void init(const ScriptValue&) { CActorManager::instance().init(); }
+void init(const ScriptValue&) { manager().init(); }
 
 // An unknown preset creates nothing: the result is null.
 ScriptValue add(const ScriptValue&, const ScriptValue& preset, const ScriptValue& motion, int32_t layer) {
-  CActor* actor = CActorManager::instance().add(text(preset), text(motion), layer);
+  CActor* actor = manager().add(stringArg(preset), stringArg(motion), layer);
   return actor ? actor->value() : ScriptValue();
 }
 
-ScriptValue getAllActor(const ScriptValue&) { return CActorManager::instance().allActors(); }
+ScriptValue getAllActor(const ScriptValue&) { return manager().allActors(); }
 
-}  // namespace
-
-namespace pitvane::engine {
-
-void bindActorManager(Class* klass) {
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
   bind<&init>(klass, "init");
-  bindTyped<&add, kString, kString, &class_record_Int>(klass, "add");
+  bindTyped<&add, kString, kString, kInt>(klass, "add");
   bind<&getAllActor>(klass, "GetAllActor");
 }
 
-}  // namespace pitvane::engine
+}  // namespace
+
+HostClassRecord CActorManager::scriptClass;
+
+void CActorManager::bindScriptMembers(Class* klass) { bindMembers(klass); }

@@ -11,6 +11,7 @@ class HitResult : public NativeObject {
 
   static const OpsTable ops;
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // hit_result_binding.cpp
   // The HitResult behind a value, or null for any other value.
   static HitResult* of(const ScriptValue& value);
 };

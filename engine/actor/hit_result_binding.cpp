@@ -1,9 +1,7 @@
 // HitResult's six accessors: argument conversion and field access.
 #include "engine/actor/actor.h"
 #include "engine/actor/hit_result.h"
-#include "engine/script/game_classes.h"
-#include "engine/script/script_class.h"
-#include "engine/script/typed_binding.h"
+#include "engine/script/game_binding.h"
 
 namespace {
 
@@ -34,17 +32,19 @@ float setY(const ScriptValue& self, double value) {
   return float(value);
 }
 
-}  // namespace
-
-namespace pitvane::engine {
-
-void bindHitResult(Class* klass) {
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
   bind<&actorOf>(klass, "actor");
-  bindTyped<&setActor, &CActor::scriptClass>(klass, "set_actor");
+  pitvane::engine::bindTyped<&setActor, &CActor::scriptClass>(klass, "set_actor");
   bind<&xOf>(klass, "x");
   bind<&setX>(klass, "set_x");
   bind<&yOf>(klass, "y");
   bind<&setY>(klass, "set_y");
 }
 
-}  // namespace pitvane::engine
+}  // namespace
+
+HostClassRecord HitResult::scriptClass;
+
+void HitResult::bindScriptMembers(Class* klass) { bindMembers(klass); }

@@ -14,7 +14,8 @@ namespace {
 
 double mirroredIf(bool turned, double value) { return turned ? -value : value; }
 
-// The library's table may be empty or lack the name: the kit then gets -1.
+// The library's table may be empty or lack the name: the platform then
+// gets -1.
 void playSoundEffect(const std::string& name) {
   pitvane::platform::playSound(CActorLibrary::instance().soundEffect(name), 1, true);
 }

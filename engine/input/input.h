@@ -29,6 +29,7 @@ class CInput {
   static CInput& instance();
   // The script class `CInput` (methods getInputSingle and setKeyConfig).
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // input_binding.cpp
 
   // Starts key input on `source` and binds the keys both players use.
   CInput(InputSource& source, NetworkInputLink& link);

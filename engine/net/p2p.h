@@ -24,6 +24,7 @@
 class CP2P final : private pitvane::engine::net::EventSink {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // p2p_binding.cpp
   // Created on first use (a script's getNetworkManager, or the first input
   // step at the latest); its creation starts the network threads, its
   // destruction at exit joins them.

@@ -6,7 +6,7 @@ namespace pitvane::engine {
 
 // A class without a binder still needs its name and class key, so that it
 // can be defined in `lib` and print under its name.
-GameClassRegistration::GameClassRegistration(HostClassRecord& record, const char* name, HostClassCallback bindMembers) {
+void registerGameClass(HostClassRecord& record, const char* name, HostClassCallback bindMembers) {
   record.key();
   record.name = name;
   record.flags |= HostClassRecord::NAMED;

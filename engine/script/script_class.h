@@ -1,11 +1,15 @@
 // Game classes as script classes. Each game class has one static
-// HostClassRecord; the list in game_classes.cpp fills it before main() runs
-// with the class's script name and the function that binds its methods,
-// which the runtime calls the first time a member lookup on the class misses.
+// HostClassRecord; lib's table (script_globals.cpp) fills it before main()
+// runs with the class's script name and the function that binds its
+// methods, which the runtime calls the first time a member lookup on the
+// class misses.
 // Game objects reach scripts as host-pointer values: the payload is the
 // object's address, the class key comes from the record; they are not
 // counted, so an object handed out this way must outlive every script value
-// that holds it (singletons live until exit).
+// that holds it (singletons live until exit). An object that can go sooner
+// is handed out as a handle instead: a number its owner checks against what
+// it holds now (a CMap is named by its serial number), so a stale value
+// finds nothing rather than freed memory.
 #pragma once
 #include <cstdint>
 
@@ -24,13 +28,9 @@ void bindMembersOf(const ScriptValue& classValue) {
 }
 }  // namespace detail
 
-// One entry per game class in the list of game_classes.cpp, filled during
-// static initialisation:
-//   {CCamera::scriptClass, "CCamera", membersOf<bindCamera>},
-// A class without script methods passes no binder.
-struct GameClassRegistration {
-  GameClassRegistration(HostClassRecord& record, const char* name, HostClassCallback bindMembers = nullptr);
-};
+// Names a game class's record and gives it its member binder; a class
+// without script methods passes none. Called during static initialisation.
+void registerGameClass(HostClassRecord& record, const char* name, HostClassCallback bindMembers);
 
 // A plain `void(Class*)` binder as the record's callback.
 template <MemberBinder Bind>
@@ -48,6 +48,18 @@ template <class T>
 T* hostObject(HostClassRecord& record, const ScriptValue& value) {
   if (value.tag != (TYPE_HOST_POINTER | (record.key() << 6))) return nullptr;
   return value.as_pointer<T>();
+}
+
+// A handle value of the class `record` stands for: `id` in place of an
+// address (0 names nothing).
+inline ScriptValue handleValue(HostClassRecord& record, uint64_t id) {
+  return ScriptValue::make_bits(TYPE_HOST_POINTER | (record.key() << 6), id);
+}
+
+// The id a handle value of the class `record` carries; 0 for any other
+// value.
+inline uint64_t handleOf(HostClassRecord& record, const ScriptValue& value) {
+  return value.tag == (TYPE_HOST_POINTER | (record.key() << 6)) ? value.payload : 0;
 }
 
 // The singleton of a class as its script value: what the `get...` globals

@@ -1,12 +1,12 @@
-// The registration table of `lib`: game classes and global functions in the
-// order scripts' `lib` lists them. A getter hands out its class's singleton
-// as a host-pointer value through the one template below; the classes
-// themselves are named and given their binders in game_classes.cpp.
+// The one table of `lib`: game classes and global functions in the order
+// scripts' `lib` lists them. A class's entry names its record and gives it
+// its member binder during static initialisation; start-up walks the same
+// table to define each member. A getter hands out its class's singleton as
+// a host-pointer value through the one template below.
 #include "engine/script/script_globals.h"
 
 #include <cstdint>
 #include <string>
-#include <variant>
 
 #include "engine/actor/actor.h"
 #include "engine/actor/actor_library.h"
@@ -20,8 +20,7 @@
 #include "engine/random.h"
 #include "runtime/core/runtime_roots.h"
 #include "engine/scene_manager.h"
-#include "engine/script/script_calls.h"
-#include "engine/script/script_class.h"
+#include "engine/script/game_binding.h"
 #include "engine/sound/bgm.h"
 #include "engine/world/map_manager.h"
 #include "platform/draw/graph.h"
@@ -42,7 +41,7 @@ void exitGame(const ScriptValue&) { endProcess(0); }
 
 // A cell's corner, column times size, worked out in 64 bits: a position past
 // the int range cannot be a cell of any graph, so it is passed on as the
-// largest int and the kit refuses it like any other rectangle that leaves
+// largest int and the platform refuses it like any other rectangle that leaves
 // the graph.
 int32_t cellCorner(int32_t index, int32_t size) {
   int64_t corner = int64_t(index) * size;
@@ -60,7 +59,7 @@ constexpr int64_t kMaxTextureCells = 65536;
 // and gets an empty array, reported like a broken image.
 ScriptValue loadTexture(const ScriptValue&, const ScriptValue& path, int32_t xCount, int32_t yCount, int32_t width,
                         int32_t height) {
-  std::string file = "data/" + textOf(path);
+  std::string file = "data/" + stringArg(path);
   ScriptValue cells = new_array(0);
   if (xCount > 0 && yCount > 0 && int64_t(xCount) * yCount > kMaxTextureCells) {
     reportBrokenAsset(file, "load texture: " + file + ": " + std::to_string(xCount) + " x " + std::to_string(yCount) +
@@ -78,59 +77,74 @@ ScriptValue loadTexture(const ScriptValue&, const ScriptValue& path, int32_t xCo
   return cells;
 }
 
-struct ClassEntry {
+// A member of `lib`: a game class (`record`) or a global function.
+struct LibMember {
   HostClassRecord* record;
-};
-struct FunctionEntry {
   const char* name;
-  const NativeMethodDescriptor* descriptor;
+  const NativeMethodDescriptor* function;
 };
-using Entry = std::variant<ClassEntry, FunctionEntry>;
 
-template <auto F>
-constexpr FunctionEntry function(const char* name) {
-  return {name, &binding::Function<F>::descriptor};
+LibMember classEntry(HostClassRecord& record, const char* name, HostClassCallback bindMembers) {
+  registerGameClass(record, name, bindMembers);
+  return {&record, name, nullptr};
 }
 
-// The order of `lib`'s members: a class's getter follows the class. Naming
-// every record here is also what links game_classes.cpp.
-const Entry kLibMembers[] = {
-    ClassEntry{&CActor::scriptClass},
-    ClassEntry{&HitResult::scriptClass},
-    ClassEntry{&CCamera::scriptClass},
+// A game class whose methods `T::bindScriptMembers` binds.
+template <class T>
+LibMember gameClass(const char* name) {
+  return classEntry(T::scriptClass, name, membersOf<&T::bindScriptMembers>);
+}
+
+template <auto F>
+constexpr LibMember function(const char* name) {
+  return {nullptr, name, &binding::Function<F>::descriptor};
+}
+
+template <auto F, HostClassRecord*... Classes>
+constexpr LibMember typedFunction(const char* name) {
+  return {nullptr, name, &TypedMethod<F, Classes...>::descriptor};
+}
+
+// The order of `lib`'s members: a class's getter follows the class. Filled
+// during static initialisation, before main() runs; naming every record and
+// binder here is also what links the binding files.
+// clang-format off
+const LibMember kLibMembers[] = {
+    gameClass<CActor>("CActor"),
+    gameClass<HitResult>("HitResult"),
+    gameClass<CCamera>("CCamera"),
     function<&getSingleton<CCamera>>("getCamera"),
-    ClassEntry{&CMap::scriptClass},
-    ClassEntry{&CMapManager::scriptClass},
+    classEntry(CMap::scriptClass, "CMap", nullptr),  // no script methods
+    gameClass<CMapManager>("CMapManager"),
     function<&getSingleton<CMapManager>>("getMapManager"),
-    ClassEntry{&CActorLibrary::scriptClass},
+    gameClass<CActorLibrary>("CActorLibrary"),
     function<&getSingleton<CActorLibrary>>("getActorLibrary"),
-    ClassEntry{&CActorManager::scriptClass},
+    gameClass<CActorManager>("CActorManager"),
     function<&getSingleton<CActorManager>>("getActorManager"),
-    ClassEntry{&CBGM::scriptClass},
+    gameClass<CBGM>("CBGM"),
     function<&getSingleton<CBGM>>("getBGMManager"),
-    ClassEntry{&CSceneManager::scriptClass},
+    gameClass<CSceneManager>("CSceneManager"),
     function<&getSingleton<CSceneManager>>("getSceneManager"),
-    ClassEntry{&CP2P::scriptClass},
+    gameClass<CP2P>("CP2P"),
     function<&getSingleton<CP2P>>("getNetworkManager"),
-    ClassEntry{&CInput::scriptClass},
+    gameClass<CInput>("CInput"),
     function<&getSingleton<CInput>>("getInputManager"),
-    ClassEntry{&CRandom::scriptClass},
+    gameClass<CRandom>("CRandom"),
     function<&getSingleton<CRandom>>("getRandomUtil"),
     function<&exitGame>("exit"),
-    function<&loadTexture>("loadTexture"),
+    typedFunction<&loadTexture, kString, kInt, kInt, kInt, kInt>("loadTexture"),
 };
+// clang-format on
 
 }  // namespace
 
 void registerScriptGlobals() {
   Class* lib = Class::of(runtime_roots().lib);
-  for (const Entry& entry : kLibMembers) {
-    if (const auto* c = std::get_if<ClassEntry>(&entry)) {
-      lib->define_member(ScriptIdentifier(c->record->name), host_class(c->record)->value());
-    } else {
-      const auto& f = std::get<FunctionEntry>(entry);
-      define_native_function(lib, ScriptIdentifier(f.name), undefined_value, 0, f.descriptor, nullptr);
-    }
+  for (const LibMember& member : kLibMembers) {
+    if (member.record)
+      lib->define_member(ScriptIdentifier(member.name), host_class(member.record)->value());
+    else
+      define_native_function(lib, ScriptIdentifier(member.name), undefined_value, 0, member.function, nullptr);
   }
 }
 

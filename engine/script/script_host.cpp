@@ -135,9 +135,9 @@ void CScriptHost::compileSource(const std::string& path) {
   }
 }
 
-// A file the kit does not know is no script, and the load does nothing. One
-// it knows but cannot read whole (damaged, an archive entry whose data is not
-// what the archive claims, larger than any file is read) is a data error:
+// A file the platform does not know is no script, and the load does nothing.
+// One it knows but cannot read whole (damaged, an archive entry whose data is
+// not what the archive claims, larger than any file is read) is a data error:
 // half a script must never be compiled as if it were the whole one.
 void CScriptHost::loadCompiled(const std::string& path) {
   reportEarlierError();

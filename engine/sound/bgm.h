@@ -16,6 +16,7 @@ class KitPort;
 class CBGM {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // bgm_binding.cpp
   static CBGM& instance();
 
   struct BgmTrack {

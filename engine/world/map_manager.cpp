@@ -2,6 +2,8 @@
 // needs the map (a map-render slot) holds a weak reference.
 #include "engine/world/map_manager.h"
 
+#include "engine/script/script_class.h"
+
 namespace pitvane::engine {
 
 CMapManager& CMapManager::instance() {
@@ -14,6 +16,19 @@ CMapManager& CMapManager::instance() {
 void CMapManager::set(const std::string& name) {
   auto next = source_ ? std::make_shared<CMap>(name, *source_) : std::make_shared<CMap>(name);
   current_ = std::move(next);
+  serial_ = ++lastSerial_;
+}
+
+void CMapManager::reset() {
+  current_.reset();
+  serial_ = 0;
+}
+
+ScriptValue CMapManager::scriptValue() const { return handleValue(CMap::scriptClass, serial_); }
+
+CMap* CMapManager::mapOf(const ScriptValue& value) const {
+  uint64_t serial = handleOf(CMap::scriptClass, value);
+  return serial != 0 && serial == serial_ ? current_.get() : nullptr;
 }
 
 }  // namespace pitvane::engine

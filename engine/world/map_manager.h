@@ -1,8 +1,10 @@
 // CMapManager: the singleton that owns the current map. Scripts load, fetch
 // and drop it; actor movement asks its walls; map-render slots keep a weak
 // reference to the map they were made for, so a map that is replaced or
-// dropped is never drawn again.
+// dropped is never drawn again. Scripts hold a map as a handle, never as its
+// address, for the same reason.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,12 +12,14 @@
 
 #include "engine/world/map.h"
 #include "runtime/core/host_class.h"
+#include "runtime/core/value.h"
 
 namespace pitvane::engine {
 
 class CMapManager {
  public:
   static HostClassRecord scriptClass;
+  static void bindScriptMembers(Class* klass);  // map_manager_binding.cpp
   static CMapManager& instance();
 
   CMapManager() = default;
@@ -29,11 +33,21 @@ class CMapManager {
   // A reference that does not keep the map alive.
   std::weak_ptr<const CMap> watch() const { return current_; }
   // Destroys the current map, if any.
-  void reset() { current_.reset(); }
+  void reset();
+
+  // The current map as a CMap script value: the map's serial number, so a
+  // value kept after set() or reset() names a map that is gone, not freed
+  // memory. With no map, a value that names none.
+  ScriptValue scriptValue() const;
+  // The map a script value names while it is still the current one; null
+  // for a map since replaced or reset, for none, or a value of another class.
+  CMap* mapOf(const ScriptValue& value) const;
 
  private:
   std::optional<MapSource> source_;
   std::shared_ptr<CMap> current_;
+  uint64_t serial_ = 0;      // the current map's, 0 while there is none
+  uint64_t lastSerial_ = 0;  // the last one given; serials are never reused
 };
 
 // A map-render slot for the map `manager` holds now (see scene_slots.h).

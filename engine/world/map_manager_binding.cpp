@@ -1,36 +1,36 @@
 // CMapManager's script methods: argument conversion and calls on the
-// manager the value names. CMap has no script methods of its own.
-#include "engine/script/game_classes.h"
-#include "engine/script/script_calls.h"
-#include "engine/script/script_class.h"
+// singleton. CMap has no script methods of its own; a map reaches scripts
+// as a handle that the manager checks (CMapManager::mapOf), which is where a
+// CMap method would take its map from.
+#include "engine/script/game_binding.h"
 #include "engine/world/map_manager.h"
 
 namespace pitvane::engine {
 
 namespace {
 
-CMapManager* managerOf(const ScriptValue& self) { return hostObject<CMapManager>(CMapManager::scriptClass, self); }
+CMapManager& manager() { return CMapManager::instance(); }
 
-void setMap(const ScriptValue& self, const ScriptValue& name) {
-  if (CMapManager* manager = managerOf(self)) manager->set(textOf(name));
-}
+void setMap(const ScriptValue&, const ScriptValue& name) { manager().set(stringArg(name)); }
 
 // get(): a CMap value, holding no map when none is loaded.
-ScriptValue getMap(const ScriptValue& self) {
-  CMapManager* manager = managerOf(self);
-  return hostValue(CMap::scriptClass, manager ? manager->get() : nullptr);
-}
+ScriptValue getMap(const ScriptValue&) { return manager().scriptValue(); }
 
-void resetMap(const ScriptValue& self) {
-  if (CMapManager* manager = managerOf(self)) manager->reset();
+void resetMap(const ScriptValue&) { manager().reset(); }
+
+// The binder proper: a function of the class would find the class's own
+// members before this file's functions of the same names.
+void bindMembers(Class* klass) {
+  bindTyped<&setMap, kString>(klass, "set");
+  bind<&getMap>(klass, "get");
+  bind<&resetMap>(klass, "reset");
 }
 
 }  // namespace
 
-void bindMapManager(Class* klass) {
-  bind<&setMap>(klass, "set");
-  bind<&getMap>(klass, "get");
-  bind<&resetMap>(klass, "reset");
-}
+HostClassRecord CMap::scriptClass;
+HostClassRecord CMapManager::scriptClass;
+
+void CMapManager::bindScriptMembers(Class* klass) { bindMembers(klass); }
 
 }  // namespace pitvane::engine

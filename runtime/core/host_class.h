@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class ScriptValue;
+struct Class;  // what a host class's member binder fills
 
 using HostClassCallback = void (*)(const ScriptValue& class_value);
 

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
+
+#include "tests/time_limit.h"
 
 namespace {
 
@@ -17,10 +22,16 @@ class WinThreadLibTest : public testing::Test {
   RuntimeMemory memory_;
 };
 
-// Spins (yielding) until `done` holds; the test's own timeout ends a hang.
+// Spins (yielding) until `done` holds; false once a limit that only a hang
+// reaches has passed.
 template <class Condition>
-void yield_until(Condition done) {
-  while (!done()) lib.yield_thread();
+bool yield_until(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + pitvane::test::scaled(std::chrono::seconds(10));
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    lib.yield_thread();
+  }
+  return true;
 }
 
 struct Job {
@@ -58,7 +69,7 @@ TEST_F(WinThreadLibTest, ThreadNeverStartedOrNeverWaitedForIsDestroyed) {
   xylo::ThreadLib::Thread detached = lib.create_thread();
   lib.spawn_thread(detached, run_job, &job);
   lib.destroy_thread(detached);
-  yield_until([&] { return job.runs.load() == 1; });
+  ASSERT_TRUE(yield_until([&] { return job.runs.load() == 1; }));
 }
 
 struct Counter {
@@ -125,7 +136,7 @@ TEST_F(WinThreadLibTest, EventSetBeforeWaitIsConsumedByOneWait) {
   waiters.event = event;
   xylo::ThreadLib::Thread thread = lib.create_thread();
   lib.spawn_thread(thread, wait_once, &waiters);
-  yield_until([&] { return waiters.started.load() == 1; });
+  ASSERT_TRUE(yield_until([&] { return waiters.started.load() == 1; }));
   for (int i = 0; i < 1000; ++i) lib.yield_thread();
   EXPECT_EQ(waiters.woken.load(), 0);
   lib.set_event(event);
@@ -140,10 +151,10 @@ TEST_F(WinThreadLibTest, EachSetWakesOneWaiter) {
   waiters.event = lib.create_event();
   xylo::ThreadLib::Thread threads[2] = {lib.create_thread(), lib.create_thread()};
   for (auto thread : threads) lib.spawn_thread(thread, wait_once, &waiters);
-  yield_until([&] { return waiters.started.load() == 2; });
+  ASSERT_TRUE(yield_until([&] { return waiters.started.load() == 2; }));
 
   lib.set_event(waiters.event);
-  yield_until([&] { return waiters.woken.load() >= 1; });
+  ASSERT_TRUE(yield_until([&] { return waiters.woken.load() >= 1; }));
   // Nothing else may wake however long we let the other waiter run.
   for (int i = 0; i < 1000; ++i) lib.yield_thread();
   EXPECT_EQ(waiters.woken.load(), 1);
@@ -184,14 +195,25 @@ TEST(SleepMilliseconds, TruncatesAndClampsInsteadOfWrapping) {
   }
 }
 
-// A wrapped conversion would turn these into sleeps of weeks and hang here.
+// A wrapped conversion would turn these into sleeps of weeks: they run on a
+// thread of their own, which must be done well within a limit that only a
+// hang reaches (a hung thread is left behind rather than joined).
 TEST_F(WinThreadLibTest, SleepOfNothingOrLessReturns) {
-  lib.sleep_seconds(-1.0f);
-  lib.sleep_seconds(-1.0e30f);
-  lib.sleep_seconds(std::nanf(""));
-  lib.sleep_seconds(0.0f);
-  lib.sleep_seconds(0.0005f);
-  SUCCEED();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread sleeper([done] {
+    lib.sleep_seconds(-1.0f);
+    lib.sleep_seconds(-1.0e30f);
+    lib.sleep_seconds(std::nanf(""));
+    lib.sleep_seconds(0.0f);
+    lib.sleep_seconds(0.0005f);
+    done->store(true);
+  });
+  const bool returned = yield_until([&] { return done->load(); });
+  if (returned)
+    sleeper.join();
+  else
+    sleeper.detach();
+  EXPECT_TRUE(returned) << "a sleep of nothing or less did not return";
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ using pitvane::test::startAcceptOnFreePort;
 
 const auto kNoIdle = [] { ADD_FAILURE() << "the frame waited"; };
 
+// Lines go out in order, so a line the session sent before this last one
+// would arrive first: the peer reading exactly this one proves that none
+// came, however slow the machine, where a quiet period would not.
+void expectNoLineBefore(PeerSession& session, ScriptedPeer& peer) {
+  ASSERT_TRUE(session.service().send("s,last line\n"));
+  EXPECT_EQ(peer.readLine(), "s,last line");
+}
+
 // Links `session` (connecting) with a scripted peer and has the peer start a
 // session; the engine must answer before anything else.
 void linkAndSync(PeerSession& session, ScriptedPeer& peer, RecordingSink& sink) {
@@ -58,7 +66,7 @@ TEST(PeerSession, AnswersStartSyncThenSendsFourFramesAheadAndWaits) {
   // The connecting side plays player 1 with its own word.
   EXPECT_EQ(fourth, (PlayedWords{-77, 10}));
   for (const char* expected : {"k,10,3", "k,11,4", "k,12,5", "k,13,6"}) EXPECT_EQ(peer.readLine(), expected);
-  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+  expectNoLineBefore(session, peer);
   EXPECT_EQ(session.waitedFrames(), 1u);
 }
 
@@ -96,7 +104,7 @@ TEST(PeerSession, TextsArriveInOrderAndMalformedLinesChangeNothing) {
   EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 ok", "text a,b,,c", "text ", "text last"}));
   EXPECT_EQ(session.service().role(), kConnectedRole);
   EXPECT_TRUE(session.lockstepOn());
-  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+  expectNoLineBefore(session, peer);
   // The ring saw nothing: the first frames play zeros, the fourth waits.
   for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(1, kNoIdle), (PlayedWords{0, 0}));
   EXPECT_EQ(session.fetchKeys(), std::nullopt);
@@ -261,7 +269,7 @@ TEST(PeerSession, ARunningSessionIgnoresRestarts) {
   EXPECT_EQ(session.exchange(13, idle), (PlayedWords{5, 10}));
   EXPECT_EQ(session.exchange(14, idle), (PlayedWords{6, 11}));
   for (const char* expected : {"k,10,3", "k,11,4", "k,12,5", "k,13,6", "k,14,7"}) EXPECT_EQ(peer.readLine(), expected);
-  EXPECT_TRUE(peer.staysQuiet(std::chrono::milliseconds(50)));
+  expectNoLineBefore(session, peer);
 }
 
 // A peer that keeps sending (as a playing peer sends its keys) while this

@@ -1,10 +1,12 @@
 // The music table and its playing, and the sound-effect table: define files
 // through the line reader, loop points, play-once lines, volume, and the
-// lines the loaders skip or refuse.
+// lines the loaders skip or refuse; a table whose reading is cut short
+// leaves no file open.
 #include <gtest/gtest.h>
 
 #include "../world/map_fixture.h"
 #include "engine/sound/bgm.h"
+#include "engine/sound/define_file.h"
 #include "engine/sound/sound_effects.h"
 
 namespace pitvane::engine::testing {
@@ -77,6 +79,42 @@ TEST(Music, LoopTextsThatAreNotIntegersEndTheProgram) {
   RecordingKit kit;
   EXPECT_EXIT(CBGM(kit, game.root()), ::testing::ExitedWithCode(1),
               "data/bgm/define.txt: loop point \"zero\" is not an integer\n$");
+}
+
+// Counts the files the kit has open.
+class CountingKit : public RecordingKit {
+ public:
+  int open = 0;
+  int fileOpen(const std::string& path) override {
+    int handle = RecordingKit::fileOpen(path);
+    if (handle > 0) ++open;
+    return handle;
+  }
+  int fileClose(int handle) override {
+    if (handle > 0) --open;
+    return RecordingKit::fileClose(handle);
+  }
+};
+
+// A data-error handler that throws (as the fuzz targets install) unwinds
+// out of the reader: the file goes back all the same.
+TEST(DefineFile, ALineThatThrowsLeavesNoFileOpen) {
+  TempGame game("define-throws");
+  game.writeFile("data/se/define.txt", "a.wav,a\nb.wav,b\n");
+  CountingKit kit;
+  struct Stopped {};
+  int lines = 0;
+  EXPECT_THROW(readDefineFile(kit, game.root() + "/data/se/define.txt", 2,
+                              [&](const std::vector<std::string>&) {
+                                ++lines;
+                                throw Stopped{};
+                              }),
+               Stopped);
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(kit.open, 0);
+  readDefineFile(kit, game.root() + "/data/se/define.txt", 2, [&](const std::vector<std::string>&) { ++lines; });
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(kit.open, 0);
 }
 
 TEST(Music, PlayStopAndVolume) {

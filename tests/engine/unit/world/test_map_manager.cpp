@@ -1,6 +1,7 @@
 // The map manager: set builds the new map before the old one goes, get and
 // reset; map-render slots hold their map weakly and draw nothing once it is
-// gone or when none was loaded.
+// gone or when none was loaded; a script's map value finds its map only
+// while it is current.
 #include <gtest/gtest.h>
 
 #include "engine/world/map_manager.h"
@@ -35,6 +36,37 @@ TEST(MapManager, SettingTheSameMapBuildsASecondCopyBeforeDroppingTheFirst) {
   EXPECT_EQ(h.kit.calls, (std::vector<std::string>{"loadGraph town.png", "loadGraph sky.png", "deleteGraph 6",
                                                    "deleteSharingGraph 1"}));
   EXPECT_EQ(h.spawns.size(), 4u);
+}
+
+// A value kept across set() and reset() names a map that is gone: resolving
+// it finds nothing instead of the freed map (which the sanitizer build would
+// report), and a new map at the same address is not taken for it.
+TEST(MapManager, ScriptValuesOfReplacedOrResetMapsFindNoMap) {
+  MapHarness h;
+  CMapManager manager(h.source());
+  const ScriptValue none = manager.scriptValue();
+  EXPECT_EQ(manager.mapOf(none), nullptr);
+
+  manager.set("old_style");
+  const ScriptValue first = manager.scriptValue();
+  ASSERT_NE(manager.mapOf(first), nullptr);
+  EXPECT_EQ(manager.mapOf(first)->name(), "old_style");
+  EXPECT_EQ(manager.mapOf(none), nullptr);
+
+  manager.set("tilesets");
+  const ScriptValue second = manager.scriptValue();
+  EXPECT_EQ(manager.mapOf(first), nullptr);
+  ASSERT_NE(manager.mapOf(second), nullptr);
+  EXPECT_EQ(manager.mapOf(second)->name(), "tilesets");
+
+  manager.reset();
+  EXPECT_EQ(manager.mapOf(second), nullptr);
+  manager.set("old_style");
+  EXPECT_EQ(manager.mapOf(first), nullptr);
+  EXPECT_EQ(manager.mapOf(second), nullptr);
+  EXPECT_EQ(manager.mapOf(manager.scriptValue()), manager.get());
+  // A value of another class names no map.
+  EXPECT_EQ(manager.mapOf(ScriptValue::from_int(1)), nullptr);
 }
 
 TEST(MapManager, RenderSlotsDrawOnlyTheMapTheyWereMadeFor) {

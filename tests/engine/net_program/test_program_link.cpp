@@ -98,7 +98,10 @@ GameFiles sceneFolder(const char* scene, int port, const std::string& input, Han
 
 // What both roles do once linked: texts (and malformed lines) before the
 // session; the handshake; four frames sent ahead; one frame per peer line;
-// the peer leaving ends the wait and the game goes on.
+// the peer leaving ends the wait and the game goes on. Lines go out in
+// order, so each line read being exactly the one expected proves that no
+// stray line came before it, however slow the machine; after the last key
+// the program's close must come next.
 void playAgainstScriptedPeer(ScriptedPeer& peer, GameRun& game, bool peerStarts) {
   peer.write("s,hello,world\nbogus\nk,1,9\nK,1,1\nk,x,1\n");
   if (peerStarts) {
@@ -109,12 +112,12 @@ void playAgainstScriptedPeer(ScriptedPeer& peer, GameRun& game, bool peerStarts)
     peer.write("ok_sync\n");
   }
   for (int slot = 3; slot <= 6; ++slot) EXPECT_EQ(peer.readLine(), "k,16," + std::to_string(slot));
-  EXPECT_TRUE(peer.staysQuiet(200ms));
   for (int slot = 3; slot <= 5; ++slot) {
     peer.write("k,32," + std::to_string(slot) + "\n");
     EXPECT_EQ(peer.readLine(), "k,16," + std::to_string((slot + 4) % 8));
-    EXPECT_TRUE(peer.staysQuiet(100ms));
   }
+  peer.stopSending();
+  EXPECT_TRUE(peer.seesCloseNext());
   peer.close();
   EXPECT_EQ(game.wait(), 0) << game.errors();
 }

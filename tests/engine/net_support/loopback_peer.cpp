@@ -95,12 +95,6 @@ std::optional<std::string> ScriptedPeer::readLine(std::chrono::milliseconds limi
   }
 }
 
-bool ScriptedPeer::staysQuiet(std::chrono::milliseconds quiet) {
-  if (!buffered_.empty()) return false;
-  pollfd watched{socket_.native_handle(), POLLIN, 0};
-  return ::poll(&watched, 1, int(quiet.count())) == 0;
-}
-
 bool ScriptedPeer::seesClose(std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -112,6 +106,27 @@ bool ScriptedPeer::seesClose(std::chrono::milliseconds limit) {
     if (error) return true;
   }
   return false;
+}
+
+bool ScriptedPeer::seesCloseNext(std::chrono::milliseconds limit) {
+  if (!buffered_.empty()) return false;
+  auto deadline = std::chrono::steady_clock::now() + scaled(limit);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched{socket_.native_handle(), POLLIN, 0};
+    if (::poll(&watched, 1, int(left.count())) <= 0) continue;
+    char chunk[4096];
+    boost::system::error_code error;
+    std::size_t count = socket_.read_some(boost::asio::buffer(chunk), error);
+    if (count > 0) buffered_.append(chunk, count);
+    return count == 0 && error;
+  }
+}
+
+void ScriptedPeer::stopSending() {
+  boost::system::error_code ignored;
+  socket_.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
 void ScriptedPeer::close() {

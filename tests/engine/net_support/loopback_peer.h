@@ -2,7 +2,8 @@
 // that writes raw bytes and reads lines with a deadline, so a test can speak
 // the protocol (or break it) against the engine's side. Ports are chosen
 // free at run time. Every limit here is a base figure, scaled for the build
-// and the machine (tests/time_limit.h); a quiet period is not a limit.
+// and the machine (tests/time_limit.h). No test waits for a quiet period:
+// lines go out in order, so the line read next shows that none came before.
 #pragma once
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -50,10 +51,14 @@ class ScriptedPeer {
   // The next line without its line feed, or nothing when the deadline
   // passes or the engine closed the link.
   std::optional<std::string> readLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
-  // True when nothing arrives within `quiet`.
-  bool staysQuiet(std::chrono::milliseconds quiet);
   // True when the engine closed its end (a read sees the end of the stream).
   bool seesClose(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // True when the engine closes its end with no byte more: what it sent
+  // before was read to the end.
+  bool seesCloseNext(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Ends the sending side only: the engine sees the peer leave, and what it
+  // still sends can be read.
+  void stopSending();
   void close();
 
  private:

@@ -37,6 +37,11 @@ void expectNoLineBefore(PeerSession& session, ScriptedPeer& peer) {
   EXPECT_EQ(peer.readLine(), "s,last line");
 }
 
+// The peer closes once the test has seen what it checks: a session that
+// ends first lets its link go in order, which would wait out the farewell
+// limit for a peer that neither reads nor closes.
+void closeBeforeTheSession(ScriptedPeer& peer) { peer.close(); }
+
 // Links `session` (connecting) with a scripted peer and has the peer start a
 // session; the engine must answer before anything else.
 void linkAndSync(PeerSession& session, ScriptedPeer& peer, RecordingSink& sink) {
@@ -68,6 +73,7 @@ TEST(PeerSession, AnswersStartSyncThenSendsFourFramesAheadAndWaits) {
   for (const char* expected : {"k,10,3", "k,11,4", "k,12,5", "k,13,6"}) EXPECT_EQ(peer.readLine(), expected);
   expectNoLineBefore(session, peer);
   EXPECT_EQ(session.waitedFrames(), 1u);
+  closeBeforeTheSession(peer);
 }
 
 TEST(PeerSession, AcceptingSideKeepsKeysThatArriveWithTheAnswer) {
@@ -108,6 +114,7 @@ TEST(PeerSession, TextsArriveInOrderAndMalformedLinesChangeNothing) {
   // The ring saw nothing: the first frames play zeros, the fourth waits.
   for (int32_t frame = 0; frame < 3; ++frame) EXPECT_EQ(session.exchange(1, kNoIdle), (PlayedWords{0, 0}));
   EXPECT_EQ(session.fetchKeys(), std::nullopt);
+  closeBeforeTheSession(peer);
 }
 
 TEST(PeerSession, PeerClosingEndsTheWaitAndTheLink) {
@@ -208,6 +215,7 @@ TEST(PeerSession, APeerFasterThanTheGameIsCutOffAtTheQueuesBound) {
         EXPECT_EQ(sink.seen, std::vector<std::string>{"result 1 ok"});
         EXPECT_EQ(session.fetchKeys(), (KeyPair{0, 0}));
       }
+      closeBeforeTheSession(peer);
     }
   }
 }
@@ -270,6 +278,7 @@ TEST(PeerSession, ARunningSessionIgnoresRestarts) {
   EXPECT_EQ(session.exchange(14, idle), (PlayedWords{6, 11}));
   for (const char* expected : {"k,10,3", "k,11,4", "k,12,5", "k,13,6", "k,14,7"}) EXPECT_EQ(peer.readLine(), expected);
   expectNoLineBefore(session, peer);
+  closeBeforeTheSession(peer);
 }
 
 // A peer that keeps sending (as a playing peer sends its keys) while this
@@ -339,6 +348,7 @@ TEST(PeerSession, AReplacedOperationReportsFailureToItsOwnCaller) {
   ASSERT_NE(startAcceptOnFreePort(session, 3), 0);
   EXPECT_EQ(session.service().role(), kNoRole);
   EXPECT_TRUE(peer.seesClose());
+  closeBeforeTheSession(peer);
   session.service().disconnect();
   ASSERT_TRUE(drainUntil(session, sink, 3));
   EXPECT_EQ(sink.seen.back(), "result 3 failed");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -190,6 +191,18 @@ TEST(Files, MissingNamesReadTheirFolderOnce) {
   EXPECT_EQ(pv::fileSize((folder + "/NEW.WAV").c_str()), 4);
   ASSERT_EQ(std::remove((folder + "/Hit.wav").c_str()), 0);
   EXPECT_EQ(pv::fileSize((folder + "/HIT.WAV").c_str()), -1);
+}
+
+// A path longer than the system takes (a script's string of many thousand
+// components) is missing like any other: it is not repaired folder by folder,
+// which went one call deeper per component past the end of the stack.
+TEST(Files, OverlongPathsAreMissing) {
+  ScratchDir dir;
+  // Past the first name, every enclosing folder is too long to be an archive.
+  std::string path = dir.path() + "/" + std::string(PATH_MAX - dir.path().size() - 6, 'x');
+  for (int i = 0; i < 50000; ++i) path += "/a";
+  EXPECT_EQ(pv::fileSize(path.c_str()), -1);
+  EXPECT_EQ(pv::fileOpen(path.c_str()), 0);
 }
 
 class Archives : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -155,6 +156,7 @@ struct Located {
 // "a/b/c.txt" first "a/b.dat" holding "c.txt", then "a.dat" holding "b/c.txt".
 std::optional<Located> locate(ArchiveState& s, const std::string& nativePath) {
   for (size_t cut = nativePath.rfind('/'); cut != std::string::npos && cut > 0; cut = nativePath.rfind('/', cut - 1)) {
+    if (cut + 1 + s.extension.size() >= PATH_MAX) continue;  // no archive so named can exist
     std::string folder = nativePath.substr(0, cut);
     std::string entry = nativePath.substr(cut + 1);
     if (folder.back() == '/' || folder == "." || folder == "..") continue;

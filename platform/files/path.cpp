@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -161,8 +162,12 @@ std::optional<std::string> repairCase(const std::string& path) {
 
 }  // namespace
 
+// No path of PATH_MAX bytes or more names anything the system will open,
+// so none is repaired: that also bounds the repair's recursion, one level
+// per missing folder, which a script's path of many thousand components
+// would otherwise take past the stack.
 std::optional<std::string> resolveExisting(const std::string& nativePath) {
-  if (nativePath.empty()) return std::nullopt;
+  if (nativePath.empty() || nativePath.size() >= PATH_MAX) return std::nullopt;
   if (exists(nativePath)) return nativePath;
   return repairCase(nativePath);
 }

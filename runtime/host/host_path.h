@@ -3,6 +3,7 @@
 // helpers turn them into paths the host file system understands (UTF-8, "/")
 // and bring names read from the host back to Shift_JIS.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,16 @@ std::string utf8_to_cp932(std::string_view text);
 
 // The host path for a Shift_JIS path: separators and encoding translated,
 // and when that path does not exist, each component matched without regard
-// to ASCII letter case. Components that match nothing are kept as given, so
-// a file about to be created keeps its name.
+// to ASCII letter case (of several matches the bytewise smallest). Components
+// that match nothing are kept as given, so a file about to be created keeps
+// its name. A folder's names are read once into an index kept in runtime
+// memory, so this runs while the runtime's memory is open.
 std::string host_path(std::string_view sjis_path);
+
+// Indexes are kept for this many folders, those looked up last.
+constexpr std::size_t MAX_INDEXED_FOLDERS = 64;
+
+// Frees the folder indexes; the runtime's memory does so as it closes.
+void forget_host_folders();
 
 }  // namespace xylo

@@ -1,10 +1,10 @@
 // The file layer over plain files and data archives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "platform/files/archive.h"
 #include "platform/error.h"
 #include "platform/files/file.h"
+#include "tests/folder_opens.h"
 
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;
@@ -168,28 +169,6 @@ TEST(Files, RelativePathsFollowTheWorkingDirectory) {
   ASSERT_EQ(chdir(previous), 0);
 }
 
-// How often a folder is opened, seen through inotify (events are read as
-// they come, since identical unread ones merge into one).
-class FolderOpens {
- public:
-  explicit FolderOpens(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
-  }
-  ~FolderOpens() { close(fd_); }
-  int count() {
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
-      for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
-        if (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) ++opens_;
-    return opens_;
-  }
-
- private:
-  int fd_;
-  int opens_ = 0;
-};
-
 // Names that are missing, or differ in letter case, are looked up in an
 // index of their folder built once, not by reading the folder each time (a
 // define file naming a million absent sounds); a change to the folder is
@@ -200,7 +179,7 @@ TEST(Files, MissingNamesReadTheirFolderOnce) {
   dir.write("data/se/Hit.wav", std::string("hit"));
   const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), longAgo, 0), 0);
-  FolderOpens opens(folder);
+  pitvane::test::FolderOpens opens(folder);
   for (int i = 0; i < 100; ++i) {
     EXPECT_EQ(pv::fileSize((folder + "/missing" + std::to_string(i) + ".wav").c_str()), -1);
     EXPECT_EQ(pv::fileSize((folder + "/HIT.WAV").c_str()), 3);
@@ -212,6 +191,18 @@ TEST(Files, MissingNamesReadTheirFolderOnce) {
   EXPECT_EQ(pv::fileSize((folder + "/NEW.WAV").c_str()), 4);
   ASSERT_EQ(std::remove((folder + "/Hit.wav").c_str()), 0);
   EXPECT_EQ(pv::fileSize((folder + "/HIT.WAV").c_str()), -1);
+}
+
+// A path longer than the system takes (a script's string of many thousand
+// components) is missing like any other: it is not repaired folder by folder,
+// which went one call deeper per component past the end of the stack.
+TEST(Files, OverlongPathsAreMissing) {
+  ScratchDir dir;
+  // Past the first name, every enclosing folder is too long to be an archive.
+  std::string path = dir.path() + "/" + std::string(PATH_MAX - dir.path().size() - 6, 'x');
+  for (int i = 0; i < 50000; ++i) path += "/a";
+  EXPECT_EQ(pv::fileSize(path.c_str()), -1);
+  EXPECT_EQ(pv::fileOpen(path.c_str()), 0);
 }
 
 class Archives : public ::testing::Test {

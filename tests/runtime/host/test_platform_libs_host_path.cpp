@@ -1,8 +1,14 @@
 #include "runtime/host/host_path.h"
 
+#include "platform_libs_runtime_memory.h"
 #include "platform_libs_temp_directory.h"
+#include "tests/folder_opens.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 namespace {
 
@@ -52,7 +58,17 @@ TEST(HostPath, UnconvertibleBytesAreKept) {
   EXPECT_EQ(xylo::utf8_to_cp932("\xF0\x9F\x98\x80" + hyo_utf8), "\xF0\x9F\x98\x80" + hyo_sjis);
 }
 
-class HostPathOnDisk : public TempDirectoryTest {};
+class HostPathOnDisk : public TempDirectoryTest {
+ protected:
+  // Dates the folder's last change long before now, as for any folder not
+  // just written: only then may an index of its names be kept.
+  void settle(const std::string& relative, std::time_t when = 1000000000) const {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, host(relative).c_str(), times, 0), 0) << relative;
+  }
+
+  RuntimeMemory memory_;  // the folder indexes live in runtime memory
+};
 
 TEST_F(HostPathOnDisk, MatchesEachComponentIgnoringCase) {
   std::filesystem::create_directories(host("Data/Maps"));
@@ -87,6 +103,64 @@ TEST_F(HostPathOnDisk, CaseFoldingLeavesMultiByteNamesAlone) {
   write_host_file("\xEF\xBC\xA2", "full-width B");
   EXPECT_EQ(xylo::host_path(root_ + "/\x82\x61"), host("\xEF\xBC\xA2"));
   EXPECT_EQ(xylo::host_path(root_ + "/\x82\x41"), root_ + "/\x82\x41");
+}
+
+// Names that are missing or differ in case are looked up in an index of
+// their folder, read once while the folder stays unchanged (a script asking
+// for many absent files reads no folder per name); the smallest match still
+// wins, and a change to the folder is seen at once.
+TEST_F(HostPathOnDisk, MissingAndMiscasedNamesReadTheirFolderOnce) {
+  std::filesystem::create_directories(host("Data/SE"));
+  write_host_file("Data/SE/hit.wav", "");
+  write_host_file("Data/SE/Hit.wav", "");
+  for (const char* folder : {"Data/SE", "Data", ""}) settle(folder);
+  pitvane::test::FolderOpens root_opens(root_), data_opens(host("Data")), opens(host("Data/SE"));
+  for (int i = 0; i < 100; ++i) {
+    const std::string missing = "missing" + std::to_string(i) + ".wav";
+    EXPECT_EQ(xylo::host_path(root_ + "\\data\\se\\" + missing), host("Data/SE/" + missing));
+    EXPECT_EQ(xylo::host_path(root_ + "/Data/SE/" + missing), host("Data/SE/" + missing));
+    EXPECT_EQ(xylo::host_path(root_ + "\\DATA\\se\\HIT.WAV"), host("Data/SE/Hit.wav"));
+    root_opens.count();
+    data_opens.count();
+    opens.count();
+  }
+  EXPECT_LE(root_opens.count(), 1);
+  EXPECT_LE(data_opens.count(), 1);
+  EXPECT_LE(opens.count(), 1);
+
+  write_host_file("Data/SE/New.wav", "");
+  EXPECT_EQ(xylo::host_path(root_ + "/data/se/NEW.WAV"), host("Data/SE/New.wav"));
+  settle("Data/SE", 1000000100);
+  EXPECT_EQ(xylo::host_path(root_ + "/data/se/HIT.WAV"), host("Data/SE/Hit.wav"));
+  std::filesystem::remove(host("Data/SE/Hit.wav"));
+  EXPECT_EQ(xylo::host_path(root_ + "/data/se/HIT.WAV"), host("Data/SE/hit.wav"));
+  write_host_file("Data/SE/HIT.wav", "");
+  EXPECT_EQ(xylo::host_path(root_ + "/data/se/hit.WAV"), host("Data/SE/HIT.wav"));
+}
+
+// The indexes kept are those of the folders looked up most recently, so
+// their memory stays in proportion to a bounded number of folders: the
+// oldest is read again once more folders than the bound were looked up.
+TEST_F(HostPathOnDisk, IndexesAreKeptForTheFoldersLookedUpLast) {
+  const std::size_t folders = xylo::MAX_INDEXED_FOLDERS + 1;
+  for (std::size_t i = 0; i < folders; ++i) {
+    const std::string folder = "d" + std::to_string(i);
+    std::filesystem::create_directory(host(folder));
+    write_host_file(folder + "/Name", "");
+    settle(folder);
+  }
+  const std::string last = "d" + std::to_string(folders - 1);
+  pitvane::test::FolderOpens first_opens(host("d0")), last_opens(host(last));
+  auto look_up = [&](const std::string& folder, const std::string& name) {
+    EXPECT_EQ(xylo::host_path(host(folder + "/" + name)), host(folder + "/Name"));
+    first_opens.count();
+    last_opens.count();
+  };
+  for (std::size_t i = 0; i < folders; ++i) look_up("d" + std::to_string(i), "NAME");
+  look_up(last, "name");
+  EXPECT_EQ(last_opens.count(), 1);
+  look_up("d0", "name");
+  EXPECT_EQ(first_opens.count(), 2);
 }
 
 }  // namespace

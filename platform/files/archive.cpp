@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -154,23 +155,31 @@ struct Located {
 
 // Tries the folders enclosing the path from the nearest outward: for
 // "a/b/c.txt" first "a/b.dat" holding "c.txt", then "a.dat" holding "b/c.txt".
+// The archives are found first, walking the path's folders once from its
+// start, each inside the folder found before it; the walk ends at the first
+// folder that is not on disk, since no archive lies inside one.
 std::optional<Located> locate(ArchiveState& s, const std::string& nativePath) {
-  for (size_t cut = nativePath.rfind('/'); cut != std::string::npos && cut > 0; cut = nativePath.rfind('/', cut - 1)) {
-    if (cut + 1 + s.extension.size() >= PATH_MAX) continue;  // no archive so named can exist
-    std::string folder = nativePath.substr(0, cut);
-    std::string entry = nativePath.substr(cut + 1);
-    if (folder.back() == '/' || folder == "." || folder == "..") continue;
-    auto archivePath = resolveExisting(folder + "." + s.extension);
-    if (!archivePath) continue;
-    OpenArchive* archive = openArchive(s, *archivePath);
+  std::vector<std::pair<size_t, std::string>> archives;  // (the folder's end, the archive)
+  PathWalk walk(nativePath);
+  while (walk.nextIsFolder()) {
+    const size_t cut = walk.nextEnd();
+    if (cut + 1 + s.extension.size() >= PATH_MAX) break;  // no archive so named can exist
+    const std::string_view folder(nativePath.data(), cut);
+    if (folder != "." && folder != "..")
+      if (auto archivePath = walk.entry(std::string(walk.nextName()) + "." + s.extension))
+        archives.emplace_back(cut, std::move(*archivePath));
+    if (!walk.enter()) break;
+  }
+  for (auto found = archives.rbegin(); found != archives.rend(); ++found) {
+    OpenArchive* archive = openArchive(s, found->second);
     if (!archive) continue;
+    std::string entry = nativePath.substr(found->first + 1);
     zip_int64_t index = zip_name_locate(archive->zip.get(), entry.c_str(), 0);
     if (index < 0) {
-      auto found = archive->byFoldedName.find(foldAsciiCase(entry));
-      if (found != archive->byFoldedName.end()) index = zip_int64_t(found->second);
+      auto named = archive->byFoldedName.find(foldAsciiCase(entry));
+      if (named != archive->byFoldedName.end()) index = zip_int64_t(named->second);
     }
-    if (index >= 0) return Located{archive->zip.get(), index, *archivePath, entry};
-    if (cut == 0) break;
+    if (index >= 0) return Located{archive->zip.get(), index, found->second, entry};
   }
   return std::nullopt;
 }

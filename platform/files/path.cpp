@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -38,9 +40,16 @@ std::string foldAsciiCase(std::string_view name) {
 
 namespace {
 
+std::atomic<uint64_t> lookupsMade{0};
+
+bool statusOf(const char* path, struct stat& st) {
+  ++lookupsMade;
+  return stat(path, &st) == 0;
+}
+
 bool exists(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  return statusOf(path.c_str(), st);
 }
 
 // A folder's entries by their names in lower case, each the first the
@@ -92,6 +101,7 @@ bool settled(const timespec& changed) {
 }
 
 bool readFolder(const std::string& path, FolderIndex& index) {
+  ++lookupsMade;
   DIR* dir = opendir(path.c_str());
   if (!dir) return false;
   while (dirent* entry = readdir(dir)) index.byFoldedName.emplace(foldAsciiCase(entry->d_name), entry->d_name);
@@ -125,52 +135,117 @@ std::optional<std::string> findIgnoringCase(const std::string& path, const struc
   return match;
 }
 
-// `path`, which does not exist as written, as found on disk: its folder as
-// written when that exists (else repaired alike), then its last name looked
-// up in the folder's index ignoring case. The one status of the folder both
-// shows that it exists and checks its index, so a missing name costs two
-// look-ups of the system whatever the depth. Empty names ("a//b"), "." and
-// ".." are kept as they are.
-std::optional<std::string> repairCase(const std::string& path) {
-  size_t end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  if (end < path.size()) return resolveExisting(path.substr(0, end));
-  const size_t cut = path.rfind('/');
-  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  // The folder as on disk, and what stands before the name in the result.
-  std::string folder(1, '.'), prefix;
-  if (cut != std::string::npos) {
-    size_t parentEnd = cut;
-    while (parentEnd > 0 && path[parentEnd - 1] == '/') --parentEnd;
-    if (parentEnd == 0) {
-      folder.assign(1, '/');
-    } else {
-      std::optional<std::string> parent = resolveExisting(path.substr(0, parentEnd));
-      if (!parent) return std::nullopt;
-      folder.swap(*parent);
-      prefix = folder;
-    }
-    prefix.append(path, parentEnd, cut + 1 - parentEnd);
-  }
-  if (name == "." || name == "..") return exists(prefix + name) ? std::optional(prefix + name) : std::nullopt;
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) return std::nullopt;
-  std::optional<std::string> match = findIgnoringCase(folder, st, name);
-  if (!match) return std::nullopt;
-  return prefix + *match;
-}
-
 }  // namespace
 
-// No path of PATH_MAX bytes or more names anything the system will open,
-// so none is repaired: that also bounds the repair's recursion, one level
-// per missing folder, which a script's path of many thousand components
-// would otherwise take past the stack.
+PathWalk::PathWalk(std::string_view nativePath) : written_(nativePath) {
+  size_t start = 0;
+  while (start < written_.size() && written_[start] == '/') ++start;
+  moveTo(start);
+  resolved_.assign(written_.substr(0, start));
+}
+
+// The next name starts past the "/"s after the folder (kept as written in
+// what is found: "a//b" stays so).
+void PathWalk::moveTo(size_t end) {
+  end_ = end;
+  nameStart_ = written_.find_first_not_of('/', end);
+  if (nameStart_ == std::string_view::npos) nameStart_ = written_.size();
+  nameEnd_ = std::min(written_.find('/', nameStart_), written_.size());
+}
+
+bool PathWalk::folderStatus() {
+  if (!statusKnown_) {
+    statusKnown_ = true;
+    folderExists_ = statusOf(resolved_.empty() ? "." : resolved_.c_str(), status_);
+  }
+  return folderExists_;
+}
+
+// A path that exists as written is taken as it stands, and so is every name
+// within a folder that does; once a folder had to be repaired, nothing below
+// it exists as written, so the index answers alone. "." and ".." are kept
+// as they are.
+std::optional<std::string> PathWalk::find(std::string_view name, bool& foundAsWritten) {
+  foundAsWritten = false;
+  const size_t length = nameStart_ + name.size();
+  if (length >= PATH_MAX) return std::nullopt;
+  std::string path = resolved_;
+  path.append(written_, end_, nameStart_ - end_).append(name);
+  if (asWritten_ && length < missingFrom_) {
+    if (statusOf(path.c_str(), foundStatus_)) {
+      foundAsWritten = true;
+      return path;
+    }
+  }
+  if (name == "." || name == "..") {
+    if (asWritten_ || !exists(path)) return std::nullopt;
+    return path;
+  }
+  if (!folderStatus()) return std::nullopt;
+  std::optional<std::string> match = findIgnoringCase(resolved_.empty() ? "." : resolved_, status_, std::string(name));
+  if (!match) return std::nullopt;
+  path.resize(path.size() - name.size());
+  return path.append(*match);
+}
+
+std::optional<std::string> PathWalk::entry(std::string_view name) {
+  bool foundAsWritten;
+  return find(name, foundAsWritten);
+}
+
+bool PathWalk::enter() {
+  bool foundAsWritten;
+  std::optional<std::string> found = find(nextName(), foundAsWritten);
+  if (!found) {
+    moveTo(written_.size());
+    return false;
+  }
+  resolved_.swap(*found);
+  asWritten_ = foundAsWritten;
+  statusKnown_ = folderExists_ = foundAsWritten;
+  if (foundAsWritten) status_ = foundStatus_;
+  moveTo(nameEnd_);
+  return true;
+}
+
+void PathWalk::startAfterMiss() {
+  missingFrom_ = written_.size();
+  const size_t cut = written_.rfind('/');
+  if (cut == std::string_view::npos) return;
+  size_t folderEnd = cut;
+  while (folderEnd > 0 && written_[folderEnd - 1] == '/') --folderEnd;
+  if (folderEnd == 0) return;
+  const std::string folder(written_.substr(0, folderEnd));
+  if (!statusOf(folder.c_str(), status_)) {
+    missingFrom_ = folderEnd;
+    return;
+  }
+  statusKnown_ = folderExists_ = true;
+  resolved_ = folder;
+  moveTo(folderEnd);
+}
+
+// No path of PATH_MAX bytes or more names anything the system will open, so
+// none is repaired. A path missing as written is repaired from the folder of
+// its last name when that exists (a name missing from a folder on disk, as a
+// define file naming absent files makes them by the thousand, costs two
+// looks-ups of the system), else folder by folder from its start, which
+// ends at the first folder found in no case: a path of thousands of missing
+// folders costs a few.
 std::optional<std::string> resolveExisting(const std::string& nativePath) {
   if (nativePath.empty() || nativePath.size() >= PATH_MAX) return std::nullopt;
   if (exists(nativePath)) return nativePath;
-  return repairCase(nativePath);
+  size_t end = nativePath.size();
+  while (end > 1 && nativePath[end - 1] == '/') --end;
+  if (end < nativePath.size()) return resolveExisting(nativePath.substr(0, end));
+  PathWalk walk(nativePath);
+  walk.startAfterMiss();
+  while (walk.nextIsFolder())
+    if (!walk.enter()) return std::nullopt;
+  return walk.entry(walk.nextName());
 }
+
+uint64_t pathLookupsMade() { return lookupsMade; }
 
 std::optional<std::string> resolveSjisPath(std::string_view sjisPath) {
   return resolveExisting(toNativePath(sjisPath));

@@ -1,6 +1,9 @@
 // Engine paths are Shift_JIS bytes written for Windows: "\" or "/" as the
 // separator and any letter case. These turn them into Linux paths.
 #pragma once
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,58 @@ std::string toNativePath(std::string_view sjisPath);
 // exists, else the first match found by comparing each component without
 // regard to ASCII letter case. Empty when nothing matches.
 std::optional<std::string> resolveExisting(const std::string& nativePath);
+
+// The folders of one native path resolved from its start inward, each inside
+// the one resolved before it, as resolveExisting resolves them: a search
+// that looks into every folder of a path (the archive search) costs one step
+// per folder, not a repair of the whole path per folder. The path must
+// outlive the walk.
+class PathWalk {
+ public:
+  // At the path's start: its leading "/"s, or the working folder.
+  explicit PathWalk(std::string_view nativePath);
+
+  // The next name of the path after the current folder, whether a "/"
+  // follows it, and where it ends in the path.
+  std::string_view nextName() const { return written_.substr(nameStart_, nameEnd_ - nameStart_); }
+  bool nextIsFolder() const { return nameEnd_ < written_.size(); }
+  size_t nextEnd() const { return nameEnd_; }
+
+  // What resolveExisting finds for the path up to the next name with `name`
+  // in its place: that path as written while every folder so far exists as
+  // written, else the first entry the folder lists equal to `name` ignoring
+  // ASCII case.
+  std::optional<std::string> entry(std::string_view name);
+
+  // Steps into the next name; false when it names nothing (the walk is then
+  // over).
+  bool enter();
+
+  // For a path missing as written: starts at the folder of its last name
+  // when that folder exists as written (so a name missing from a folder on
+  // disk costs that one status), else stays at the start.
+  void startAfterMiss();
+
+ private:
+  std::optional<std::string> find(std::string_view name, bool& foundAsWritten);
+  bool folderStatus();
+  void moveTo(size_t end);
+
+  std::string_view written_;
+  size_t end_ = 0;  // the current folder's end in the path
+  size_t nameStart_ = 0, nameEnd_ = 0;
+  std::string resolved_;                    // the current folder as found (end_ bytes)
+  bool asWritten_ = true;                   // resolved_ is the path as written
+  size_t missingFrom_ = std::string::npos;  // no written prefix this long exists
+  bool statusKnown_ = false, folderExists_ = false;
+  struct stat status_ {};       // the current folder's, once known
+  struct stat foundStatus_ {};  // that of the last name found as written
+};
+
+// How many times resolving paths has asked the system for a path's status
+// or a folder's listing since the program started: tests show with it how
+// the cost of a lookup grows with the path.
+uint64_t pathLookupsMade();
 
 // `name` with its ASCII capitals made small: the key under which names
 // that differ only in letter case are found.

@@ -13,6 +13,7 @@
 #include "platform/files/archive.h"
 #include "platform/error.h"
 #include "platform/files/file.h"
+#include "platform/files/path.h"
 #include "tests/folder_opens.h"
 
 namespace pv = pitvane::platform;
@@ -265,6 +266,69 @@ TEST_F(Archives, EntriesHaveABound) {
   EXPECT_EQ(pv::fileSize((dir.path() + "/cased/aB.txt").c_str()), 2);
   EXPECT_EQ(pv::fileSize((dir.path() + "/cased/AB.TXT").c_str()), 1);
   EXPECT_EQ(pv::fileSize((dir.path() + "/cased/ab.txt2").c_str()), -1);
+}
+
+// Each path finds the file or entry it always found: a plain file first, as
+// written or in another letter case; else the archive of the nearest
+// enclosing folder that holds it, whether or not the folder is on disk too.
+TEST_F(Archives, EachPathFindsItsFileOrEntry) {
+  dir.write("data/system/Plain.txt", std::string("plain"));
+  pvtest::makeZip(dir.path() + "/data/actor.dat",
+                  {{"hero/code/preset.act", toBytes("outer preset")}, {"hero/tex/a.txt", toBytes("outer a")}}, "");
+  pvtest::makeZip(dir.path() + "/data/actor/hero/tex.dat",
+                  {{"a.txt", toBytes("inner a")}, {"B.txt", toBytes("inner B")}, {"c.txt", toBytes("inner c")}}, "");
+  dir.write("data/actor/hero/tex/c.txt", std::string("disk c"));
+  pvtest::makeZip(dir.path() + "/data/se.dat", {{"define.txt", toBytes("se define")}}, "");
+  pvtest::makeZip(dir.path() + "/data/deep.dat", {{"a/b/c/d.txt", toBytes("deep d")}}, "");
+  const struct {
+    const char* path;
+    const char* found;  // the bytes read, or null for none
+  } cases[] = {
+      {"data/system/Plain.txt", "plain"},
+      {"DATA\\SYSTEM\\plain.TXT", "plain"},
+      {"data//system/./Plain.txt", "plain"},
+      {"data/actor/hero/code/preset.act", "outer preset"},
+      {"Data/Actor/Hero/Code/PRESET.ACT", "outer preset"},
+      {"data/actor/hero/tex/a.txt", "inner a"},
+      {"data/actor/hero/TEX/b.TXT", "inner B"},
+      {"data/actor/hero/../hero/tex/A.txt", "inner a"},
+      {"data/actor/hero/tex/c.txt", "disk c"},
+      {"data/actor/hero/tex/C.TXT", "disk c"},
+      {"data/actor/hero/tex/none.txt", nullptr},
+      {"data/se/define.txt", "se define"},
+      {"DATA/SE/Define.txt", "se define"},
+      {"data/se/missing/define.txt", nullptr},
+      {"data/deep/a/b/c/d.txt", "deep d"},
+      {"data/Deep/A/B/C/D.TXT", "deep d"},
+      {"data/nothing/x.txt", nullptr},
+      {"data/se", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto bytes = pv::readWholeFile((dir.path() + "/" + c.path).c_str());
+    if (c.found)
+      EXPECT_EQ(bytes, toBytes(c.found)) << c.path << ": " << pv::lastError();
+    else
+      EXPECT_FALSE(bytes) << c.path;
+  }
+}
+
+// A missing path of some 2,000 missing folders (a define file's line, a
+// map's image) costs lookups in proportion to its length: the archive
+// search resolved each enclosing folder from scratch, some two million
+// lookups, most of a second for each such path.
+TEST_F(Archives, MissingPathsCostLookupsInProportionToTheirLength) {
+  dir.write("data/se/hit.wav", std::string("hit"));
+  pvtest::makeZip(dir.path() + "/data.dat", {{"se/other.wav", toBytes("other")}}, "");
+  for (const char* start : {"/data/se/", "/DATA/Se/"}) {
+    std::string path = dir.path() + start;
+    size_t components = 3;
+    while (path.size() + 8 < PATH_MAX) path += "a/", ++components;
+    path += "x.wav";
+    const uint64_t before = pv::pathLookupsMade();
+    EXPECT_EQ(pv::fileSize(path.c_str()), -1);
+    EXPECT_FALSE(pv::readWholeFile(path.c_str()));
+    EXPECT_LE(pv::pathLookupsMade() - before, 2 * 2 * components) << start;
+  }
 }
 
 TEST_F(Archives, WrongKeyAndDamagedArchiveFailWithTheirNames) {

@@ -1,6 +1,5 @@
 #include "fixtures.h"
 
-#include <jpeglib.h>
 #include <zip.h>
 
 #include <cstddef>
@@ -198,32 +197,10 @@ Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
 // with one of each and the last scan's bytes (from its marker to the end
 // marker) are copied in again.
 Bytes progressiveJpegOfScans(int width, int height, int scans) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 1;
-  cinfo.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  static jpeg_scan_info script[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-  cinfo.scan_info = script;
-  cinfo.num_scans = 2;
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x * 7 + y * 13);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes jpeg(buffer, buffer + size);
-  std::free(buffer);
+  std::vector<uint8_t> gray(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) gray[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(x * 7 + y * 13);
+  const Bytes jpeg = pitvane::media::encodeTwoScanGrayJpeg(width, height, gray);
   size_t lastScan = jpeg.size() - 2;
   while (lastScan > 0 && !(jpeg[lastScan] == 0xFF && jpeg[lastScan + 1] == 0xDA)) --lastScan;
   const Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan), jpeg.end() - 2);

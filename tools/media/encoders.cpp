@@ -54,7 +54,12 @@ bool writePngFile(const std::string& path, int width, int height, const uint32_t
   return static_cast<bool>(out);
 }
 
-Bytes encodeJpeg(int width, int height, const std::vector<uint32_t>& pixels, int quality) {
+namespace {
+// One compress run for every JPEG the tools write: `configure` sets what
+// differs after the defaults (quality, a scan script), `fillRow` gives the
+// samples of a row.
+template <typename Configure, typename FillRow>
+Bytes compressJpeg(int width, int height, int components, J_COLOR_SPACE space, Configure configure, FillRow fillRow) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -64,19 +69,14 @@ Bytes encodeJpeg(int width, int height, const std::vector<uint32_t>& pixels, int
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = width;
   cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
+  configure(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < width; ++x) {
-      uint32_t p = pixels[cinfo.next_scanline * width + x];
-      row[x * 3] = (p >> 16) & 0xFF;
-      row[x * 3 + 1] = (p >> 8) & 0xFF;
-      row[x * 3 + 2] = p & 0xFF;
-    }
+    fillRow(int(cinfo.next_scanline), row.data());
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&cinfo, &r, 1);
   }
@@ -85,6 +85,35 @@ Bytes encodeJpeg(int width, int height, const std::vector<uint32_t>& pixels, int
   Bytes out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+}  // namespace
+
+Bytes encodeJpeg(int width, int height, const std::vector<uint32_t>& pixels, int quality) {
+  return compressJpeg(
+      width, height, 3, JCS_RGB, [&](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, quality, TRUE); },
+      [&](int y, uint8_t* row) {
+        for (int x = 0; x < width; ++x) {
+          uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+          row[x * 3] = (p >> 16) & 0xFF;
+          row[x * 3 + 1] = (p >> 8) & 0xFF;
+          row[x * 3 + 2] = p & 0xFF;
+        }
+      });
+}
+
+// libjpeg's own progressive script has ten scans; two (the DC, then every
+// AC coefficient at once) is the least a progressive file can hold.
+Bytes encodeTwoScanGrayJpeg(int width, int height, const std::vector<uint8_t>& gray) {
+  static jpeg_scan_info script[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+  return compressJpeg(
+      width, height, 1, JCS_GRAYSCALE,
+      [](jpeg_compress_struct& cinfo) {
+        cinfo.scan_info = script;
+        cinfo.num_scans = 2;
+      },
+      [&](int y, uint8_t* row) {
+        std::memcpy(row, &gray[static_cast<size_t>(y) * width], static_cast<size_t>(width));
+      });
 }
 
 Bytes encodeBmp(int width, int height, const std::vector<uint32_t>& pixels) {

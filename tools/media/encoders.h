@@ -14,6 +14,8 @@ using Bytes = std::vector<uint8_t>;
 // Pixels are 0xAARRGGBB words, row-major.
 Bytes encodePng(int width, int height, const std::vector<uint32_t>& pixels);
 Bytes encodeJpeg(int width, int height, const std::vector<uint32_t>& pixels, int quality);
+// A progressive grayscale JPEG of two scans; gray is one byte a pixel.
+Bytes encodeTwoScanGrayJpeg(int width, int height, const std::vector<uint8_t>& gray);
 Bytes encodeBmp(int width, int height, const std::vector<uint32_t>& pixels);
 bool writePngFile(const std::string& path, int width, int height, const uint32_t* pixels);
 

@@ -269,7 +269,7 @@ Stream* as_stream(const ScriptValue& value) { return dynamic_cast<Stream*>(as_na
 void raise_buffer_full() {
   static const std::string message =
       "buffer full: a memory stream or a text read holds at most " + std::to_string(ByteBuffer::MAX_SIZE) + " bytes";
-  raise_error("RuntimeError", "", {{"message", ScriptString::make(message.data(), uint32_t(message.size()))}});
+  raise_runtime_error_text(message);
 }
 
 void skip_utf8_bom(Stream& stream) {

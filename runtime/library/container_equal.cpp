@@ -15,7 +15,7 @@ bool too_deep(int depth) {
   if (depth < MAX_EQUAL_DEPTH) return false;
   std::string message = "comparison too deep: containers nested past " + std::to_string(MAX_EQUAL_DEPTH) +
                         " levels (a container that holds itself?)";
-  raise_error("RuntimeError", "", {{"message", ScriptString::make(message.data(), uint32_t(message.size()))}});
+  raise_runtime_error_text(message);
   return true;
 }
 

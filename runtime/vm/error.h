@@ -2,6 +2,7 @@
 // interpreter; native code returns its fallback and the machine raises it.
 #pragma once
 #include <initializer_list>
+#include <string_view>
 
 #include "runtime/core/value.h"
 
@@ -17,3 +18,6 @@ struct ErrorArg {
 void raise_error(const char* error_class, const char* key, std::initializer_list<ErrorArg> args = {});
 void raise_error_on(Interpreter* interpreter, const char* error_class, const char* key,
                     std::initializer_list<ErrorArg> args = {});
+// A RuntimeError whose message has no key: it is composed where it is raised
+// (a bound and its size).
+void raise_runtime_error_text(std::string_view message);

@@ -159,3 +159,7 @@ void raise_error_on(Interpreter* in, const char* error_class, const char* key, s
 void raise_error(const char* error_class, const char* key, std::initializer_list<ErrorArg> args) {
   raise_error_on(current_interpreter(), error_class, key, args);
 }
+
+void raise_runtime_error_text(std::string_view message) {
+  raise_error("RuntimeError", "", {{"message", ScriptString::make(message.data(), uint32_t(message.size()))}});
+}

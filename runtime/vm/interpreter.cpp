@@ -47,7 +47,7 @@ void clear_machine_state(Interpreter* in) {
   in->try_stack.shrink_to(0);
   in->pending_exception.reset();
   in->caught_exception.reset();
-  in->unwinding_overflow.reset();
+  in->end_overflow_unwind();  // its floors lay in the stacks just emptied
   in->hook_info.reset();
   in->pending_error_class.clear();
   in->pending_error_key.clear();
@@ -67,9 +67,6 @@ void release_interpreter(ObjectHeader* object) {
   in->frames.free_storage();
   in->ready_frames = 0;
   in->made_frames = 0;
-  in->call_ceiling = Interpreter::MAX_CALL_DEPTH;
-  in->finally_overflowed = 0;
-  in->overflow_frame_floor = in->overflow_try_floor = in->overflow_value_floor = INT32_MAX;
   in->scope_stack.free_storage();
   in->value_stack.free_storage();
   in->try_stack.free_storage();

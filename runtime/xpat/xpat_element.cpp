@@ -56,11 +56,10 @@ std::size_t next_char_length(const StringBytes& bytes, std::size_t offset) {
 // A text's graph has a state and an edge per character: a text too long
 // for any graph is refused before its elements (two per character) are made.
 bool too_long_for_a_pattern(const StringBytes& bytes) {
-  constexpr std::size_t MAX_CHARACTERS = MAX_GRAPH_PARTS / 2;
-  if (bytes.size() <= MAX_CHARACTERS) return false;
+  if (bytes.size() <= MAX_PATTERN_CHARACTERS) return false;
   std::size_t characters = 0;
   for (std::size_t offset = 0; offset < bytes.size(); offset += next_char_length(bytes, offset))
-    if (++characters > MAX_CHARACTERS) {
+    if (++characters > MAX_PATTERN_CHARACTERS) {
       raise_pattern_too_large();
       return true;
     }

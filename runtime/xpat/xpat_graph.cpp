@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "runtime/core/memory.h"
-#include "runtime/text/string_value.h"
 #include "runtime/vm/error.h"
 #include "runtime/xpat/xpat_element.h"
 
@@ -168,7 +167,7 @@ bool PatternGraph::add_element(int32_t from, const ScriptValue& element, int32_t
 void raise_pattern_too_large() {
   static const std::string message = "pattern too large: its graph passes " + std::to_string(MAX_GRAPH_PARTS) +
                                      " states and edges (a sub-pattern counts again at every place it is used)";
-  raise_error("RuntimeError", "", {{"message", ScriptString::make(message.data(), uint32_t(message.size()))}});
+  raise_runtime_error_text(message);
 }
 
 std::size_t PatternGraph::memory_bytes() const {

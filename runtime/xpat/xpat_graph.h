@@ -20,6 +20,8 @@
 // of one character needs, and a text of half a million characters; such a
 // graph and its elements take some two hundred megabytes.
 constexpr std::size_t MAX_GRAPH_PARTS = 1000000;
+// The longest plain text a graph holds: a state and an edge per character.
+constexpr std::size_t MAX_PATTERN_CHARACTERS = MAX_GRAPH_PARTS / 2;
 
 struct PatternEdge {
   ScriptValue element;  // null on an empty edge, which always passes

@@ -392,14 +392,13 @@ namespace {
 // as long as itself, and gives up past the characters a graph could hold:
 // a chain that reuses its parts can stand for more text than memory.
 bool literal_characters(const Element& x, std::vector<const Element*>& out) {
-  constexpr std::size_t MAX_CHARACTERS = MAX_GRAPH_PARTS / 2;
   std::vector<const Element*> pending{&x};
   while (!pending.empty()) {
     const Element* e = pending.back();
     pending.pop_back();
     if (!e || e->inverted) return false;
     if (e->type == Element::TYPE_EQL) {
-      if (out.size() == MAX_CHARACTERS) return false;
+      if (out.size() == MAX_PATTERN_CHARACTERS) return false;
       out.push_back(e);
       continue;
     }

@@ -377,3 +377,12 @@ TEST_F(Sounds, LongJunkInAnOggFileIsRefused) {
     }
   }
 }
+
+// A sound in an archive that cannot be read fails with the archive's
+// reason: the load looks the file up once, so the reason is not lost to a
+// second lookup that finds the archive already refused.
+TEST_F(Sounds, AnUnreadableArchiveIsTheLoadsReason) {
+  dir.write("se.dat", pvtest::toBytes("not an archive"));
+  EXPECT_EQ(pv::loadSound((dir.path() + "/se/hit.wav").c_str()), -1);
+  EXPECT_NE(pv::lastError().find("se.dat: cannot be read"), std::string::npos) << pv::lastError();
+}

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/little_endian.h"
+
 namespace pitvane::platform {
 
 namespace {
@@ -224,8 +226,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
 
 // --- BMP ---------------------------------------------------------------
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using detail::le16;
+using detail::le32;
 
 // SDL takes the whole surface for the size the header declares before it
 // reads a pixel, so the header is checked here first: the size against the

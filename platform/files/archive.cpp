@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/files/file.h"
 #include "platform/files/path.h"
+#include "platform/little_endian.h"
 
 namespace pitvane::platform {
 
@@ -49,26 +50,24 @@ ArchiveState& state() {
   return s;
 }
 
-uint64_t littleEndian(const uint8_t* at, int bytes) {
-  uint64_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
-  return value;
-}
+using detail::le16;
+using detail::le32;
+using detail::le64;
 
 // The entries and directory bytes an end-of-directory record claims, with
 // the ZIP64 record's where a locator stands before it (in place of a field
 // at its largest value, which marks it as held there; else the larger of
 // the two); false when the record cannot be read.
 bool claimedDirectory(std::FILE* f, const uint8_t* tail, size_t at, uint64_t& entries, uint64_t& bytes) {
-  entries = littleEndian(tail + at + 10, 2);
-  bytes = littleEndian(tail + at + 12, 4);
-  if (at < 20 || littleEndian(tail + at - 20, 4) != 0x07064b50) return true;
+  entries = le16(tail + at + 10);
+  bytes = le32(tail + at + 12);
+  if (at < 20 || le32(tail + at - 20) != 0x07064b50) return true;
   uint8_t record[56];
-  const uint64_t offset = littleEndian(tail + at - 20 + 8, 8);
+  const uint64_t offset = le64(tail + at - 20 + 8);
   if (offset > uint64_t(std::numeric_limits<long>::max()) || std::fseek(f, long(offset), SEEK_SET) != 0 ||
-      std::fread(record, 1, sizeof record, f) != sizeof record || littleEndian(record, 4) != 0x06064b50)
+      std::fread(record, 1, sizeof record, f) != sizeof record || le32(record) != 0x06064b50)
     return false;
-  const uint64_t entries64 = littleEndian(record + 32, 8), bytes64 = littleEndian(record + 40, 8);
+  const uint64_t entries64 = le64(record + 32), bytes64 = le64(record + 40);
   entries = entries == 0xFFFF ? entries64 : std::max(entries, entries64);
   bytes = bytes == 0xFFFFFFFF ? bytes64 : std::max(bytes, bytes64);
   return true;
@@ -88,7 +87,7 @@ std::string directoryProblem(const std::string& archivePath) {
   if (std::fseek(f.get(), start, SEEK_SET) != 0) return {};
   tail.resize(std::fread(tail.data(), 1, tail.size(), f.get()));
   for (size_t at = 0; at + 22 <= tail.size(); ++at) {
-    if (littleEndian(tail.data() + at, 4) != 0x06054b50) continue;
+    if (le32(tail.data() + at) != 0x06054b50) continue;
     uint64_t entries = 0, bytes = 0;
     if (!claimedDirectory(f.get(), tail.data(), at, entries, bytes)) continue;
     if (entries > kMaxArchiveEntries)

@@ -142,7 +142,9 @@ int loadSound(const char* path, int playBuffers, int /*unionHandle*/) {
   std::string name = toNativePath(path);
   try {
     auto& t = table();
-    int64_t size = fileSize(path);
+    // The size tells a file named again from another of its name; a name
+    // not seen yet is looked up once, by the read.
+    int64_t size = t.failed.contains(name) || t.loaded.contains(name) ? fileSize(path) : -1;
     if (auto it = t.failed.find(name);
         size >= 0 && it != t.failed.end() && it->second.size == size && it->second.streamed == t.stream)
       return detail::fail(-1, it->second.message);

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <new>
 
+#include "platform/little_endian.h"
+
 namespace pitvane::platform::detail {
 
 namespace {
@@ -22,9 +24,6 @@ constexpr uint64_t kMostOggFramesPerByte = 2048;
 constexpr long kLowestRate = 1000, kHighestRate = 384000;
 
 bool playableFormat(long channels, long rate) { return channels >= 1 && rate >= kLowestRate && rate <= kHighestRate; }
-
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // The memory `admit` refuses, as the failure of a sound in `format`.
 bool admitted(const SoundMemoryCheck& admit, uint64_t bytes, const char* format, std::string& error) {

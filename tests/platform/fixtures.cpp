@@ -100,17 +100,6 @@ uint32_t oggCrc(const uint8_t* data, size_t size) {
   return crc;
 }
 
-std::vector<Bytes> oggPages(const Bytes& ogg) {
-  std::vector<Bytes> pages;
-  for (size_t pos = 0; pos + 27 <= ogg.size();) {
-    size_t segments = ogg[pos + 26], size = 27 + segments;
-    for (size_t i = 0; i < segments; ++i) size += ogg[pos + 27 + i];
-    pages.emplace_back(ogg.begin() + pos, ogg.begin() + pos + size);
-    pos += size;
-  }
-  return pages;
-}
-
 void sealOggPage(Bytes& page) {
   std::memset(page.data() + 22, 0, 4);
   uint32_t crc = oggCrc(page.data(), page.size());
@@ -130,6 +119,17 @@ Bytes joined(const std::vector<Bytes>& pages) {
 }
 
 }  // namespace
+
+std::vector<Bytes> oggPages(const Bytes& ogg) {
+  std::vector<Bytes> pages;
+  for (size_t pos = 0; pos + 27 <= ogg.size();) {
+    size_t segments = ogg[pos + 26], size = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) size += ogg[pos + 27 + i];
+    pages.emplace_back(ogg.begin() + pos, ogg.begin() + pos + size);
+    pos += size;
+  }
+  return pages;
+}
 
 Bytes zipClaiming(const std::string& name, const Bytes& data, uint64_t claimedSize) {
   const bool zip64 = claimedSize >= 0xFFFFFFFF;

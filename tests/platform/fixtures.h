@@ -62,6 +62,9 @@ Bytes progressiveJpegOfScans(int width, int height, int scans);
 // given compression (0 plain rows, 1 RLE8), followed by `pixelData`.
 Bytes bmpDeclaring(int32_t width, int32_t height, uint16_t bits, uint32_t compression, const Bytes& pixelData);
 
+// The pages of an Ogg file, in order, each as its bytes stand.
+std::vector<Bytes> oggPages(const Bytes& ogg);
+
 // An Ogg file whose last page claims `granule` as its end position.
 Bytes oggWithLastGranule(const Bytes& ogg, int64_t granule);
 

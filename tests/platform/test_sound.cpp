@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fixtures.h"
@@ -347,8 +346,7 @@ TEST_F(Sounds, DecodingAsksForTheMemoryFirst) {
 // to the end: a long run of them is a damaged file, refused at once.
 TEST_F(Sounds, LongJunkInAnOggFileIsRefused) {
   pvtest::Bytes ogg = pvtest::encodeOgg(ramp(20000), 2, 44100);
-  size_t secondPage = 4;
-  while (std::string_view(reinterpret_cast<const char*>(&ogg[secondPage]), 4) != "OggS") ++secondPage;
+  const size_t secondPage = pvtest::oggPages(ogg).front().size();
   auto withJunk = [&](size_t at, size_t length) {
     pvtest::Bytes out = ogg;
     out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), length, 0);
@@ -378,4 +376,13 @@ TEST_F(Sounds, LongJunkInAnOggFileIsRefused) {
       }
     }
   }
+}
+
+// A sound in an archive that cannot be read fails with the archive's
+// reason: the load looks the file up once, so the reason is not lost to a
+// second lookup that finds the archive already refused.
+TEST_F(Sounds, AnUnreadableArchiveIsTheLoadsReason) {
+  dir.write("se.dat", pvtest::toBytes("not an archive"));
+  EXPECT_EQ(pv::loadSound((dir.path() + "/se/hit.wav").c_str()), -1);
+  EXPECT_NE(pv::lastError().find("se.dat: cannot be read"), std::string::npos) << pv::lastError();
 }

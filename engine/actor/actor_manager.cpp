@@ -28,10 +28,7 @@ void CActorManager::init() {
   while (!list_.empty()) {
     CActor& actor = list_.front();
     list_.pop_front();
-    if (&actor == updating_)
-      initDuringUpdate_ = true;
-    else
-      pool_.give(&actor);
+    if (&actor != updating_) pool_.give(&actor);
   }
   count = 0;
   ++generation_;
@@ -88,9 +85,10 @@ void CActorManager::update() {
     updating_ = &actor;
     actor.update();
     updating_ = nullptr;
+    // The list changing under the walk means init() ran, and it unlinked
+    // this actor with the rest.
     if (generation_ != generation) {
-      if (initDuringUpdate_) pool_.give(&actor);
-      initDuringUpdate_ = false;
+      pool_.give(&actor);
       return;
     }
     ++it;

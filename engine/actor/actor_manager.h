@@ -57,8 +57,7 @@ class CActorManager {
   ActorList list_;
   // Advanced by init(): a walk that sees it change stops.
   uint64_t generation_ = 0;
-  // The actor whose update the walk is running, and whether init() unlinked
-  // it meanwhile (its block goes back once the update returns).
+  // The actor whose update the walk is running: an init() meanwhile unlinks
+  // it, and the walk gives its block back once the update returns.
   CActor* updating_ = nullptr;
-  bool initDuringUpdate_ = false;
 };

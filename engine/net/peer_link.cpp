@@ -35,7 +35,6 @@ void PeerLink::onRead(const boost::system::error_code& error, std::size_t count)
   if (leaving_) {
     // A link being let go belongs to nobody: what arrives is dropped.
     if (!error) return readSome();
-    peerClosed_ = true;
     reading_ = false;
     if (!writing_) close();
     return;
@@ -99,7 +98,7 @@ void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count
 // the socket closes once the peer has closed its end too (its bytes read,
 // so the system has nothing to reset the connection over).
 void PeerLink::finishLeaving() {
-  if (peerClosed_ || !reading_) return close();
+  if (!reading_) return close();
   boost::system::error_code ignored;
   socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
 }

@@ -106,9 +106,10 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   std::vector<boost::asio::const_buffer> inFlight_;  // the first lines of outgoing_
   std::size_t unsentBytes_ = 0;
   bool writing_ = false;
-  bool reading_ = false;  // the chain of reads runs (the link was connected)
+  // The chain of reads runs: the link was connected, and the peer has not
+  // closed its end.
+  bool reading_ = false;
   bool leaving_ = false;
-  bool peerClosed_ = false;  // the peer's end of the stream was read
   bool closed_ = false;
 };
 

@@ -36,9 +36,25 @@ void registerGameClass(HostClassRecord& record, const char* name, HostClassCallb
 template <MemberBinder Bind>
 constexpr HostClassCallback membersOf = &detail::bindMembersOf<Bind>;
 
+// The tag of every value of the class `record`: game objects and handles
+// alike are host-pointer values carrying the class's key.
+inline uint32_t hostTag(HostClassRecord& record) { return TYPE_HOST_POINTER | (record.key() << 6); }
+
+// A handle value of the class `record` stands for: `id` in place of an
+// address (0 names nothing).
+inline ScriptValue handleValue(HostClassRecord& record, uint64_t id) {
+  return ScriptValue::make_bits(hostTag(record), id);
+}
+
+// The id a handle value of the class `record` carries; 0 for any other
+// value.
+inline uint64_t handleOf(HostClassRecord& record, const ScriptValue& value) {
+  return value.tag == hostTag(record) ? value.payload : 0;
+}
+
 // The script value of a game object of the class `record` stands for.
 inline ScriptValue hostValue(HostClassRecord& record, const void* object) {
-  return ScriptValue::make_bits(TYPE_HOST_POINTER | (record.key() << 6), reinterpret_cast<uintptr_t>(object));
+  return handleValue(record, reinterpret_cast<uintptr_t>(object));
 }
 
 // The native object behind a host-pointer value of the class `record`; null
@@ -46,20 +62,7 @@ inline ScriptValue hostValue(HostClassRecord& record, const void* object) {
 // through `Class.method.call(x)`) cannot reach a wrong object.
 template <class T>
 T* hostObject(HostClassRecord& record, const ScriptValue& value) {
-  if (value.tag != (TYPE_HOST_POINTER | (record.key() << 6))) return nullptr;
-  return value.as_pointer<T>();
-}
-
-// A handle value of the class `record` stands for: `id` in place of an
-// address (0 names nothing).
-inline ScriptValue handleValue(HostClassRecord& record, uint64_t id) {
-  return ScriptValue::make_bits(TYPE_HOST_POINTER | (record.key() << 6), id);
-}
-
-// The id a handle value of the class `record` carries; 0 for any other
-// value.
-inline uint64_t handleOf(HostClassRecord& record, const ScriptValue& value) {
-  return value.tag == (TYPE_HOST_POINTER | (record.key() << 6)) ? value.payload : 0;
+  return value.tag == hostTag(record) ? value.as_pointer<T>() : nullptr;
 }
 
 // The singleton of a class as its script value: what the `get...` globals

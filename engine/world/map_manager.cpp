@@ -16,19 +16,15 @@ CMapManager& CMapManager::instance() {
 void CMapManager::set(const std::string& name) {
   auto next = source_ ? std::make_shared<CMap>(name, *source_) : std::make_shared<CMap>(name);
   current_ = std::move(next);
-  serial_ = ++lastSerial_;
+  ++serial_;
 }
 
-void CMapManager::reset() {
-  current_.reset();
-  serial_ = 0;
-}
+ScriptValue CMapManager::scriptValue() const { return handleValue(CMap::scriptClass, current_ ? serial_ : 0); }
 
-ScriptValue CMapManager::scriptValue() const { return handleValue(CMap::scriptClass, serial_); }
-
+// A value of another class carries 0, which no map has; with no map there
+// is nothing to name.
 CMap* CMapManager::mapOf(const ScriptValue& value) const {
-  uint64_t serial = handleOf(CMap::scriptClass, value);
-  return serial != 0 && serial == serial_ ? current_.get() : nullptr;
+  return current_ && handleOf(CMap::scriptClass, value) == serial_ ? current_.get() : nullptr;
 }
 
 }  // namespace pitvane::engine

@@ -33,7 +33,7 @@ class CMapManager {
   // A reference that does not keep the map alive.
   std::weak_ptr<const CMap> watch() const { return current_; }
   // Destroys the current map, if any.
-  void reset();
+  void reset() { current_.reset(); }
 
   // The current map as a CMap script value: the map's serial number, so a
   // value kept after set() or reset() names a map that is gone, not freed
@@ -46,8 +46,9 @@ class CMapManager {
  private:
   std::optional<MapSource> source_;
   std::shared_ptr<CMap> current_;
-  uint64_t serial_ = 0;      // the current map's, 0 while there is none
-  uint64_t lastSerial_ = 0;  // the last one given; serials are never reused
+  // The last serial given, the current map's while there is one; serials
+  // are never reused, and 0 names no map.
+  uint64_t serial_ = 0;
 };
 
 // A map-render slot for the map `manager` holds now (see scene_slots.h).

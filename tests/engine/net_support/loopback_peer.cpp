@@ -1,4 +1,4 @@
-// The test's own protocol peer. Reads poll the socket with a short timeout so
+// The test's own protocol peer. Reads poll the socket up to a deadline, so
 // that a test never hangs on an engine that fails to send.
 #include "tests/engine/net_support/loopback_peer.h"
 
@@ -74,6 +74,23 @@ bool ScriptedPeer::tryWrite(const std::string& bytes) {
   return !error;
 }
 
+// One read at most, once the socket has something: the engine's bytes, or
+// the end of its stream (a read that fails has read nothing).
+ScriptedPeer::Arrival ScriptedPeer::receive(std::chrono::steady_clock::time_point deadline, std::string& into) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Arrival::Nothing;
+    pollfd watched{socket_.native_handle(), POLLIN, 0};
+    if (::poll(&watched, 1, int(left.count())) <= 0) continue;
+    char chunk[4096];
+    boost::system::error_code error;
+    std::size_t count = socket_.read_some(boost::asio::buffer(chunk), error);
+    if (error) return Arrival::Closed;
+    into.append(chunk, count);
+    return Arrival::Bytes;
+  }
+}
+
 std::optional<std::string> ScriptedPeer::readLine(std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   for (;;) {
@@ -83,45 +100,24 @@ std::optional<std::string> ScriptedPeer::readLine(std::chrono::milliseconds limi
       buffered_.erase(0, end + 1);
       return line;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    pollfd watched{socket_.native_handle(), POLLIN, 0};
-    if (::poll(&watched, 1, int(left.count())) <= 0) continue;
-    char chunk[4096];
-    boost::system::error_code error;
-    std::size_t count = socket_.read_some(boost::asio::buffer(chunk), error);
-    if (error) return std::nullopt;
-    buffered_.append(chunk, count);
+    if (receive(deadline, buffered_) != Arrival::Bytes) return std::nullopt;
   }
 }
 
+// What arrives meanwhile is not kept.
 bool ScriptedPeer::seesClose(std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + scaled(limit);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd watched{socket_.native_handle(), POLLIN, 0};
-    if (::poll(&watched, 1, 50) <= 0) continue;
-    char chunk[4096];
-    boost::system::error_code error;
-    socket_.read_some(boost::asio::buffer(chunk), error);
-    if (error) return true;
-  }
-  return false;
+  Arrival arrival;
+  do {
+    std::string dropped;
+    arrival = receive(deadline, dropped);
+  } while (arrival == Arrival::Bytes);
+  return arrival == Arrival::Closed;
 }
 
 bool ScriptedPeer::seesCloseNext(std::chrono::milliseconds limit) {
   if (!buffered_.empty()) return false;
-  auto deadline = std::chrono::steady_clock::now() + scaled(limit);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd watched{socket_.native_handle(), POLLIN, 0};
-    if (::poll(&watched, 1, int(left.count())) <= 0) continue;
-    char chunk[4096];
-    boost::system::error_code error;
-    std::size_t count = socket_.read_some(boost::asio::buffer(chunk), error);
-    if (count > 0) buffered_.append(chunk, count);
-    return count == 0 && error;
-  }
+  return receive(std::chrono::steady_clock::now() + scaled(limit), buffered_) == Arrival::Closed;
 }
 
 void ScriptedPeer::stopSending() {

@@ -62,6 +62,11 @@ class ScriptedPeer {
   void close();
 
  private:
+  enum class Arrival { Bytes, Closed, Nothing };
+  // Waits until the engine sends bytes (appended to `into`) or closes its
+  // end, or `deadline` passes.
+  Arrival receive(std::chrono::steady_clock::time_point deadline, std::string& into);
+
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::ip::tcp::socket socket_;

@@ -64,6 +64,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
 
 const uint16_t* Interpreter::start_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
   yield_count = 0;
+  inherit_call_room(caller);
   CallFrame* c = caller->frame;
   CallRequest request;
   request.self = c->self;
@@ -90,6 +91,7 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
   frame->pc = position;
   yield_count = 0;
   resume_pc = nullptr;
+  inherit_call_room(caller);
   if (resume_count) {
     CallFrame* c = caller->frame;
     caller->fit_value_count(0, c->ordered, resume_count);
@@ -105,6 +107,8 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
 // The yielded values (after the fiber itself, for iteration) go back to the
 // caller; an uncaught exception passes to it instead.
 const uint16_t* Interpreter::finish_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
+  inherited_ceiling = MAX_CALL_DEPTH;
+  update_call_ceiling();
   ScriptValue e = take_exception();
   if (e.truthy()) {
     caller->set_pending_exception(e);

@@ -9,7 +9,8 @@ set(command ${RUNNER} ${CASE}.xylo)
 # names: a size in KiB (times STACK_SCALE), or "unlimited" (the hard limit
 # where that is not allowed).
 if(STACK_LIMIT STREQUAL "unlimited")
-  set(command sh -c "ulimit -s unlimited 2>/dev/null || ulimit -s \"$(ulimit -H -s)\"; exec \"$0\" \"$@\""
+  # (a line break, not a semicolon, which would split the CMake list)
+  set(command sh -c "ulimit -s unlimited 2>/dev/null || ulimit -s \"$(ulimit -H -s)\"\nexec \"$0\" \"$@\""
               ${command})
 elseif(STACK_LIMIT)
   math(EXPR kib "${STACK_LIMIT} * ${STACK_SCALE}")

@@ -19,21 +19,23 @@ constexpr std::size_t KIB = 1024;
 // their own (printing, formatting: a few KiB). Not a share of the stack:
 // every byte held back is depth lost to recursion through natives, about
 // 1.7 KiB a level through an iterator's block. The sanitizer build's frames are
-// several times larger, with redzones around every local, and so are both
-// figures here.
+// far larger (unoptimised, with redzones around every local: a level of
+// recursion through natives takes 14 to 25 times the stack), and so are
+// both figures here.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t FRAME_SCALE = 4;
+constexpr std::size_t RESERVE = 16 * KIB * 32;
+constexpr std::size_t TRUSTED_SCALE = 16;
 #else
-constexpr std::size_t FRAME_SCALE = 1;
+constexpr std::size_t RESERVE = 16 * KIB;
+constexpr std::size_t TRUSTED_SCALE = 1;
 #endif
-constexpr std::size_t RESERVE = 16 * KIB * FRAME_SCALE;
 
 // The most stack the guard counts on. With no limit (`ulimit -s
 // unlimited`) the system reports the whole gap below the stack, terabytes
 // the thread could never use: a runaway through fibers or natives would
 // grow the heap beside it for minutes. A larger limit is trusted only up
 // to this; it is twice the usual default.
-constexpr std::size_t MAX_TRUSTED_STACK = 16 * KIB * KIB * FRAME_SCALE;
+constexpr std::size_t MAX_TRUSTED_STACK = 16 * KIB * KIB * TRUSTED_SCALE;
 
 // The lowest address the thread's calls may reach (the top of its stack
 // less what is trusted of it) plus the reserve; 0 (nothing is refused) when

@@ -156,9 +156,9 @@ void CodeGenerator::report(const char* key, std::initializer_list<ErrorArg> args
 // A tree too deep for the native stack (a chain of tens of thousands of
 // terms) cannot be generated: the passes stop descending and the unit fails
 // with the error a too large unit gets.
-bool CodeGenerator::stack_exhausted() {
+bool CodeGenerator::stack_exhausted(int32_t line) {
   if (!native_stack_exhausted()) return false;
-  if (!stack_reported_) report("XCE1027");
+  if (!stack_reported_) report("XCE1027", {}, line > 0 ? line : -1);
   stack_reported_ = true;
   return true;
 }

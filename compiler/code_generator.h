@@ -179,8 +179,9 @@ class CodeGenerator {
   int32_t constant_index(const ScriptValue& value);
   void report(const char* key, std::initializer_list<ErrorArg> args = {}, int32_t line = -1);
   // Whether a recursive pass must stop: the native stack is nearly used up
-  // (reported once, as code too large).
-  bool stack_exhausted();
+  // (reported once, as code too large, at the line of the node the pass
+  // stopped at: the passes before generation have no current line).
+  bool stack_exhausted(int32_t line = 0);
   uint16_t table_field(int32_t value);
   int32_t current_line() const { return lines_.empty() ? 0 : lines_.back(); }
 

@@ -170,8 +170,8 @@ ScriptValue CodeGenerator::compile_toplevel(const ScriptValue& root_value, const
 }
 
 void CodeGenerator::generate_statement(const ScriptValue& node) {
-  if (!node.truthy() || stack_exhausted()) return;
   const TreeNode* n = as_tree_node(node);
+  if (!node.truthy() || stack_exhausted(n ? n->line : 0)) return;
   int32_t line = n ? n->line : 0;
   if (line > 65535) line = 65535;
   lines_.push_back(line);

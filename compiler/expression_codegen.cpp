@@ -57,7 +57,8 @@ bool small_int_literal(const ScriptValue& node, int32_t* value) {
 
 int32_t CodeGenerator::generate_into(const ScriptValue& node, int32_t ff, int32_t dst, int32_t wanted) {
   int32_t produced;
-  if (stack_exhausted()) {
+  const TreeNode* n = as_tree_node(node);
+  if (stack_exhausted(n ? n->line : 0)) {
     produced = 0;
   } else if (node.is_int()) {
     emit_move(dst, node.int_bits());

@@ -35,7 +35,7 @@ ScriptValue single_statement(const ScriptValue& body) {
 
 void CodeGenerator::expand_class_sugar(const ScriptValue& value) {
   TreeNode* node = as_tree_node(value);
-  if (!node || stack_exhausted()) return;
+  if (!node || stack_exhausted(node->line)) return;
   int32_t tag = node->int_tag();
   if (tag == TAG_CLASS) {
     const ScriptValue& kind_value = node->child(0);

@@ -50,7 +50,7 @@ class ScopePass {
 
   void walk(const ScriptValue& value) {
     const TreeNode* node = as_tree_node(value);
-    if (!node || g_.stack_exhausted()) return;
+    if (!node || g_.stack_exhausted(node->line)) return;
     int32_t tag = node->int_tag();
     switch (tag) {
       case TAG_TOPLEVEL:

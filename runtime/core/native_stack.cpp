@@ -9,12 +9,37 @@
 thread_local constinit uintptr_t native_stack_floor = UINTPTR_MAX;
 
 namespace {
-// A quarter of a small stack, at most this much of a large one: room for
-// the error, the unwinding and a handler at the deepest level.
-constexpr std::size_t MAX_RESERVE = std::size_t(1) << 20;
+constexpr std::size_t KIB = 1024;
 
-// The lowest usable address of this thread's stack plus the reserve; 0
-// (nothing is refused) when the system cannot tell.
+// The reserve holds what may still run below the last check that passed:
+// one step to the next check (the deepest is a native calling back into
+// script code: the instruction loop, the native and the call into a new
+// loop, under 2 KiB in the normal build), raising the error (about as
+// much), and the natives a handler at that depth calls without a check of
+// their own (printing, formatting: a few KiB). Not a share of the stack:
+// every byte held back is depth lost to recursion through natives, about
+// 1.7 KiB a level through an iterator's block. The sanitizer build's frames are
+// far larger (unoptimised, with redzones around every local: a level of
+// recursion through natives takes 14 to 25 times the stack), and so are
+// both figures here.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t RESERVE = 16 * KIB * 32;
+constexpr std::size_t TRUSTED_SCALE = 16;
+#else
+constexpr std::size_t RESERVE = 16 * KIB;
+constexpr std::size_t TRUSTED_SCALE = 1;
+#endif
+
+// The most stack the guard counts on. With no limit (`ulimit -s
+// unlimited`) the system reports the whole gap below the stack, terabytes
+// the thread could never use: a runaway through fibers or natives would
+// grow the heap beside it for minutes. A larger limit is trusted only up
+// to this; it is twice the usual default.
+constexpr std::size_t MAX_TRUSTED_STACK = 16 * KIB * KIB * TRUSTED_SCALE;
+
+// The lowest address the thread's calls may reach (the top of its stack
+// less what is trusted of it) plus the reserve; 0 (nothing is refused) when
+// the system cannot tell.
 uintptr_t find_floor() {
   pthread_attr_t attributes;
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
@@ -23,7 +48,9 @@ uintptr_t find_floor() {
   int failed = pthread_attr_getstack(&attributes, &low, &size);
   pthread_attr_destroy(&attributes);
   if (failed || !low || !size) return 0;
-  return reinterpret_cast<uintptr_t>(low) + std::min(size / 4, MAX_RESERVE);
+  uintptr_t top = reinterpret_cast<uintptr_t>(low) + size;
+  std::size_t usable = std::min(size, MAX_TRUSTED_STACK);
+  return top - usable + std::min(usable / 4, RESERVE);
 }
 }  // namespace
 

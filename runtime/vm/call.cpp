@@ -8,6 +8,7 @@
 #include "runtime/code/code.h"
 #include "runtime/vm/debug_hooks.h"
 #include "runtime/vm/error_builders.h"
+#include "runtime/vm/exception_object.h"
 #include "runtime/vm/function.h"
 #include "runtime/vm/grow_stack.h"
 #include "runtime/vm/interpreter.h"
@@ -31,8 +32,55 @@ CallFrame* Interpreter::push_frame_slot() {
 // The loop's own calls take a ready slot without a depth check, so the
 // ready height follows the limit down and back up.
 void Interpreter::set_call_ceiling(int32_t ceiling) {
-  call_ceiling = std::min(ceiling, MAX_CALL_DEPTH);
+  unwind_ceiling = std::min(ceiling, MAX_CALL_DEPTH);
+  update_call_ceiling();
+}
+
+void Interpreter::update_call_ceiling() {
+  call_ceiling = std::min({unwind_ceiling, runaway_ceiling, inherited_ceiling});
   ready_frames = std::min(made_frames, call_ceiling);
+}
+
+// The limits are lowered for a handler and lifted when a call finds that
+// handler over: a finally part an overflow ran and that was left without
+// it (a return in it dropped the exception), or a runaway's catch part.
+void Interpreter::lift_ended_limits() {
+  if (unwinding_overflow.truthy() && !overflow_finally_running()) {
+    settle_overflow(unwinding_overflow);
+    end_overflow_unwind();
+  }
+  if (runaway_ceiling < MAX_CALL_DEPTH && !runaway_catch_running()) {
+    runaway_ceiling = MAX_CALL_DEPTH;
+    update_call_ceiling();
+  }
+}
+
+// A call past the ceiling. Inside a finally part a stack overflow runs
+// (this interpreter's, or its caller's for a fiber), the same overflow goes
+// on: no new error for each of the levels it may still unwind, and the
+// rest of that unwind get no room.
+bool Interpreter::refuse_call() {
+  lift_ended_limits();
+  if (frames.size() <= call_ceiling) return false;
+  if (Interpreter* owner = overflow_finally_owner()) {
+    owner->finally_overflowed = 1;
+    set_pending_exception(owner->unwinding_overflow);
+    return true;
+  }
+  raise_stack_overflow(this, "stack overflow: too many nested calls");
+  return true;
+}
+
+// A fiber nests in its caller's calls: while the caller's limit is lowered
+// (an overflow's finally part, a runaway's catch part), the fiber's run
+// gets only the room the caller has left, or a recursion through fibers
+// would find the whole depth again in each one.
+void Interpreter::inherit_call_room(Interpreter* caller) {
+  caller->lift_ended_limits();
+  bool lowered = caller->call_ceiling < MAX_CALL_DEPTH || caller->unwinding_overflow.truthy();
+  int32_t room = std::max(caller->call_ceiling - caller->frames.size(), 0);
+  inherited_ceiling = lowered ? frames.size() + room : MAX_CALL_DEPTH;
+  update_call_ceiling();
 }
 
 void Interpreter::push_root_frame() {
@@ -118,20 +166,7 @@ bool Interpreter::enter_function(const ScriptValue& function, bool lambda) {
   const FunctionRecord* fr = m->function;
   CallFrame* f = frame;
   if (instruction_budget >= 0 && !spend_budget()) return false;
-  if (frames.size() > call_ceiling && call_ceiling < MAX_CALL_DEPTH) {
-    // Inside a finally part an overflow runs, the same overflow goes on:
-    // no new error for each of the levels it may still unwind.
-    if (overflow_finally_running()) {
-      finally_overflowed = 1;
-      set_pending_exception(unwinding_overflow);
-      return false;
-    }
-    end_overflow_unwind();
-  }
-  if (frames.size() > call_ceiling) {
-    raise_stack_overflow(this, "stack overflow: too many nested calls");
-    return false;
-  }
+  if (frames.size() > call_ceiling && refuse_call()) return false;
   if (hook_mask && *hook_mask) fire_hooks(this, m->entry, function, {14, 11, HOOK_STEP_CALL, HOOK_CALL});
   f->fun = function;
   f->outer = m->outer;

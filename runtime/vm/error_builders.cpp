@@ -43,6 +43,7 @@ void raise_stack_overflow(Interpreter* interpreter, const char* what) {
   if (!interpreter || interpreter->exception_pending()) return;
   raise_error_on(interpreter, "RuntimeError", "", {{"message", ScriptString::from_literal(what)}});
   keep_backtrace_ends(interpreter->pending_exception);
+  if (ExceptionObject* e = ExceptionObject::of(interpreter->pending_exception)) e->unwinding_from_overflow = true;
 }
 
 void raise_yield_outside_fiber(Interpreter* interpreter) { raise_error_on(interpreter, "YieldError", "XRE1012"); }

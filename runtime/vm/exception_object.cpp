@@ -58,6 +58,7 @@ void start_exception(ExceptionObject* exception, const ScriptValue& message) {
   exception->message = text_of(message);
   exception->backtrace = new_array(0);
   exception->omitted_calls = -1;
+  exception->unwinding_from_overflow = false;
 }
 
 bool is_exception(const ScriptValue& value) { return is_instance_of(value, host_class(&class_record_Exception)); }
@@ -111,6 +112,15 @@ void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int
 bool is_stack_overflow(const ScriptValue& exception) {
   ExceptionObject* e = ExceptionObject::of(exception);
   return e && e->omitted_calls >= 0;
+}
+
+bool is_unwinding_overflow(const ScriptValue& exception) {
+  ExceptionObject* e = ExceptionObject::of(exception);
+  return e && e->unwinding_from_overflow;
+}
+
+void settle_overflow(const ScriptValue& exception) {
+  if (ExceptionObject* e = ExceptionObject::of(exception)) e->unwinding_from_overflow = false;
 }
 
 void keep_backtrace_ends(const ScriptValue& exception) {

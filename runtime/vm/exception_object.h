@@ -11,6 +11,10 @@ struct ExceptionObject : ScriptObject {
   // -1: every line is kept. Otherwise the calls left out of the middle of
   // the backtrace so far (keep_backtrace_ends).
   int32_t omitted_calls = -1;
+  // A stack overflow still unwinding from where it was raised: its finally
+  // parts get only a little room (Interpreter::OVERFLOW_FINALLY_HEADROOM).
+  // A catch that takes it makes it an ordinary exception again.
+  bool unwinding_from_overflow = false;
 
   static const OpsTable ops;
   static ExceptionObject* of(const ScriptValue& value);
@@ -37,6 +41,10 @@ void append_backtrace(const ScriptValue& exception, const ScriptValue& file, int
 void keep_backtrace_ends(const ScriptValue& exception);
 // A stack overflow's error: the one kind whose backtrace keeps its ends.
 bool is_stack_overflow(const ScriptValue& exception);
+// Whether the exception is a stack overflow still unwinding from its raise
+// (set by raise_stack_overflow, cleared by settle_overflow).
+bool is_unwinding_overflow(const ScriptValue& exception);
+void settle_overflow(const ScriptValue& exception);
 constexpr int32_t BACKTRACE_INNERMOST_KEPT = 10;
 constexpr int32_t BACKTRACE_OUTERMOST_KEPT = 10;
 // Whether the exception has been through a raise already (it has lines).

@@ -22,6 +22,12 @@ void retire(Fiber* fiber) {
     return_pooled_interpreter(in);
   }
 }
+// A run nests in its caller's limits only while they are lowered: most
+// resumes pay one test.
+inline void nest_in_caller(Interpreter* own, Interpreter* caller) {
+  if (caller->call_ceiling < Interpreter::MAX_CALL_DEPTH || caller->unwinding_overflow.truthy())
+    own->inherit_call_room(caller);
+}
 }  // namespace
 
 void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
@@ -64,6 +70,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
 
 const uint16_t* Interpreter::start_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
   yield_count = 0;
+  nest_in_caller(this, caller);
   CallFrame* c = caller->frame;
   CallRequest request;
   request.self = c->self;
@@ -90,6 +97,7 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
   frame->pc = position;
   yield_count = 0;
   resume_pc = nullptr;
+  nest_in_caller(this, caller);
   if (resume_count) {
     CallFrame* c = caller->frame;
     caller->fit_value_count(0, c->ordered, resume_count);
@@ -105,9 +113,12 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
 // The yielded values (after the fiber itself, for iteration) go back to the
 // caller; an uncaught exception passes to it instead.
 const uint16_t* Interpreter::finish_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
-  ScriptValue e = take_exception();
-  if (e.truthy()) {
-    caller->set_pending_exception(e);
+  if (inherited_ceiling < MAX_CALL_DEPTH) {
+    inherited_ceiling = MAX_CALL_DEPTH;
+    update_call_ceiling();
+  }
+  if (exception_pending()) {
+    caller->set_pending_exception(take_exception());
     caller->pending_error_class = pending_error_class;
     caller->pending_error_key = pending_error_key;
     resume_pc = nullptr;

@@ -47,6 +47,9 @@ void clear_machine_state(Interpreter* in) {
   in->try_stack.shrink_to(0);
   in->pending_exception.reset();
   in->caught_exception.reset();
+  in->deep_overflow_catches = 0;
+  in->runaway_ceiling = in->inherited_ceiling = Interpreter::MAX_CALL_DEPTH;
+  in->runaway_code = nullptr;
   in->end_overflow_unwind();  // its floors lay in the stacks just emptied
   in->hook_info.reset();
   in->pending_error_class.clear();

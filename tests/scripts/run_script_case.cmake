@@ -4,7 +4,19 @@
 # go through files, as CMake strings would not keep every byte.
 set(actual_out ${OUT_DIR}/${CASE}.out)
 set(actual_err ${OUT_DIR}/${CASE}.err)
-execute_process(COMMAND ${RUNNER} ${CASE}.xylo
+set(command ${RUNNER} ${CASE}.xylo)
+# A case about the native stack runs under the stack limit STACK_LIMIT
+# names: a size in KiB (times STACK_SCALE), or "unlimited" (the hard limit
+# where that is not allowed).
+if(STACK_LIMIT STREQUAL "unlimited")
+  # (a line break, not a semicolon, which would split the CMake list)
+  set(command sh -c "ulimit -s unlimited 2>/dev/null || ulimit -s \"$(ulimit -H -s)\"\nexec \"$0\" \"$@\""
+              ${command})
+elseif(STACK_LIMIT)
+  math(EXPR kib "${STACK_LIMIT} * ${STACK_SCALE}")
+  set(command sh -c "ulimit -s ${kib} && exec \"$0\" \"$@\"" ${command})
+endif()
+execute_process(COMMAND ${command}
                 OUTPUT_FILE ${actual_out}
                 ERROR_FILE ${actual_err}
                 RESULT_VARIABLE status)

@@ -60,6 +60,9 @@ ScreenGeometry applyScreen(ScreenGeometry screen) {
 // value is dropped when the platform has started.
 void initSystem() {
   platform::setWindowIconResource(kWindowIcon);
+  // An archive the platform refuses holds data the game cannot do without:
+  // it ends the program as an unreadable map or script does.
+  platform::setArchiveRefusalHandler(endWithDataError);
   platform::setArchiveExtension("dat");
   platform::setArchiveKey(kArchiveKey);
 

@@ -44,11 +44,11 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   pitvane::platform::Image image;
-  std::string error;
-  if (pitvane::platform::decodeImage(data, size, image, error)) {
+  pitvane::platform::LoadFailure failure;
+  if (pitvane::platform::decodeImage(data, size, image, failure)) {
     if (image.width <= 0 || image.height <= 0) __builtin_trap();
     if (image.pixels.size() != std::size_t(image.width) * std::size_t(image.height)) __builtin_trap();
-  } else if (error.empty()) {
+  } else if (failure.why.empty()) {
     __builtin_trap();
   }
   return 0;

@@ -68,9 +68,9 @@ void checkDecoded(const SoundData& data, bool streamed) {
 // Decodes one way; a refusal must say why.
 std::shared_ptr<SoundData> decode(const uint8_t* bytes, std::size_t size, bool stream) {
   auto data = std::make_shared<SoundData>();
-  std::string error;
-  if (!decodeSound(std::vector<uint8_t>(bytes, bytes + size), stream, *data, error)) {
-    if (error.empty()) __builtin_trap();
+  pitvane::platform::LoadFailure failure;
+  if (!decodeSound(std::vector<uint8_t>(bytes, bytes + size), stream, *data, failure)) {
+    if (failure.why.empty()) __builtin_trap();
     return nullptr;
   }
   checkDecoded(*data, stream);

@@ -80,6 +80,8 @@ std::string encodeText(std::string_view text) {
   return line;
 }
 
+bool isTextLine(std::string_view line) { return line.starts_with("s,"); }
+
 std::string encodeStartSync() { return "start_sync\n"; }
 std::string encodeOkSync() { return "ok_sync\n"; }
 

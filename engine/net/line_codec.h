@@ -58,6 +58,8 @@ std::optional<std::string> textRefusal(std::string_view text);
 // The exact bytes sent for each kind of line, line feed included.
 std::string encodeKeys(int32_t keys, int32_t slot);
 std::string encodeText(std::string_view text);
+// True for a line that encodeText made (with or without its line feed).
+bool isTextLine(std::string_view line);
 std::string encodeStartSync();
 std::string encodeOkSync();
 

@@ -1,10 +1,20 @@
 // The connection object: reading lines, the ordered write queue, closing.
 #include "engine/net/peer_link.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/write.hpp>
+#include <algorithm>
+#include <cstdio>
 
 namespace pitvane::engine::net {
+
+namespace {
+// The most a write hands the system at a time, as a plain transfer_all asks.
+constexpr std::size_t kWritePiece = 65536;
+}  // namespace
 
 PeerLink::PeerLink(Strand strand, uint64_t generation, LinkOwner& owner, WireCounters& counters)
     : strand_(strand),
@@ -56,6 +66,8 @@ void PeerLink::send(std::string line) {
   std::size_t cost = line.size() + kUnsentLineCost;
   if (cost > kMaxUnsentBytes - unsentBytes_) return breakLink();
   unsentBytes_ += cost;
+  queuedBytes_ += line.size();
+  if (isTextLine(line)) textEnds_.push_back(queuedBytes_);
   outgoing_.push_back(std::move(line));
   if (!writing_) writeFront();
 }
@@ -64,14 +76,21 @@ void PeerLink::send(std::string line) {
 // with the first's when the first goes out in pieces. Gathering the lines
 // queued so far into that one write spares a system call per line: a frame
 // may queue many texts, and a link let go has its farewell limit to empty
-// the queue.
+// the queue. The bytes handed to the system are counted as each piece of
+// the write goes (the completion condition runs on the strand, as the
+// handler does), so a slow peer's progress shows within a long write.
 void PeerLink::writeFront() {
   writing_ = true;
+  writeStartedAt_ = writtenBytes_;
   inFlight_.clear();
   for (std::size_t i = 0; i < outgoing_.size() && i < kLinesPerWrite; ++i)
     inFlight_.push_back(boost::asio::buffer(outgoing_[i]));
   boost::asio::async_write(
       socket_, inFlight_,
+      [self = shared_from_this()](const boost::system::error_code& error, std::size_t done) -> std::size_t {
+        self->writtenBytes_ = self->writeStartedAt_ + done;
+        return error ? 0 : kWritePiece;
+      },
       boost::asio::bind_executor(
           strand_, [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
             self->onWrite(error, count);
@@ -83,6 +102,8 @@ void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count
   if (closed_) return;
   if (error) return breakLink();
   counters_.sent += count;
+  writtenBytes_ = writeStartedAt_ + count;
+  textsNotTaken(bytesTaken());  // forgets the texts the peer has
   for (std::size_t i = 0; i < inFlight_.size(); ++i) {
     unsentBytes_ -= outgoing_.front().size() + kUnsentLineCost;
     outgoing_.pop_front();
@@ -110,17 +131,56 @@ void PeerLink::breakLink() {
 }
 
 // A link that never connected has nothing to send and nobody to wait for.
-// A peer that neither reads nor closes cannot hold the link past the limit.
 void PeerLink::closeWhenSent() {
   if (closed_ || leaving_) return;
   if (!reading_) return close();
   leaving_ = true;
-  farewell_.expires_after(kFarewellLimit);
+  leftAt_ = lastProgress_ = std::chrono::steady_clock::now();
+  takenAtLastLook_ = bytesTaken();
+  watchFarewell();
+  if (!writing_) finishLeaving();
+}
+
+void PeerLink::watchFarewell() {
+  farewell_.expires_after(kFarewellLook);
   farewell_.async_wait(
       boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error) {
-        if (!error) self->close();
+        if (!error) self->lookAtFarewell();
       }));
-  if (!writing_) finishLeaving();
+}
+
+// The peer has time while it takes bytes, however slowly: a peer that reads
+// at a trickle while it sends without pause still gets every text. One that
+// takes nothing for the stall limit cannot hold the link open, nor can any
+// past the cap; what it never took is said, since the game meant it to go.
+void PeerLink::lookAtFarewell() {
+  if (closed_) return;
+  const auto now = std::chrono::steady_clock::now();
+  const uint64_t taken = bytesTaken();
+  if (taken > takenAtLastLook_) {
+    takenAtLastLook_ = taken;
+    lastProgress_ = now;
+  }
+  const bool stalled = now - lastProgress_ >= kFarewellStall;
+  if (!stalled && now - leftAt_ < kFarewellCap) return watchFarewell();
+  if (std::size_t lost = textsNotTaken(taken))
+    std::fprintf(stderr, "network: the link closed with %zu text%s not sent: the peer %s %d seconds\n", lost,
+                 lost == 1 ? "" : "s", stalled ? "took nothing for" : "was still taking them after",
+                 int(stalled ? kFarewellStall.count() : kFarewellCap.count()));
+  close();
+}
+
+// What the system holds unacknowledged has not reached the peer yet.
+uint64_t PeerLink::bytesTaken() {
+  int held = 0;
+  if (::ioctl(socket_.native_handle(), SIOCOUTQ, &held) != 0 || held < 0) held = 0;
+  return writtenBytes_ - std::min<uint64_t>(writtenBytes_, uint64_t(held));
+}
+
+// Texts wholly within the `taken` bytes are forgotten; the rest are counted.
+std::size_t PeerLink::textsNotTaken(uint64_t taken) {
+  while (!textEnds_.empty() && textEnds_.front() <= taken) textEnds_.pop_front();
+  return textEnds_.size();
 }
 
 void PeerLink::close() {

@@ -32,9 +32,14 @@ inline constexpr std::size_t kUnsentLineCost = 64;
 // A write gathers at most this many queued lines.
 inline constexpr std::size_t kLinesPerWrite = 256;
 
-// How long a link that is let go may take to send what it still has queued
-// before it closes anyway: a peer that reads nothing cannot hold it open.
-inline constexpr std::chrono::seconds kFarewellLimit{2};
+// A link that is let go sends what it still has queued for as long as the
+// peer takes bytes, however slowly; it closes anyway once the peer has taken
+// none for kFarewellStall (a peer that reads nothing cannot hold it open),
+// or kFarewellCap after it was let go, as long as a frame waits for the
+// peer's keys. It looks at the peer's progress every kFarewellLook.
+inline constexpr std::chrono::seconds kFarewellStall{2};
+inline constexpr std::chrono::seconds kFarewellCap{10};
+inline constexpr std::chrono::milliseconds kFarewellLook{100};
 
 using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
@@ -75,13 +80,14 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   // Shuts down and closes the socket (errors ignored); pending operations
   // complete with an error that nobody reports.
   void close();
-  // Leaves in order within kFarewellLimit: every queued line goes out, the
-  // sending side shuts down, and what the peer still sends is read and
+  // Leaves in order within the farewell limits: every queued line goes out,
+  // the sending side shuts down, and what the peer still sends is read and
   // dropped until it closes; then the socket closes. Meanwhile it takes no
   // new lines. What the game sent before letting the link go (its last keys,
-  // a parting text) reaches a peer that reads within the limit: closing with
-  // the peer's bytes unread would make the system reset the connection and
-  // throw away what it had not yet delivered.
+  // a parting text) reaches a peer that keeps reading: closing with the
+  // peer's bytes unread would make the system reset the connection and
+  // throw away what it had not yet delivered. Texts still not taken when
+  // the link gives up are counted on standard error.
   void closeWhenSent();
   // Ends the link as a network failure does: the owner hears onBroken, then
   // the socket closes. Nothing once closed.
@@ -93,6 +99,10 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   void writeFront();
   void onWrite(const boost::system::error_code& error, std::size_t count);
   void finishLeaving();
+  void watchFarewell();
+  void lookAtFarewell();
+  uint64_t bytesTaken();
+  std::size_t textsNotTaken(uint64_t taken);
 
   Strand strand_;
   boost::asio::ip::tcp::socket socket_;
@@ -105,6 +115,16 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   std::deque<std::string> outgoing_;                 // appending leaves the lines in flight where they are
   std::vector<boost::asio::const_buffer> inFlight_;  // the first lines of outgoing_
   std::size_t unsentBytes_ = 0;
+  // Counted in bytes of the stream from its start: every line queued, the
+  // part of it handed to the system (when the write in flight began, and
+  // now), and where each text ends that the peer may not have taken yet.
+  uint64_t queuedBytes_ = 0;
+  uint64_t writtenBytes_ = 0;
+  uint64_t writeStartedAt_ = 0;
+  std::deque<uint64_t> textEnds_;
+  // While leaving: when it began, and when the peer last took bytes.
+  std::chrono::steady_clock::time_point leftAt_, lastProgress_;
+  uint64_t takenAtLastLook_ = 0;
   bool writing_ = false;
   // The chain of reads runs: the link was connected, and the peer has not
   // closed its end.

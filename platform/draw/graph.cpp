@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/error.h"
+#include "platform/failed_loads.h"
 #include "platform/files/file.h"
 #include "platform/draw/graph_store.h"
 #include "platform/files/path.h"
@@ -29,6 +30,7 @@ struct GraphTable {
   int nextHandle = 1;                                    // handles are never reused, so a stale one stays invalid
   std::unordered_multimap<size_t, DecodedFile> decoded;  // by a hash of the bytes
   uint64_t imageBytes = 0;  // pixels of every live image, and the file bytes kept beside them
+  FailedLoads failed;       // files that did not decode, by name
 };
 
 GraphTable& table() {
@@ -111,10 +113,10 @@ std::shared_ptr<Image> alreadyDecoded(size_t hash, const std::vector<uint8_t>& b
 // Decodes within the bounds: the image's own, and what all images may take
 // (counting the file's bytes when they are to be kept beside it).
 std::shared_ptr<Image> decode(const uint8_t* data, size_t size, uint64_t keptFileBytes, size_t fileHash,
-                              std::string& why) {
+                              LoadFailure& failure) {
   Image image;
   auto admit = [&](int width, int height) { return memoryProblem(pixelBytes(width, height) + keptFileBytes); };
-  if (!decodeImage(data, size, image, why, admit)) return nullptr;
+  if (!decodeImage(data, size, image, failure, admit)) return nullptr;
   return counted(std::move(image), keptFileBytes, fileHash);
 }
 
@@ -180,29 +182,39 @@ bool writableGraph(int handle, GraphView& out, const char* what) {
 int loadGraphFromMemory(const void* data, int size, const char* name) {
   if (!data || size <= 0) return failLoad(name, "no data");
   return orOutOfMemory(std::string("graph load: ") + (name ? name : ""), [&] {
-    std::string why;
-    auto image = decode(static_cast<const uint8_t*>(data), static_cast<size_t>(size), 0, 0, why);
-    return image ? addGroup(std::move(image)) : failLoad(name, why);
+    LoadFailure failure;
+    auto image = decode(static_cast<const uint8_t*>(data), static_cast<size_t>(size), 0, 0, failure);
+    return image ? addGroup(std::move(image)) : failLoad(name, failure.why);
   });
 }
 
 // Loading a file whose exact bytes already show in a live graph shares the
 // decoded image: the same picture named by several layers or lists costs
 // its memory once. Each load still makes a group of its own (see
-// deleteSharingGraph and writableGraph).
+// deleteSharingGraph and writableGraph). A file that did not decode fails
+// again at once while it keeps its name and size (FailedLoads), unless it
+// failed only for want of room.
 int loadGraph(const char* path) {
   if (!path) return detail::fail(-1, "graph load: no path");
+  std::string name = toNativePath(path);
+  auto& t = table();
+  if (t.failed.named(name))
+    if (const std::string* earlier = t.failed.again(name, fileSize(path))) return detail::fail(-1, *earlier);
   auto bytes = readWholeFile(path);
   if (!bytes) return detail::fail(-1, "graph load: " + lastError());
-  std::string name = toNativePath(path);
   if (bytes->empty()) return failLoad(name.c_str(), "no data");
   return orOutOfMemory("graph load: " + name, [&] {
     size_t hash = hashOf(*bytes);
     if (auto shared = alreadyDecoded(hash, *bytes)) return addGroup(std::move(shared));
-    std::string why;
-    auto image = decode(bytes->data(), bytes->size(), bytes->size(), hash, why);
-    if (!image) return failLoad(name.c_str(), why);
-    table().decoded.emplace(hash, DecodedFile{std::move(*bytes), image});
+    LoadFailure failure;
+    auto image = decode(bytes->data(), bytes->size(), bytes->size(), hash, failure);
+    if (!image) {
+      int failed = failLoad(name.c_str(), failure.why);
+      if (!failure.forNow) t.failed.remember(name, int64_t(bytes->size()), 0, lastError());
+      return failed;
+    }
+    t.failed.forget(name);
+    t.decoded.emplace(hash, DecodedFile{std::move(*bytes), image});
     return addGroup(std::move(image));
   });
 }
@@ -277,6 +289,7 @@ void deleteAllGraphs() {
   auto& t = table();
   t.graphs.clear();
   t.decoded.clear();
+  t.failed.clear();
 }
 
 int graphCount() { return static_cast<int>(table().graphs.size()); }

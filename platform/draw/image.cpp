@@ -300,24 +300,35 @@ bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string& error,
 }  // namespace
 
 // A failed allocation while decoding is a failed image, never an exception
-// for the caller: the file asked for more than there is.
-bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error, const ImageSizeCheck& admit) {
+// for the caller: the file asked for more than there is. The memory check is
+// the caller's; a size it refuses is a refusal for now.
+bool decodeImage(const uint8_t* data, size_t size, Image& out, LoadFailure& failure, const ImageSizeCheck& admit) {
   static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   out = Image{};
+  failure = LoadFailure{};
+  ImageSizeCheck admitForNow;
+  if (admit)
+    admitForNow = [&](int width, int height) {
+      std::string problem = admit(width, height);
+      failure.forNow = !problem.empty();
+      return problem;
+    };
+  std::string& error = failure.why;
   bool ok;
   try {
     if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) {
-      ok = decodePng(data, size, out, error, admit);
+      ok = decodePng(data, size, out, error, admitForNow);
     } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-      ok = decodeJpeg(data, size, out, error, admit);
+      ok = decodeJpeg(data, size, out, error, admitForNow);
     } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-      ok = decodeBmp(data, size, out, error, admit);
+      ok = decodeBmp(data, size, out, error, admitForNow);
     } else {
       error = "not a PNG, JPEG or BMP image";
       ok = false;
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory decoding the image";
+    failure.forNow = true;
     ok = false;
   }
   if (!ok) out = Image{};

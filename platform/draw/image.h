@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failed_loads.h"
+
 namespace pitvane::platform {
 
 struct Image {
@@ -29,10 +31,11 @@ inline constexpr int kMaxJpegScans = 1000;
 using ImageSizeCheck = std::function<std::string(int width, int height)>;
 
 // Decodes PNG (libpng), JPEG (libjpeg) or BMP (SDL), chosen by the first
-// bytes, never by the name. On failure returns false and sets `error` to a
-// reason (truncated data, unknown format, a size beyond the bounds above or
-// one `admit` refuses...). Pixel memory grows with the rows actually decoded
-// where the format allows, so a header that lies costs little.
-bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error, const ImageSizeCheck& admit = {});
+// bytes, never by the name. On failure returns false and says why in
+// `failure` (truncated data, unknown format, a size beyond the bounds above;
+// for now only: a size `admit` refuses, or memory that ran out). Pixel
+// memory grows with the rows actually decoded where the format allows, so a
+// header that lies costs little.
+bool decodeImage(const uint8_t* data, size_t size, Image& out, LoadFailure& failure, const ImageSizeCheck& admit = {});
 
 }  // namespace pitvane::platform

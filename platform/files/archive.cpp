@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -35,12 +37,19 @@ struct OpenArchive {
   std::unordered_map<std::string, zip_uint64_t> byFoldedName;
 };
 
+struct Refusal {
+  std::string archive;
+  std::string reason;
+};
+
 struct ArchiveState {
   std::mutex lock;  // sound streaming may read files from another thread
   std::string extension = "dat";
   std::string key = kDefaultArchiveKey;
   // Open archives by resolved path; a null entry remembers an unreadable one.
   std::map<std::string, std::unique_ptr<OpenArchive>> open;
+  ArchiveRefusalHandler onRefusal = nullptr;
+  std::optional<Refusal> refused;  // met by the look-up under way, for the handler
 };
 
 ArchiveState& state() {
@@ -141,7 +150,10 @@ OpenArchive* openArchive(ArchiveState& s, const std::string& archivePath) {
       }
     }
   }
-  if (!archive) detail::fail(-1, "archive " + archivePath + ": " + why);
+  if (!archive) {
+    detail::fail(-1, "archive " + archivePath + ": " + why);
+    s.refused = Refusal{archivePath, why};
+  }
   return s.open.emplace(archivePath, std::move(archive)).first->second.get();
 }
 
@@ -183,7 +195,37 @@ std::optional<Located> locate(ArchiveState& s, const std::string& nativePath) {
   return std::nullopt;
 }
 
+// Runs `lookup` under the layer's lock, then tells the handler of an archive
+// it refused: only after the lock is let go, since the handler may end the
+// process, whose exit handlers close the archives.
+template <class Lookup>
+auto lookedUp(Lookup lookup) {
+  auto& s = state();
+  std::unique_lock guard(s.lock);
+  auto result = lookup(s);
+  std::optional<Refusal> refused = std::exchange(s.refused, std::nullopt);
+  ArchiveRefusalHandler handler = s.onRefusal;
+  guard.unlock();
+  if (refused && handler) handler(refused->archive, refused->reason);
+  return result;
+}
+
+// The entry's record in the directory, which must give its size; else a
+// failure naming the entry.
+std::optional<zip_stat_t> entryStat(const Located& found) {
+  zip_stat_t st;
+  if (zip_stat_index(found.zip, found.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) return st;
+  detail::fail(-1, "archive " + found.archive + ": entry " + found.entry + " has no size");
+  return std::nullopt;
+}
+
 }  // namespace
+
+void setArchiveRefusalHandler(ArchiveRefusalHandler handler) {
+  auto& s = state();
+  std::lock_guard guard(s.lock);
+  s.onRefusal = handler;
+}
 
 void setArchiveExtension(const char* extension) {
   auto& s = state();
@@ -203,16 +245,13 @@ const std::string& archiveExtension() { return state().extension; }
 const std::string& archiveKey() { return state().key; }
 
 std::optional<int64_t> archiveEntrySize(const std::string& nativePath) {
-  auto& s = state();
-  std::lock_guard guard(s.lock);
-  auto found = locate(s, nativePath);
-  if (!found) return std::nullopt;
-  zip_stat_t st;
-  if (zip_stat_index(found->zip, found->index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-    detail::fail(-1, "archive " + found->archive + ": entry " + found->entry + " has no size");
-    return std::nullopt;
-  }
-  return static_cast<int64_t>(st.size);
+  return lookedUp([&](ArchiveState& s) -> std::optional<int64_t> {
+    auto found = locate(s, nativePath);
+    if (!found) return std::nullopt;
+    auto st = entryStat(*found);
+    if (!st) return std::nullopt;
+    return static_cast<int64_t>(st->size);
+  });
 }
 
 namespace {
@@ -263,49 +302,51 @@ bool readEntryData(zip_file_t* f, uint64_t size, std::vector<uint8_t>& bytes, st
   return true;
 }
 
-}  // namespace
-
-std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePath) {
-  auto& s = state();
-  std::lock_guard guard(s.lock);
-  auto found = locate(s, nativePath);
-  if (!found) return std::nullopt;
-  std::string where = "archive " + found->archive + ": entry " + found->entry;
-  zip_stat_t st;
-  if (zip_stat_index(found->zip, found->index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-    detail::fail(-1, where + " has no size");
-    return std::nullopt;
-  }
-  if (std::string problem = sizeProblem(st); !problem.empty()) {
+// The entry read whole, once its claimed size is known to fit its data.
+std::optional<std::vector<uint8_t>> readLocated(const Located& found) {
+  std::string where = "archive " + found.archive + ": entry " + found.entry;
+  auto st = entryStat(found);
+  if (!st) return std::nullopt;
+  if (std::string problem = sizeProblem(*st); !problem.empty()) {
     detail::fail(-1, where + ": " + problem);
     return std::nullopt;
   }
   // libzip leaks on every attempt to open an entry whose encryption it
   // cannot undo, so such an entry is refused before it is opened.
-  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
-      !zip_encryption_method_supported(st.encryption_method, 0)) {
+  if ((st->valid & ZIP_STAT_ENCRYPTION_METHOD) && st->encryption_method != ZIP_EM_NONE &&
+      !zip_encryption_method_supported(st->encryption_method, 0)) {
     detail::fail(-1,
-                 where + ": encrypted by a method that cannot be read (" + std::to_string(st.encryption_method) + ")");
+                 where + ": encrypted by a method that cannot be read (" + std::to_string(st->encryption_method) + ")");
     return std::nullopt;
   }
-  zip_file_t* f = zip_fopen_index(found->zip, found->index, 0);
+  zip_file_t* f = zip_fopen_index(found.zip, found.index, 0);
   if (!f) {
-    zip_error_t* err = zip_get_error(found->zip);
+    zip_error_t* err = zip_get_error(found.zip);
     bool wrongKey = zip_error_code_zip(err) == ZIP_ER_WRONGPASSWD || zip_error_code_zip(err) == ZIP_ER_NOPASSWD;
     detail::fail(-1, where + (wrongKey ? ": wrong archive key" : ": cannot be opened: ") +
                          (wrongKey ? "" : zip_error_strerror(err)));
-    zip_error_clear(found->zip);
+    zip_error_clear(found.zip);
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
   std::string why;
-  bool ok = readEntryData(f, st.size, bytes, why);
+  bool ok = readEntryData(f, st->size, bytes, why);
   zip_fclose(f);
   if (!ok) {
     detail::fail(-1, where + ": " + why);
     return std::nullopt;
   }
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePath) {
+  return lookedUp([&](ArchiveState& s) -> std::optional<std::vector<uint8_t>> {
+    auto found = locate(s, nativePath);
+    if (!found) return std::nullopt;
+    return readLocated(*found);
+  });
 }
 
 void closeArchives() {

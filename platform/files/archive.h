@@ -35,6 +35,15 @@ const std::string& archiveKey();
 std::optional<int64_t> archiveEntrySize(const std::string& nativePath);
 std::optional<std::vector<uint8_t>> readArchiveEntry(const std::string& nativePath);
 
+// Told of every archive refused (beyond the bounds above, a directory that
+// cannot be read, a file that is no archive) with its path and the reason,
+// once, after the layer has let go of its lock, so it may end the process: a
+// game whose archive holds its data cannot run as if the archive were
+// absent. Without one the refusal is recorded (lastError) and the archive
+// yields nothing.
+using ArchiveRefusalHandler = void (*)(const std::string& archivePath, const std::string& reason);
+void setArchiveRefusalHandler(ArchiveRefusalHandler handler);
+
 // Closes every open archive (shut-down, or after the archives changed on disk).
 void closeArchives();
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,8 @@ struct OpenFile {
   std::vector<uint8_t> bytes;
   size_t pos = 0;
 };
+
+std::atomic<uint64_t> wholeFileReadsMade{0};  // sounds may be loaded on any thread
 
 struct FileTable {
   std::mutex lock;
@@ -96,8 +99,11 @@ int64_t fileSize(const char* path) {
   return -1;
 }
 
+uint64_t wholeFileReads() { return wholeFileReadsMade; }
+
 std::optional<std::vector<uint8_t>> readWholeFile(const char* path) {
   if (!path) return std::nullopt;
+  ++wholeFileReadsMade;
   int64_t size = 0;
   if (auto plain = resolveSjisPath(path); plain && isRegularFile(*plain, &size)) {
     std::string why;

@@ -44,6 +44,10 @@ inline constexpr uint64_t kMaxWholeFileBytes = uint64_t(128) << 20;
 // archive claims.
 std::optional<std::vector<uint8_t>> readWholeFile(const char* path);
 
+// How many times readWholeFile has been asked for a file since the program
+// started: tests show with it that a load was answered without a read.
+uint64_t wholeFileReads();
+
 // Closes every open file (shut-down).
 void closeAllFiles();
 

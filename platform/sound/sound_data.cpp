@@ -259,13 +259,23 @@ bool decodeSoundData(std::vector<uint8_t> bytes, bool stream, SoundData& out, st
 }  // namespace
 
 // A failed allocation is a failed sound, never an exception for the caller.
-bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error,
+// The memory check is the caller's; what it refuses is a refusal for now.
+bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, LoadFailure& failure,
                  const SoundMemoryCheck& admit) {
+  failure = LoadFailure{};
+  SoundMemoryCheck admitForNow;
+  if (admit)
+    admitForNow = [&](uint64_t amount) {
+      std::string problem = admit(amount);
+      failure.forNow = !problem.empty();
+      return problem;
+    };
   try {
-    return decodeSoundData(std::move(bytes), stream, out, error, admit);
+    return decodeSoundData(std::move(bytes), stream, out, failure.why, admitForNow);
   } catch (const std::bad_alloc&) {
     out = SoundData{};
-    error = "out of memory decoding the sound";
+    failure.why = "out of memory decoding the sound";
+    failure.forNow = true;
     return false;
   }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failed_loads.h"
+
 typedef struct OggVorbis_File OggVorbis_File;
 
 namespace pitvane::platform::detail {
@@ -37,10 +39,11 @@ inline constexpr uint64_t kMaxOggJunk = uint64_t(64) << 10;
 using SoundMemoryCheck = std::function<std::string(uint64_t bytes)>;
 
 // Decodes `bytes` (a WAV or Ogg Vorbis file, told apart by content). With
-// `stream`, an Ogg file stays compressed. False with `error` set on failure,
-// including a length the file cannot hold, one beyond the bound above, a run
-// of junk longer than kMaxOggJunk, or memory `admit` refuses.
-bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, std::string& error,
+// `stream`, an Ogg file stays compressed. False with `failure` saying why:
+// a length the file cannot hold, one beyond the bound above, a run of junk
+// longer than kMaxOggJunk; for now only: memory `admit` refuses, or memory
+// that ran out.
+bool decodeSound(std::vector<uint8_t> bytes, bool stream, SoundData& out, LoadFailure& failure,
                  const SoundMemoryCheck& admit = {});
 
 // The bytes an Ogg decoder reads from.

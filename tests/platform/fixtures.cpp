@@ -59,6 +59,64 @@ void makeZip(const std::string& path, const std::vector<std::pair<std::string, B
 
 namespace {
 
+void put(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += i < 8 ? char(value >> (8 * i)) : '\0';
+}
+
+}  // namespace
+
+// A ZIP64 archive of `count` empty stored entries "e0", "e1"... written
+// record by record (making it through the ZIP library entry by entry would
+// take far longer).
+std::string emptyEntriesZip(uint64_t count) {
+  std::string local, central;
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::string name = "e" + std::to_string(i);
+    const uint64_t offset = local.size();
+    put(local, 0x04034b50, 4);
+    put(local, 20, 2);
+    put(local, 0, 16);  // flags, method, time, date, CRC, sizes
+    put(local, 0, 4);
+    put(local, name.size(), 2);
+    put(local, 0, 2);
+    local += name;
+    put(central, 0x02014b50, 4);
+    put(central, 20, 2);
+    put(central, 20, 2);
+    put(central, 0, 16);  // flags, method, time, date, CRC, sizes
+    put(central, 0, 4);
+    put(central, name.size(), 2);
+    put(central, 0, 12);  // extra, comment, disk, attributes
+    put(central, offset, 4);
+    central += name;
+  }
+  std::string zip = local + central;
+  const uint64_t zip64End = zip.size();
+  put(zip, 0x06064b50, 4);
+  put(zip, 44, 8);
+  put(zip, 45, 2);
+  put(zip, 45, 2);
+  put(zip, 0, 8);  // disks
+  put(zip, count, 8);
+  put(zip, count, 8);
+  put(zip, central.size(), 8);
+  put(zip, local.size(), 8);
+  put(zip, 0x07064b50, 4);
+  put(zip, 0, 4);
+  put(zip, zip64End, 8);
+  put(zip, 1, 4);
+  put(zip, 0x06054b50, 4);
+  put(zip, 0, 4);
+  put(zip, 0xFFFF, 2);
+  put(zip, 0xFFFF, 2);
+  put(zip, 0xFFFFFFFF, 4);
+  put(zip, 0xFFFFFFFF, 4);
+  put(zip, 0, 2);
+  return zip;
+}
+
+namespace {
+
 void put16(Bytes& b, uint16_t v) {
   for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }

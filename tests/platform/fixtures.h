@@ -43,6 +43,11 @@ void makeZip(const std::string& path, const std::vector<std::pair<std::string, B
 
 Bytes toBytes(const std::string& text);
 
+// A ZIP64 archive of `count` empty stored entries "e0", "e1"... written
+// record by record (making it through the ZIP library entry by entry would
+// take far longer).
+std::string emptyEntriesZip(uint64_t count);
+
 // Damaged files, made by hand where the encoders would refuse to write them.
 
 // A ZIP archive of one stored entry holding `data` whose headers claim

@@ -37,60 +37,6 @@ std::vector<std::string> readLines(const std::string& path, int bufferSize = 256
   return lines;
 }
 
-void put(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += i < 8 ? char(value >> (8 * i)) : '\0';
-}
-
-// A ZIP64 archive of `count` empty stored entries "e0", "e1"... written
-// record by record (making it through the ZIP library entry by entry would
-// take far longer).
-std::string emptyEntriesZip(uint64_t count) {
-  std::string local, central;
-  for (uint64_t i = 0; i < count; ++i) {
-    const std::string name = "e" + std::to_string(i);
-    const uint64_t offset = local.size();
-    put(local, 0x04034b50, 4);
-    put(local, 20, 2);
-    put(local, 0, 16);  // flags, method, time, date, CRC, sizes
-    put(local, 0, 4);
-    put(local, name.size(), 2);
-    put(local, 0, 2);
-    local += name;
-    put(central, 0x02014b50, 4);
-    put(central, 20, 2);
-    put(central, 20, 2);
-    put(central, 0, 16);  // flags, method, time, date, CRC, sizes
-    put(central, 0, 4);
-    put(central, name.size(), 2);
-    put(central, 0, 12);  // extra, comment, disk, attributes
-    put(central, offset, 4);
-    central += name;
-  }
-  std::string zip = local + central;
-  const uint64_t zip64End = zip.size();
-  put(zip, 0x06064b50, 4);
-  put(zip, 44, 8);
-  put(zip, 45, 2);
-  put(zip, 45, 2);
-  put(zip, 0, 8);  // disks
-  put(zip, count, 8);
-  put(zip, count, 8);
-  put(zip, central.size(), 8);
-  put(zip, local.size(), 8);
-  put(zip, 0x07064b50, 4);
-  put(zip, 0, 4);
-  put(zip, zip64End, 8);
-  put(zip, 1, 4);
-  put(zip, 0x06054b50, 4);
-  put(zip, 0, 4);
-  put(zip, 0xFFFF, 2);
-  put(zip, 0xFFFF, 2);
-  put(zip, 0xFFFFFFFF, 4);
-  put(zip, 0xFFFFFFFF, 4);
-  put(zip, 0, 2);
-  return zip;
-}
-
 }  // namespace
 
 TEST(FileLines, LineEndsAndOverlongLines) {
@@ -246,16 +192,16 @@ TEST_F(Archives, OtherExtensionAndPlainZip) {
 // entry past the bound is refused naming the archive, whatever holds it.
 // Names are found ignoring case, the first of equal ones winning.
 TEST_F(Archives, EntriesHaveABound) {
-  dir.write("many.dat", emptyEntriesZip(pv::kMaxArchiveEntries + 1));
+  dir.write("many.dat", pvtest::emptyEntriesZip(pv::kMaxArchiveEntries + 1));
   EXPECT_EQ(pv::fileSize((dir.path() + "/many/e7").c_str()), -1);
   EXPECT_NE(pv::lastError().find("many.dat"), std::string::npos) << pv::lastError();
   EXPECT_NE(pv::lastError().find(std::to_string(pv::kMaxArchiveEntries + 1) + " entries"), std::string::npos)
       << pv::lastError();
 
-  dir.write("few.dat", emptyEntriesZip(3));
+  dir.write("few.dat", pvtest::emptyEntriesZip(3));
   EXPECT_EQ(pv::fileSize((dir.path() + "/few/E2").c_str()), 0) << pv::lastError();
 
-  std::string claim = emptyEntriesZip(3);
+  std::string claim = pvtest::emptyEntriesZip(3);
   const std::size_t total = claim.size() - 22 - 20 - 56 + 32;
   claim.replace(total, 8, std::string("\x00\x00\x00\x01\x00\x00\x00\x00", 8));  // 16 Mi entries
   dir.write("claims.dat", claim);

@@ -10,6 +10,7 @@
 #include "fixtures.h"
 #include "layer_fixture.h"
 #include "platform/error.h"
+#include "platform/files/file.h"
 #include "platform/draw/filter.h"
 #include "platform/draw/graph.h"
 #include "platform/draw/image.h"
@@ -137,6 +138,31 @@ TEST_F(Graphs, BadFilesFailNamingTheFile) {
   EXPECT_EQ(pv::loadGraph((dir.path() + "/absent.png").c_str()), -1);
   EXPECT_NE(pv::lastError().find("absent.png"), std::string::npos) << pv::lastError();
   EXPECT_EQ(pv::imageMemory(), 0u);
+}
+
+// A file that does not decode fails again at once, with its first message,
+// while its name and size stay: it is neither read nor decoded again (a
+// game may ask for it every frame). Mended, it is read and loads.
+TEST_F(Graphs, ABrokenFileNamedAgainFailsAtOnce) {
+  std::vector<uint32_t> noise(64 * 64);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  pvtest::Bytes png = pvtest::encodePng(64, 64, noise);
+  std::string path = dir.write("cut.png", pvtest::Bytes(png.begin(), png.begin() + png.size() * 9 / 10));
+  uint64_t reads = pv::wholeFileReads();
+  EXPECT_EQ(pv::loadGraph(path.c_str()), -1);
+  EXPECT_EQ(pv::wholeFileReads() - reads, 1u);
+  const std::string first = pv::lastError();
+  EXPECT_NE(first.find("cut.png: PNG: "), std::string::npos) << first;
+  reads = pv::wholeFileReads();
+  for (int again = 0; again < 3; ++again) {
+    pv::clearLastError();
+    EXPECT_EQ(pv::loadGraph(path.c_str()), -1);
+    EXPECT_EQ(pv::lastError(), first);
+  }
+  EXPECT_EQ(pv::wholeFileReads(), reads);
+  dir.write("cut.png", png);
+  EXPECT_GT(pv::loadGraph(path.c_str()), 0) << pv::lastError();
+  EXPECT_EQ(pv::wholeFileReads() - reads, 1u);
 }
 
 // Each scan passes over the whole image again, so the scans a file may hold

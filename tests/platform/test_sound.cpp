@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "platform/error.h"
+#include "platform/files/file.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_data.h"
 
@@ -329,14 +330,15 @@ TEST_F(Sounds, DecodingAsksForTheMemoryFirst) {
   for (const auto& c : cases) {
     uint64_t asked = 0;
     pd::SoundData data;
-    std::string error;
+    pitvane::platform::LoadFailure failure;
     auto refuse = [&](uint64_t bytes) {
       asked = bytes;
       return std::string("no room");
     };
-    EXPECT_FALSE(pd::decodeSound(c.bytes, c.stream, data, error, refuse));
+    EXPECT_FALSE(pd::decodeSound(c.bytes, c.stream, data, failure, refuse));
     EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(error, std::string(c.format) + ": no room");
+    EXPECT_EQ(failure.why, std::string(c.format) + ": no room");
+    EXPECT_TRUE(failure.forNow);  // deleting other sounds makes room
     EXPECT_TRUE(data.samples.empty() && data.encoded.empty());
   }
 }
@@ -362,11 +364,14 @@ TEST_F(Sounds, LongJunkInAnOggFileIsRefused) {
     } cases[] = {{"long-tail.ogg", withJunk(ogg.size(), (64 << 10) + 1), ogg.size()},
                  {"long-gap.ogg", withJunk(secondPage, (64 << 10) + 1), secondPage}};
     for (const auto& c : cases) {
-      // Named again, the file fails at once with the same reason.
+      // Named again, the file fails at once with the same reason: read
+      // once in each mode, never again while it is unchanged.
       std::string path = dir.write(c.name, c.bytes);
-      for (int again = 0; again < 2; ++again) {
+      for (int again = 0; again < 3; ++again) {
         pv::clearLastError();
+        const uint64_t reads = pv::wholeFileReads();
         EXPECT_EQ(pv::loadSound(path.c_str()), -1) << c.name;
+        EXPECT_EQ(pv::wholeFileReads() - reads, again == 0 ? 1u : 0u) << c.name << " load " << again;
         EXPECT_NE(
             pv::lastError().find(std::string(c.name) +
                                  ": Ogg Vorbis: damaged (more than 65536 bytes that are not Ogg pages from byte " +

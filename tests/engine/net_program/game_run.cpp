@@ -1,9 +1,7 @@
 // Spawning, waiting for and cleaning up after one program instance.
 #include "tests/engine/net_program/game_run.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "tests/engine/program_spawn.h"
 
 extern char** environ;
 
@@ -26,14 +26,6 @@ namespace {
 fs::path newFolder() {
   static std::atomic<int> counter{0};
   return fs::temp_directory_path() / ("pitvane-net-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-}
-
-// The program finds its game folder beside itself; a hard link costs
-// nothing where a copy of a sanitizer build costs tens of megabytes.
-void placeProgram(const fs::path& target) {
-  std::error_code linkError;
-  fs::create_hard_link(PITVANE_TEST_PROGRAM, target, linkError);
-  if (linkError) fs::copy_file(PITVANE_TEST_PROGRAM, target);
 }
 
 // The parent's environment with the headless drivers set.
@@ -56,23 +48,7 @@ GameRun::GameRun(const GameFiles& files) : folder_(newFolder()) {
     fs::create_directories((folder_ / path).parent_path());
     std::ofstream(folder_ / path, std::ios::binary) << text;
   }
-  fs::path program = folder_ / "pitvane";
-  placeProgram(program);
-
-  std::string out = (folder_ / "out.txt").string(), err = (folder_ / "err.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> environment = childEnvironment();
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char name[] = "pitvane";
-  char* argv[] = {name, nullptr};
-  if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = spawnGameProgram(folder_, PITVANE_TEST_PROGRAM, -1, childEnvironment());
 }
 
 GameRun::~GameRun() {

@@ -4,9 +4,12 @@
 // port chosen then.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "engine/net/event_fifo.h"
 #include "tests/engine/net_program/game_run.h"
@@ -297,6 +300,95 @@ TEST(ProgramLink, TextsSentBeforeLeavingReachThePeer) {
     peer.close();
     EXPECT_EQ(game.wait(), 0) << game.errors();
   }
+}
+
+// A scene that, once linked, sends 1,000 texts of some 10 KB and "end",
+// then ends the program at once.
+const char* kLargeFarewellScene = R"(
+net: null;
+onLinked: fun(ok) {
+    text: "0123456789";
+    for (j: 0; j < 10; ++j) text = text ~ text;
+    for (i: 0; i < 1000; ++i) net.sendString("%d %s"(i, text));
+    net.sendString("end");
+    lib::exit();
+}
+init: fun(manager) {
+    net = lib::getNetworkManager();
+    net.connect("127.0.0.1", PORT, onLinked);
+}
+passive: fun(manager) { }
+)";
+
+GameFiles largeFarewellGame(int port) {
+  std::string scene = kLargeFarewellScene;
+  replaceAll(scene, "PORT", std::to_string(port));
+  return {{"data/scene/start.xylo", scene}, {"input.txt", "0 0 0\n"}};
+}
+
+std::string largeText(int i) {
+  std::string text = "0123456789";
+  for (int j = 0; j < 10; ++j) text += text;
+  return "s," + std::to_string(i) + " " + text;
+}
+
+// Lines the program ignores, sent without pause from a thread of their own
+// until stopped or the link is gone, as a playing peer keeps sending.
+class BusySender {
+ public:
+  explicit BusySender(ScriptedPeer& peer)
+      : thread_([this, &peer] {
+          const std::string lines(std::string(1000, 'x') + "\n");
+          while (!stop_ && peer.tryWrite(lines)) {
+          }
+        }) {}
+  ~BusySender() { stop(); }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A peer that reads slowly (10 MB at 2.5 MB/s, some four seconds) while it
+// sends without pause still gets every text sent before the program ended,
+// and "end" last: the program waits while the peer takes bytes.
+TEST(ProgramLink, TextsSentBeforeLeavingReachAPeerThatReadsSlowly) {
+  ScriptedPeer peer;
+  GameRun game(largeFarewellGame(peer.port()));
+  ASSERT_TRUE(peer.accept(10s));
+  BusySender sender(peer);
+  peer.readAtMost(2500000);
+  for (int i = 0; i < 1000; ++i) {
+    std::optional<std::string> line = peer.readLine();
+    ASSERT_TRUE(line == largeText(i)) << "text " << i << ": " << (line ? line->substr(0, 20) : "none came");
+  }
+  EXPECT_EQ(peer.readLine(), "s,end");
+  sender.stop();
+  EXPECT_TRUE(peer.seesCloseNext());
+  peer.close();
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_EQ(game.errors(), "");
+}
+
+// A peer that takes nothing cannot hold the program: the link gives up and
+// says how many texts never left.
+TEST(ProgramLink, APeerThatTakesNothingIsLeftWithTheTextsCounted) {
+  ScriptedPeer peer;
+  GameRun game(largeFarewellGame(peer.port()));
+  ASSERT_TRUE(peer.accept(10s));
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  std::smatch counted;
+  const std::string errors = game.errors();
+  ASSERT_TRUE(std::regex_match(
+      errors, counted,
+      std::regex("network: the link closed with ([0-9]+) texts not sent: the peer took nothing for 2 seconds\n")))
+      << errors;
+  EXPECT_GT(std::stoi(counted[1]), 0);
+  EXPECT_LE(std::stoi(counted[1]), 1001);
 }
 
 }  // namespace

@@ -74,9 +74,18 @@ bool ScriptedPeer::tryWrite(const std::string& bytes) {
   return !error;
 }
 
+void ScriptedPeer::readAtMost(std::size_t bytesPerSecond) {
+  rate_ = bytesPerSecond;
+  rateBytes_ = 0;
+  rateSince_ = std::chrono::steady_clock::now();
+}
+
 // One read at most, once the socket has something: the engine's bytes, or
-// the end of its stream (a read that fails has read nothing).
+// the end of its stream (a read that fails has read nothing). A limited
+// rate paces the reads: the only wait here that is the clock's by nature.
 ScriptedPeer::Arrival ScriptedPeer::receive(std::chrono::steady_clock::time_point deadline, std::string& into) {
+  if (rate_ > 0)
+    std::this_thread::sleep_until(rateSince_ + std::chrono::microseconds(uint64_t(rateBytes_) * 1000000 / rate_));
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return Arrival::Nothing;
@@ -86,6 +95,7 @@ ScriptedPeer::Arrival ScriptedPeer::receive(std::chrono::steady_clock::time_poin
     boost::system::error_code error;
     std::size_t count = socket_.read_some(boost::asio::buffer(chunk), error);
     if (error) return Arrival::Closed;
+    rateBytes_ += count;
     into.append(chunk, count);
     return Arrival::Bytes;
   }

@@ -7,6 +7,7 @@
 #pragma once
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <cstddef>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -56,6 +57,9 @@ class ScriptedPeer {
   // True when the engine closes its end with no byte more: what it sent
   // before was read to the end.
   bool seesCloseNext(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Reads from now on at most `bytesPerSecond` on average, as a slow
+  // machine or link would take them.
+  void readAtMost(std::size_t bytesPerSecond);
   // Ends the sending side only: the engine sees the peer leave, and what it
   // still sends can be read.
   void stopSending();
@@ -72,6 +76,10 @@ class ScriptedPeer {
   boost::asio::ip::tcp::socket socket_;
   std::string buffered_;
   int port_ = 0;
+  // The read rate's budget: bytes read since `rateSince_`, at `rate_` a second.
+  std::size_t rate_ = 0;
+  std::size_t rateBytes_ = 0;
+  std::chrono::steady_clock::time_point rateSince_;
 };
 
 }  // namespace pitvane::test

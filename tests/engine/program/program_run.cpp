@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "tests/engine/program_spawn.h"
 
 extern char** environ;
 
@@ -19,13 +20,6 @@ namespace pitvane::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The program finds its game folder beside itself.
-void placeProgram(const fs::path& target) {
-  std::error_code linkError;
-  fs::create_hard_link(PITVANE_PROGRAM, target, linkError);
-  if (linkError) fs::copy_file(PITVANE_PROGRAM, target, fs::copy_options::overwrite_existing);
-}
 
 // The parent's environment without a display and with the headless drivers.
 std::vector<std::string> childEnvironment() {
@@ -42,25 +36,10 @@ std::vector<std::string> childEnvironment() {
 
 ProgramRun::ProgramRun(const fs::path& gameFolder, std::chrono::seconds limit)
     : folder_(gameFolder), deadline_(std::chrono::steady_clock::now() + limit) {
-  placeProgram(folder_ / "pitvane");
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
   errorPipe_ = pipeEnds[0];
-  std::string out = (folder_ / "out.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-  std::vector<std::string> environment = childEnvironment();
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char name[] = "pitvane";
-  char* argv[] = {name, nullptr};
-  std::string program = (folder_ / "pitvane").string();
-  if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = spawnGameProgram(folder_, PITVANE_PROGRAM, pipeEnds[1], childEnvironment());
   ::close(pipeEnds[1]);
 }
 

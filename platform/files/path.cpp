@@ -27,13 +27,6 @@ std::string toNativePath(std::string_view sjisPath) {
   return sjisNameToUtf8(slashed);
 }
 
-std::string foldAsciiCase(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return lower;
-}
-
 namespace {
 
 std::atomic<uint64_t> lookupsMade{0};
@@ -48,10 +41,22 @@ bool exists(const std::string& path) {
   return statusOf(path.c_str(), st);
 }
 
+// Only ASCII capitals fold: every other byte of a UTF-8 name is part of a
+// character whose case is not ours to judge.
 unsigned char foldedByte(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
   return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
+
+}  // namespace
+
+std::string foldAsciiCase(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = char(foldedByte(c));
+  return lower;
+}
+
+namespace {
 
 // Case is folded on the UTF-8 names, where every byte of a multi-byte
 // character is 0x80 or above (in Shift_JIS a trail byte can look like an
@@ -67,11 +72,10 @@ int compareIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The names of one folder (by device and inode: the same folder whatever
-// path reaches it) as it was when it last changed (`changed`, and `touched`
-// its status: a folder made anew under an inode freed before differs in
-// that at least), sorted
-// ignoring case and then bytewise (std::string orders bytes unsigned), so
-// that of the names equal ignoring case the first is the bytewise smallest.
+// path reaches it) as it was when it last changed (`changed`; `touched`, its
+// status time, tells a folder made anew under a freed inode), sorted ignoring
+// case and then bytewise (std::string orders bytes unsigned), so that of the
+// names equal ignoring case the first is the bytewise smallest.
 struct FolderIndex {
   dev_t device = 0;
   ino_t inode = 0;
@@ -84,9 +88,10 @@ struct FolderIndex {
     auto first = std::lower_bound(
         names.begin(), names.end(), name,
         [](const std::string& held, std::string_view wanted) { return compareIgnoringCase(held, wanted) < 0; });
-    for (auto it = first; it != names.end() && compareIgnoringCase(*it, name) == 0; ++it)
+    auto it = first;
+    for (; it != names.end() && compareIgnoringCase(*it, name) == 0; ++it)
       if (*it == name) return *it;
-    if (first == names.end() || compareIgnoringCase(*first, name) != 0) return std::nullopt;
+    if (it == first) return std::nullopt;
     return *first;
   }
 };

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
@@ -29,8 +30,6 @@ class IScript {
   IScript& operator=(const IScript&) = default;
   virtual ~IScript();
   virtual void run(CActor& actor) const = 0;
-  // The steps that exist now, owned by a preset or not (tests count them).
-  static std::size_t liveSteps();
 
   template <class Archive>
   void serialize(Archive&, unsigned) {}
@@ -39,7 +38,9 @@ class IScript {
 // The steps constructed on this thread while it lives. The serialization
 // library forgets a step it has allocated when reading fails inside it (or
 // just after it, before a pointer owns it); a read that failed destroys what
-// no preset came to own once the preset and the archive are gone.
+// no preset came to own once the preset and the archive are gone. One may
+// live inside another (a test watching a read): each sees the steps made
+// while it lives.
 class StepsBeingRead {
  public:
   StepsBeingRead();
@@ -48,6 +49,13 @@ class StepsBeingRead {
   StepsBeingRead& operator=(const StepsBeingRead&) = delete;
   // Destroys every step constructed meanwhile that is still alive.
   void destroyLeftOver();
+  // How many steps constructed meanwhile are still alive.
+  std::size_t alive() const { return made_.size(); }
+
+ private:
+  friend class IScript;
+  std::unordered_set<const IScript*> made_;
+  StepsBeingRead* outer_;  // the one this lives inside, or null
 };
 
 // Every step's archive element starts with its (empty) base part "script".

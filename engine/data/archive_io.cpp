@@ -11,8 +11,6 @@
 
 #include <boost/archive/archive_exception.hpp>
 
-#include "engine/process_exit.h"
-
 namespace pitvane::engine::archive {
 
 namespace {
@@ -121,7 +119,5 @@ std::string describeArchiveError(const std::exception& error, bool atEnd) {
     problem = "a size too large to hold";
   return "malformed archive (" + problem + ")";
 }
-
-void failArchive(const std::string& file, const std::string& problem) { endWithDataError(file, problem); }
 
 }  // namespace pitvane::engine::archive

@@ -26,9 +26,6 @@ std::string screenArchiveText(const std::string& text, const char* root);
 // whether the text had been read to its end.
 std::string describeArchiveError(const std::exception& error, bool atEnd);
 
-// Ends the program with the archive's data error.
-[[noreturn]] void failArchive(const std::string& file, const std::string& problem);
-
 // Reads `text` as an archive whose top-level element is `root` into `value`.
 // Returns the problem, or an empty string when the archive was read whole.
 template <class T>
@@ -44,14 +41,6 @@ std::string readArchiveText(const std::string& text, const char* root, T& value)
     return describeArchiveError(error, in.eof());
   }
   return {};
-}
-
-// Reads the archive `file` (its whole text given) or ends the program with a
-// data error naming the file.
-template <class T>
-void readArchiveOrEnd(const std::string& file, const std::string& text, const char* root, T& value) {
-  std::string problem = readArchiveText(text, root, value);
-  if (!problem.empty()) failArchive(file, problem);
 }
 
 // The archive text of `value` under the top-level element `root`.

@@ -21,10 +21,4 @@ void CMapManager::set(const std::string& name) {
 
 ScriptValue CMapManager::scriptValue() const { return handleValue(CMap::scriptClass, current_ ? serial_ : 0); }
 
-// A value of another class carries 0, which no map has; with no map there
-// is nothing to name.
-CMap* CMapManager::mapOf(const ScriptValue& value) const {
-  return current_ && handleOf(CMap::scriptClass, value) == serial_ ? current_.get() : nullptr;
-}
-
 }  // namespace pitvane::engine

@@ -37,11 +37,10 @@ class CMapManager {
 
   // The current map as a CMap script value: the map's serial number, so a
   // value kept after set() or reset() names a map that is gone, not freed
-  // memory. With no map, a value that names none.
+  // memory. With no map, a value that names none. A value names the current
+  // map while its handle equals this value's nonzero handle (no CMap method
+  // takes a map from a value yet).
   ScriptValue scriptValue() const;
-  // The map a script value names while it is still the current one; null
-  // for a map since replaced or reset, for none, or a value of another class.
-  CMap* mapOf(const ScriptValue& value) const;
 
  private:
   std::optional<MapSource> source_;

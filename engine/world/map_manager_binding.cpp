@@ -1,7 +1,6 @@
 // CMapManager's script methods: argument conversion and calls on the
 // singleton. CMap has no script methods of its own; a map reaches scripts
-// as a handle that the manager checks (CMapManager::mapOf), which is where a
-// CMap method would take its map from.
+// as a handle, the serial number of the manager's current map.
 #include "engine/script/game_binding.h"
 #include "engine/world/map_manager.h"
 

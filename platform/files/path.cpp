@@ -8,34 +8,23 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/files/sjis.h"
 
 namespace pitvane::platform {
 
 std::string toNativePath(std::string_view sjisPath) {
-  std::string slashed;
-  slashed.reserve(sjisPath.size());
-  for (size_t i = 0; i < sjisPath.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(sjisPath[i]);
-    if (isSjisLeadByte(c) && i + 1 < sjisPath.size()) {
-      slashed += sjisPath[i];
-      slashed += sjisPath[++i];
-    } else {
-      slashed += c == '\\' ? '/' : static_cast<char>(c);
+  std::string slashed(sjisPath);
+  for (size_t i = 0; i < slashed.size(); ++i) {
+    if (isSjisLeadByte(static_cast<unsigned char>(slashed[i]))) {
+      if (i + 1 < slashed.size() && slashed[i + 1] != '\0') ++i;  // its trail byte, even a 0x5C
+    } else if (slashed[i] == '\\') {
+      slashed[i] = '/';
     }
   }
-  return sjisToUtf8(slashed);
-}
-
-std::string foldAsciiCase(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return lower;
+  return sjisNameToUtf8(slashed);
 }
 
 namespace {
@@ -52,34 +41,69 @@ bool exists(const std::string& path) {
   return statusOf(path.c_str(), st);
 }
 
-// A folder's entries by their names in lower case, each the first the
-// listing gave, as the folder was when it last changed (`changed`).
+// Only ASCII capitals fold: every other byte of a UTF-8 name is part of a
+// character whose case is not ours to judge.
+unsigned char foldedByte(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+}  // namespace
+
+std::string foldAsciiCase(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = char(foldedByte(c));
+  return lower;
+}
+
+namespace {
+
+// Case is folded on the UTF-8 names, where every byte of a multi-byte
+// character is 0x80 or above (in Shift_JIS a trail byte can look like an
+// ASCII letter). Negative, zero or positive as `a` orders before, with or
+// after `b` once ASCII capitals are made small.
+int compareIgnoringCase(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char x = foldedByte(a[i]), y = foldedByte(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The names of one folder (by device and inode: the same folder whatever
+// path reaches it) as it was when it last changed (`changed`; `touched`, its
+// status time, tells a folder made anew under a freed inode), sorted ignoring
+// case and then bytewise (std::string orders bytes unsigned), so that of the
+// names equal ignoring case the first is the bytewise smallest.
 struct FolderIndex {
-  timespec changed{};
-  std::unordered_map<std::string, std::string> byFoldedName;
-};
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec changed{}, touched{};
+  std::vector<std::string> names;
 
-// A folder named by its device and inode: the same folder whatever path
-// (relative to whichever working directory) reaches it.
-struct FolderKey {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FolderKey&) const = default;
-};
-
-struct FolderKeyHash {
-  size_t operator()(const FolderKey& key) const {
-    return std::hash<uint64_t>{}(uint64_t(key.device) * 0x9E3779B97F4A7C15ull ^ uint64_t(key.inode));
+  // `name` itself when the folder holds it, else the smallest name equal to
+  // it ignoring case.
+  std::optional<std::string> find(std::string_view name) const {
+    auto first = std::lower_bound(
+        names.begin(), names.end(), name,
+        [](const std::string& held, std::string_view wanted) { return compareIgnoringCase(held, wanted) < 0; });
+    auto it = first;
+    for (; it != names.end() && compareIgnoringCase(*it, name) == 0; ++it)
+      if (*it == name) return *it;
+    if (it == first) return std::nullopt;
+    return *first;
   }
 };
 
-// The folders indexed so far. Lookups of names that differ in case (or are
-// missing, as a define file naming absent files makes them by the thousand)
-// cost a hash look-up instead of reading the folder again. Sound streaming
-// may resolve paths from another thread.
+// The folders indexed so far, the one looked up last first. Lookups of names
+// that differ in case (or are missing, as a define file naming absent files
+// makes them by the thousand) cost a search instead of reading the folder
+// again. Sound streaming may resolve paths from another thread.
 struct FolderIndexes {
+  FolderIndexes() { recent.reserve(kMaxIndexedFolders); }
   std::mutex lock;
-  std::unordered_map<FolderKey, FolderIndex, FolderKeyHash> byFolder;
+  std::vector<FolderIndex> recent;
 };
 
 FolderIndexes& indexes() {
@@ -104,34 +128,43 @@ bool readFolder(const std::string& path, FolderIndex& index) {
   ++lookupsMade;
   DIR* dir = opendir(path.c_str());
   if (!dir) return false;
-  while (dirent* entry = readdir(dir)) index.byFoldedName.emplace(foldAsciiCase(entry->d_name), entry->d_name);
+  while (dirent* entry = readdir(dir)) index.names.emplace_back(entry->d_name);
   closedir(dir);
+  index.names.shrink_to_fit();
+  std::sort(index.names.begin(), index.names.end(), [](const std::string& a, const std::string& b) {
+    const int order = compareIgnoringCase(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
   return true;
 }
 
-std::optional<std::string> lookUp(const FolderIndex& index, const std::string& name) {
-  auto found = index.byFoldedName.find(foldAsciiCase(name));
-  if (found == index.byFoldedName.end()) return std::nullopt;
-  return found->second;
+// Puts a fresh index first, in place of the one looked up longest ago when
+// all the room is taken.
+void keep(std::vector<FolderIndex>& recent, FolderIndex&& index) {
+  if (recent.size() == kMaxIndexedFolders) recent.pop_back();
+  recent.insert(recent.begin(), std::move(index));
 }
 
-// The entry of the folder at `path` (as on disk; `st` its status) whose
-// name equals `name` ignoring ASCII case: the first such entry of the
-// folder's listing.
+// The entry of the folder at `path` (as on disk; `st` its status) named
+// `name` in some letter case (FolderIndex::find), looked up in the folder's
+// index: the folder is read only when it has none or changed since.
 std::optional<std::string> findIgnoringCase(const std::string& path, const struct stat& st, const std::string& name) {
   if (!S_ISDIR(st.st_mode)) return std::nullopt;
   FolderIndexes& all = indexes();
   std::lock_guard guard(all.lock);
-  const FolderKey key{st.st_dev, st.st_ino};
-  auto known = all.byFolder.find(key);
-  if (known != all.byFolder.end()) {
-    if (sameTime(known->second.changed, st.st_mtim)) return lookUp(known->second, name);
-    all.byFolder.erase(known);
+  for (auto it = all.recent.begin(); it != all.recent.end(); ++it) {
+    if (it->device != st.st_dev || it->inode != st.st_ino) continue;
+    if (!sameTime(it->changed, st.st_mtim) || !sameTime(it->touched, st.st_ctim)) {
+      all.recent.erase(it);
+      break;
+    }
+    std::rotate(all.recent.begin(), it, it + 1);
+    return all.recent.front().find(name);
   }
-  FolderIndex index{st.st_mtim, {}};
+  FolderIndex index{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, {}};
   if (!readFolder(path, index)) return std::nullopt;
-  std::optional<std::string> match = lookUp(index, name);
-  if (settled(st.st_mtim)) all.byFolder.emplace(key, std::move(index));
+  std::optional<std::string> match = index.find(name);
+  if (settled(st.st_mtim)) keep(all.recent, std::move(index));
   return match;
 }
 
@@ -196,10 +229,7 @@ std::optional<std::string> PathWalk::entry(std::string_view name) {
 bool PathWalk::enter() {
   bool foundAsWritten;
   std::optional<std::string> found = find(nextName(), foundAsWritten);
-  if (!found) {
-    moveTo(written_.size());
-    return false;
-  }
+  if (!found) return false;
   resolved_.swap(*found);
   asWritten_ = foundAsWritten;
   statusKnown_ = folderExists_ = foundAsWritten;
@@ -225,24 +255,50 @@ void PathWalk::startAfterMiss() {
   moveTo(folderEnd);
 }
 
-// No path of PATH_MAX bytes or more names anything the system will open, so
-// none is repaired. A path missing as written is repaired from the folder of
-// its last name when that exists (a name missing from a folder on disk, as a
+namespace {
+
+// The walk over a path (no "/" at its end) missing as written: the entry it
+// names in some letter case, or with `keepRest` what was found and the rest
+// as written. A path missing as written is repaired from the folder of its
+// last name when that exists (a name missing from a folder on disk, as a
 // define file naming absent files makes them by the thousand, costs two
-// looks-ups of the system), else folder by folder from its start, which
-// ends at the first folder found in no case: a path of thousands of missing
-// folders costs a few.
+// look-ups of the system), else folder by folder from its start, which
+// stops at the first folder found in no case: a path of thousands of
+// missing folders costs a few.
+std::optional<std::string> repair(const std::string& path, bool keepRest) {
+  PathWalk walk(path);
+  walk.startAfterMiss();
+  while (walk.nextIsFolder())
+    if (!walk.enter()) return keepRest ? std::optional(walk.foundThenWritten()) : std::nullopt;
+  std::optional<std::string> found = walk.entry(walk.nextName());
+  if (found || !keepRest) return found;
+  return walk.foundThenWritten();
+}
+
+size_t endBeforeSlashes(const std::string& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  return end;
+}
+
+}  // namespace
+
+// No path of PATH_MAX bytes or more names anything the system will open, so
+// none is repaired.
 std::optional<std::string> resolveExisting(const std::string& nativePath) {
   if (nativePath.empty() || nativePath.size() >= PATH_MAX) return std::nullopt;
   if (exists(nativePath)) return nativePath;
-  size_t end = nativePath.size();
-  while (end > 1 && nativePath[end - 1] == '/') --end;
+  const size_t end = endBeforeSlashes(nativePath);
   if (end < nativePath.size()) return resolveExisting(nativePath.substr(0, end));
-  PathWalk walk(nativePath);
-  walk.startAfterMiss();
-  while (walk.nextIsFolder())
-    if (!walk.enter()) return std::nullopt;
-  return walk.entry(walk.nextName());
+  return repair(nativePath, false);
+}
+
+std::string hostPath(std::string_view sjisPath) {
+  std::string path = toNativePath(sjisPath);
+  if (path.empty() || path.size() >= PATH_MAX || exists(path)) return path;
+  const size_t end = endBeforeSlashes(path);
+  std::string repaired = *repair(path.substr(0, end), true);
+  return repaired.append(path, end, std::string::npos);
 }
 
 uint64_t pathLookupsMade() { return lookupsMade; }

@@ -1,8 +1,14 @@
-// Engine paths are Shift_JIS bytes written for Windows: "\" or "/" as the
-// separator and any letter case. These turn them into Linux paths.
+// Engine and script paths are Shift_JIS bytes written for Windows: "\" or
+// "/" as the separator and any letter case. This is the process's one path
+// service: the engine's loaders, the archive search and the script runtime's
+// file library (runtime/host/filesystem_lib.cpp) all turn paths into Linux
+// paths here, by one rule and through one bounded set of folder indexes. It
+// and sjis.* build apart from the rest of the layer (no SDL), so the runtime
+// links them alone.
 #pragma once
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,13 +17,24 @@
 namespace pitvane::platform {
 
 // Shift_JIS path to a UTF-8 path with "/" separators. A 0x5C byte that is the
-// second byte of a two-byte character is part of that character, not a "\".
+// second byte of a two-byte character is part of that character, not a "\"
+// (a lead byte never takes a NUL as its second byte). Bytes that are no
+// CP932 character are kept as they are (sjisNameToUtf8).
 std::string toNativePath(std::string_view sjisPath);
 
 // The existing file or folder for a native path: the path itself when it
-// exists, else the first match found by comparing each component without
-// regard to ASCII letter case. Empty when nothing matches.
+// exists, else each name repaired in turn: a name that exists as written
+// stays so, else of the names its folder holds that equal it ignoring ASCII
+// letter case the bytewise smallest (of "c.wav" and "C.wav", "C.WAV" and
+// "c.WAV" both find "C.wav"), whatever order the folder lists them in.
+// Empty when some name matches nothing.
 std::optional<std::string> resolveExisting(const std::string& nativePath);
+
+// The Linux path to open or create for a Shift_JIS path: what
+// resolveExisting finds, else the path repaired as far as its names exist
+// and the rest kept as written, so a file about to be created keeps its own
+// name in the folder found for it. Trailing "/"s are kept.
+std::string hostPath(std::string_view sjisPath);
 
 // The folders of one native path resolved from its start inward, each inside
 // the one resolved before it, as resolveExisting resolves them: a search
@@ -36,14 +53,15 @@ class PathWalk {
   size_t nextEnd() const { return nameEnd_; }
 
   // What resolveExisting finds for the path up to the next name with `name`
-  // in its place: that path as written while every folder so far exists as
-  // written, else the first entry the folder lists equal to `name` ignoring
-  // ASCII case.
+  // in its place.
   std::optional<std::string> entry(std::string_view name);
 
-  // Steps into the next name; false when it names nothing (the walk is then
-  // over).
+  // Steps into the next name; false when it names nothing (the walk then
+  // stays where it was).
   bool enter();
+
+  // The current folder as found, then the rest of the path as written.
+  std::string foundThenWritten() const { return resolved_ + std::string(written_.substr(end_)); }
 
   // For a path missing as written: starts at the folder of its last name
   // when that folder exists as written (so a name missing from a folder on
@@ -65,6 +83,10 @@ class PathWalk {
   struct stat status_ {};       // the current folder's, once known
   struct stat foundStatus_ {};  // that of the last name found as written
 };
+
+// Indexes of folder names are kept for this many folders, those looked up
+// last: their memory follows the folders in use, not the lookups.
+constexpr size_t kMaxIndexedFolders = 64;
 
 // How many times resolving paths has asked the system for a path's status
 // or a folder's listing since the program started: tests show with it how

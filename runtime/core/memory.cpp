@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/host/host_path.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/runtime.h"
 
@@ -120,7 +119,6 @@ void close_runtime_memory() {
   if (!rt) return;
   clear_interpreter_pool();  // pooled interpreters are runtime objects
   rt->objects.close();
-  xylo::forget_host_folders();
   release_pool_spares(*rt);
   DefaultAllocatorLib* allocator = rt->allocator;
   rt->~Runtime();

@@ -24,7 +24,6 @@ class ChCodeLib;
 class ThreadLib;
 class StdStreamLib;
 class FilesystemLib;
-struct HostFolders;
 }  // namespace xylo
 
 struct Runtime {
@@ -33,9 +32,6 @@ struct Runtime {
   xylo::ThreadLib* thread = nullptr;
   xylo::StdStreamLib* std_stream = nullptr;
   xylo::FilesystemLib* filesystem = nullptr;
-  // The folder indexes behind host paths (host/host_path.cpp), made on first
-  // use and freed as the memory closes.
-  xylo::HostFolders* host_folders = nullptr;
 
   InternTable interns;
   ObjectTable objects;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/files/sjis.h"
+
 namespace xylo {
 
 namespace {
@@ -83,7 +85,7 @@ int ChCodeLib::compare_char_codes(const char* a, int a_length, const char* b, in
 
 int SJISChCodeLib::lead_byte_length(unsigned char byte) {
   if (byte == 0x00) return 0;
-  if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) return 2;
+  if (pitvane::platform::isSjisLeadByte(byte)) return 2;
   return 1;
 }
 

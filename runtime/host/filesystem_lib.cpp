@@ -1,6 +1,7 @@
 #include "runtime/host/filesystem_lib.h"
 
-#include "runtime/host/host_path.h"
+#include "platform/files/path.h"
+#include "platform/files/sjis.h"
 #include "runtime/core/memory.h"
 
 #include <dirent.h>
@@ -84,7 +85,7 @@ std::vector<std::string> sorted_listing(const std::string& path) {
   while (dirent* entry = readdir(listing)) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    names.push_back(utf8_to_cp932(name));
+    names.push_back(pitvane::platform::utf8NameToSjis(name));
   }
   closedir(listing);
   std::sort(names.begin(), names.end());
@@ -96,18 +97,18 @@ std::vector<std::string> sorted_listing(const std::string& path) {
 
 bool WinFilesystemLib::is_directory_path(const char* path) {
   struct stat info;
-  if (stat(host_path(path).c_str(), &info) != 0) return false;
+  if (stat(pitvane::platform::hostPath(path).c_str(), &info) != 0) return false;
   return S_ISDIR(info.st_mode);
 }
 
 int WinFilesystemLib::modified_time(const char* path) {
   struct stat info;
-  if (stat(host_path(path).c_str(), &info) != 0) return 0;
+  if (stat(pitvane::platform::hostPath(path).c_str(), &info) != 0) return 0;
   return seconds_since_1970(info.st_mtim);
 }
 
 FilesystemLib::File WinFilesystemLib::open_file(const char* path, const char* mode) {
-  std::FILE* stream = std::fopen(host_path(path).c_str(), mode);
+  std::FILE* stream = std::fopen(pitvane::platform::hostPath(path).c_str(), mode);
   if (!stream) return nullptr;
   return runtime_new<FileRecord>(stream);
 }
@@ -166,7 +167,7 @@ void WinFilesystemLib::flush_file(File file) {
 
 FilesystemLib::Directory WinFilesystemLib::open_directory(const char* path) {
   auto* record = runtime_new<DirectoryRecord>();
-  record->names = sorted_listing(host_path(path));
+  record->names = sorted_listing(pitvane::platform::hostPath(path));
   record->listing = !record->names.empty();
   return record;
 }

@@ -1,7 +1,9 @@
 // The file-system library behind FileStream and the filesystem object. The
 // base class is a host without files. WinFilesystemLib keeps its historical
 // name and runs on stdio, stat and opendir; it takes Shift_JIS paths (with
-// "\" or "/") and gives Shift_JIS names.
+// "\" or "/") and gives Shift_JIS names. Its paths go through the process's
+// one path service (platform/files/path.h), as the engine's loaders do, so a
+// name finds the same file by either road.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -21,6 +21,17 @@ namespace {
 // from a script costs no more memory than the data that actually comes.
 constexpr std::size_t POUR_PIECE = 65536;
 
+// Reads one character from the stream into the assembler; its length, 0
+// when the stream gave nothing. A character cut off by the end of the data
+// keeps only the bytes that came.
+int read_char_bytes(Stream& stream, CharAssembler& assembler) {
+  uint8_t byte;
+  while (stream.read_some(&byte, 1) == 1) {
+    if (assembler.add(byte)) break;
+  }
+  return assembler.length();
+}
+
 ScriptValue string_of(const ByteBuffer& buffer) {
   return ScriptString::make(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }

@@ -1,7 +1,6 @@
 #include "runtime/text/char_reader.h"
 
 #include "runtime/host/ch_code_lib.h"
-#include "runtime/io/stream.h"
 
 // A lead length of 0 (NUL under Shift_JIS) counts as 1: otherwise the NUL
 // would run on into the following bytes up to the nine-byte limit.
@@ -16,14 +15,6 @@ bool CharAssembler::add(uint8_t byte) {
     if (expected_ < 1) expected_ = count_;
   }
   return count_ >= MAX_BYTES || (expected_ > 0 && count_ >= expected_);
-}
-
-int read_char_bytes(Stream& stream, CharAssembler& assembler) {
-  uint8_t byte;
-  while (stream.read_some(&byte, 1) == 1) {
-    if (assembler.add(byte)) break;
-  }
-  return assembler.length();
 }
 
 std::size_t char_length_in_block(xylo::ChCodeLib& lib, const uint8_t* bytes, std::size_t remaining) {

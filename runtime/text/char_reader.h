@@ -1,6 +1,7 @@
 // Reading one character at a time through the runtime's character-code
 // library: the lead byte gives the length, and a library that needs more
-// bytes to decide gets them before it is asked again.
+// bytes to decide gets them before it is asked again. Streams feed it byte
+// by byte (io/stream.cpp); it knows nothing of them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,6 @@
 namespace xylo {
 class ChCodeLib;
 }
-class Stream;
 
 class CharAssembler {
  public:
@@ -26,11 +26,6 @@ class CharAssembler {
   int count_ = 0;
   int expected_ = -1;
 };
-
-// Reads one character from the stream into the assembler; its length, 0
-// when the stream gave nothing. A character cut off by the end of the data
-// keeps only the bytes that came.
-int read_char_bytes(Stream& stream, CharAssembler& assembler);
 
 // Length of the character at `bytes` when `remaining` bytes are left (0 when
 // none are): as the stream reader would read it from these bytes.

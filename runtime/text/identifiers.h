@@ -134,10 +134,6 @@ ScriptValue predefined_identifier(uint32_t n);
 ScriptValue make_identifier_hashed(const char* chars, uint32_t length, uint32_t hash, bool literal);
 // For program literals: the characters must outlive the runtime.
 ScriptValue make_identifier(const char* chars, uint32_t length);
-inline ScriptValue make_identifier_len4(const char* text) { return make_identifier(text, 4); }
-inline ScriptValue make_identifier_len6(const char* text) { return make_identifier(text, 6); }
-inline ScriptValue make_identifier_len9(const char* text) { return make_identifier(text, 9); }
-inline ScriptValue make_identifier_len11(const char* text) { return make_identifier(text, 11); }
 
 // The value of characters the intern table holds.
 inline ScriptValue interned_value(const char* interned, uint32_t length) {

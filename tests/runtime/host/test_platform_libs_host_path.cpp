@@ -1,6 +1,8 @@
-#include "runtime/host/host_path.h"
+// The script runtime's file library resolves paths through the process's
+// path service (platform/files/path.h): these are the cases scripts rely on.
+#include "platform/files/path.h"
+#include "platform/files/sjis.h"
 
-#include "platform_libs_runtime_memory.h"
 #include "platform_libs_temp_directory.h"
 #include "tests/folder_opens.h"
 
@@ -11,6 +13,8 @@
 #include <ctime>
 
 namespace {
+
+namespace pv = pitvane::platform;
 
 // 表 is 0x95 0x5C in Shift_JIS: its trail byte is the backslash.
 const std::string hyo_sjis = "\x95\x5C";
@@ -33,7 +37,7 @@ TEST(HostPath, BackslashesBecomeSlashesOutsideTwoByteCharacters) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(xylo::sjis_separators_to_slashes(c.in), c.out) << testing::PrintToString(c.in);
+    EXPECT_EQ(pv::toNativePath(c.in), pv::sjisNameToUtf8(c.out)) << testing::PrintToString(c.in);
   }
 }
 
@@ -47,27 +51,29 @@ TEST(HostPath, ConvertsCodePage932AndBack) {
       {"a\\~", "a\\~"},  // code page 932 keeps ASCII as it is
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(xylo::cp932_to_utf8(c.sjis), c.utf8) << testing::PrintToString(c.sjis);
-    EXPECT_EQ(xylo::utf8_to_cp932(c.utf8), c.sjis) << testing::PrintToString(c.utf8);
+    EXPECT_EQ(pv::sjisNameToUtf8(c.sjis), c.utf8) << testing::PrintToString(c.sjis);
+    EXPECT_EQ(pv::utf8NameToSjis(c.utf8), c.sjis) << testing::PrintToString(c.utf8);
   }
 }
 
 TEST(HostPath, UnconvertibleBytesAreKept) {
   // 0xA0 is no character in code page 932; the emoji has no code there.
-  EXPECT_EQ(xylo::cp932_to_utf8("a\xA0" + hyo_sjis), "a\xA0" + hyo_utf8);
-  EXPECT_EQ(xylo::utf8_to_cp932("\xF0\x9F\x98\x80" + hyo_utf8), "\xF0\x9F\x98\x80" + hyo_sjis);
+  EXPECT_EQ(pv::sjisNameToUtf8("a\xA0" + hyo_sjis), "a\xA0" + hyo_utf8);
+  EXPECT_EQ(pv::utf8NameToSjis("\xF0\x9F\x98\x80" + hyo_utf8), "\xF0\x9F\x98\x80" + hyo_sjis);
 }
 
 class HostPathOnDisk : public TempDirectoryTest {
  protected:
   // Dates the folder's last change long before now, as for any folder not
-  // just written: only then may an index of its names be kept.
-  void settle(const std::string& relative, std::time_t when = 1000000000) const {
+  // just written: only then may an index of its names be kept. Each call
+  // without a time takes one no earlier call took, so a folder of an earlier
+  // test (the indexes live as long as the process) is never taken for it.
+  void settle(const std::string& relative, std::time_t when = 0) const {
+    static std::time_t unused = 1000000000;
+    if (when == 0) when = unused += 1000;
     const timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, host(relative).c_str(), times, 0), 0) << relative;
   }
-
-  RuntimeMemory memory_;  // the folder indexes live in runtime memory
 };
 
 TEST_F(HostPathOnDisk, MatchesEachComponentIgnoringCase) {
@@ -85,7 +91,7 @@ TEST_F(HostPathOnDisk, MatchesEachComponentIgnoringCase) {
       {"data//maps/", "Data//Maps/"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(xylo::host_path(root_ + "/" + c.asked), host(c.found)) << c.asked;
+    EXPECT_EQ(pv::hostPath(root_ + "/" + c.asked), host(c.found)) << c.asked;
   }
 }
 
@@ -93,16 +99,16 @@ TEST_F(HostPathOnDisk, PrefersAnExactMatchAndOtherwiseTheSmallestName) {
   write_host_file("readme", "lower");
   write_host_file("README", "upper");
   write_host_file("ReadMe", "mixed");
-  EXPECT_EQ(xylo::host_path(host("ReadMe")), host("ReadMe"));
-  EXPECT_EQ(xylo::host_path(host("readME")), host("README"));
+  EXPECT_EQ(pv::hostPath(host("ReadMe")), host("ReadMe"));
+  EXPECT_EQ(pv::hostPath(host("readME")), host("README"));
 }
 
 TEST_F(HostPathOnDisk, CaseFoldingLeavesMultiByteNamesAlone) {
   // A Shift_JIS trail byte can be an ASCII letter (full-width B is 0x82
   // 0x61, an "a"), so case is folded on the UTF-8 host names only.
   write_host_file("\xEF\xBC\xA2", "full-width B");
-  EXPECT_EQ(xylo::host_path(root_ + "/\x82\x61"), host("\xEF\xBC\xA2"));
-  EXPECT_EQ(xylo::host_path(root_ + "/\x82\x41"), root_ + "/\x82\x41");
+  EXPECT_EQ(pv::hostPath(root_ + "/\x82\x61"), host("\xEF\xBC\xA2"));
+  EXPECT_EQ(pv::hostPath(root_ + "/\x82\x41"), root_ + "/\x82\x41");
 }
 
 // Names that are missing or differ in case are looked up in an index of
@@ -117,9 +123,9 @@ TEST_F(HostPathOnDisk, MissingAndMiscasedNamesReadTheirFolderOnce) {
   pitvane::test::FolderOpens root_opens(root_), data_opens(host("Data")), opens(host("Data/SE"));
   for (int i = 0; i < 100; ++i) {
     const std::string missing = "missing" + std::to_string(i) + ".wav";
-    EXPECT_EQ(xylo::host_path(root_ + "\\data\\se\\" + missing), host("Data/SE/" + missing));
-    EXPECT_EQ(xylo::host_path(root_ + "/Data/SE/" + missing), host("Data/SE/" + missing));
-    EXPECT_EQ(xylo::host_path(root_ + "\\DATA\\se\\HIT.WAV"), host("Data/SE/Hit.wav"));
+    EXPECT_EQ(pv::hostPath(root_ + "\\data\\se\\" + missing), host("Data/SE/" + missing));
+    EXPECT_EQ(pv::hostPath(root_ + "/Data/SE/" + missing), host("Data/SE/" + missing));
+    EXPECT_EQ(pv::hostPath(root_ + "\\DATA\\se\\HIT.WAV"), host("Data/SE/Hit.wav"));
     root_opens.count();
     data_opens.count();
     opens.count();
@@ -129,20 +135,20 @@ TEST_F(HostPathOnDisk, MissingAndMiscasedNamesReadTheirFolderOnce) {
   EXPECT_LE(opens.count(), 1);
 
   write_host_file("Data/SE/New.wav", "");
-  EXPECT_EQ(xylo::host_path(root_ + "/data/se/NEW.WAV"), host("Data/SE/New.wav"));
-  settle("Data/SE", 1000000100);
-  EXPECT_EQ(xylo::host_path(root_ + "/data/se/HIT.WAV"), host("Data/SE/Hit.wav"));
+  EXPECT_EQ(pv::hostPath(root_ + "/data/se/NEW.WAV"), host("Data/SE/New.wav"));
+  settle("Data/SE");
+  EXPECT_EQ(pv::hostPath(root_ + "/data/se/HIT.WAV"), host("Data/SE/Hit.wav"));
   std::filesystem::remove(host("Data/SE/Hit.wav"));
-  EXPECT_EQ(xylo::host_path(root_ + "/data/se/HIT.WAV"), host("Data/SE/hit.wav"));
+  EXPECT_EQ(pv::hostPath(root_ + "/data/se/HIT.WAV"), host("Data/SE/hit.wav"));
   write_host_file("Data/SE/HIT.wav", "");
-  EXPECT_EQ(xylo::host_path(root_ + "/data/se/hit.WAV"), host("Data/SE/HIT.wav"));
+  EXPECT_EQ(pv::hostPath(root_ + "/data/se/hit.WAV"), host("Data/SE/HIT.wav"));
 }
 
 // The indexes kept are those of the folders looked up most recently, so
 // their memory stays in proportion to a bounded number of folders: the
 // oldest is read again once more folders than the bound were looked up.
 TEST_F(HostPathOnDisk, IndexesAreKeptForTheFoldersLookedUpLast) {
-  const std::size_t folders = xylo::MAX_INDEXED_FOLDERS + 1;
+  const std::size_t folders = pv::kMaxIndexedFolders + 1;
   for (std::size_t i = 0; i < folders; ++i) {
     const std::string folder = "d" + std::to_string(i);
     std::filesystem::create_directory(host(folder));
@@ -152,7 +158,7 @@ TEST_F(HostPathOnDisk, IndexesAreKeptForTheFoldersLookedUpLast) {
   const std::string last = "d" + std::to_string(folders - 1);
   pitvane::test::FolderOpens first_opens(host("d0")), last_opens(host(last));
   auto look_up = [&](const std::string& folder, const std::string& name) {
-    EXPECT_EQ(xylo::host_path(host(folder + "/" + name)), host(folder + "/Name"));
+    EXPECT_EQ(pv::hostPath(host(folder + "/" + name)), host(folder + "/Name"));
     first_opens.count();
     last_opens.count();
   };

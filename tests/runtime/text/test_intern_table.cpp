@@ -233,11 +233,12 @@ TEST_F(InternTableTest, InternValuePassesAbsentValuesAndNamesThrough) {
   EXPECT_TRUE(ScriptValue::raw_equal(identifier_from_string(interned), interned));
 }
 
-TEST_F(InternTableTest, FixedLengthIdentifierHelpers) {
-  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier_len4("name"), ScriptIdentifier("name")));
-  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier_len6("update"), ScriptIdentifier("update")));
-  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier_len9("collision"), ScriptIdentifier("collision")));
-  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier_len11("serial_save"), predefined_identifier(ID_SERIAL_SAVE)));
+// A literal's identifier is the one its text interns to, predefined or not.
+TEST_F(InternTableTest, LiteralIdentifiersMatchTheirText) {
+  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier("name", 4), ScriptIdentifier("name")));
+  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier("update", 6), ScriptIdentifier("update")));
+  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier("collision", 9), ScriptIdentifier("collision")));
+  EXPECT_TRUE(ScriptValue::raw_equal(make_identifier("serial_save", 11), predefined_identifier(ID_SERIAL_SAVE)));
 }
 
 }  // namespace

@@ -128,13 +128,13 @@ TEST(PresetArchive, AnArchiveBrokenInsideAStepIsRefusedWithoutLeavingSteps) {
                                   replaced(good, "<move_x>2.5", "<move_x>x2.5")};
   for (std::size_t cut = good.find("<px"); cut < good.rfind("</motion_map>"); cut += 3)
     bad.push_back(good.substr(0, cut));
-  const std::size_t before = IScript::liveSteps();
   for (const std::string& text : bad) {
+    StepsBeingRead watch;
     {
       actorPreset read;
       EXPECT_NE(readPresetText(text, read), "") << text.size();
     }
-    ASSERT_EQ(IScript::liveSteps(), before) << "cut at " << text.size();
+    ASSERT_EQ(watch.alive(), 0u) << "cut at " << text.size();
   }
 }
 

@@ -143,11 +143,5 @@ TEST(CommandArchive, DamagedArchivesAreRefusedAndLeaveNoTable) {
   }
 }
 
-TEST(CommandArchive, AMalformedFileEndsTheProgramNamingIt) {
-  CCommand table;
-  EXPECT_EXIT(archive::readArchiveOrEnd("data/actor/ryu/code/command.dat", "<Command>", "Command", table),
-              testing::ExitedWithCode(1), "^data/actor/ryu/code/command.dat: malformed archive");
-}
-
 }  // namespace
 }  // namespace pitvane::engine

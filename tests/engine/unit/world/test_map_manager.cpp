@@ -4,11 +4,19 @@
 // while it is current.
 #include <gtest/gtest.h>
 
+#include "engine/script/script_class.h"
 #include "engine/world/map_manager.h"
 #include "map_fixture.h"
 
 namespace pitvane::engine::testing {
 namespace {
+
+// The map a script value names: the current one while the value's handle is
+// the current map's (0, a value of another class or of no map, names none).
+CMap* mapOf(const CMapManager& manager, const ScriptValue& value) {
+  const uint64_t handle = handleOf(CMap::scriptClass, value);
+  return handle != 0 && handle == handleOf(CMap::scriptClass, manager.scriptValue()) ? manager.get() : nullptr;
+}
 
 TEST(MapManager, SetGetReset) {
   MapHarness h;
@@ -45,28 +53,28 @@ TEST(MapManager, ScriptValuesOfReplacedOrResetMapsFindNoMap) {
   MapHarness h;
   CMapManager manager(h.source());
   const ScriptValue none = manager.scriptValue();
-  EXPECT_EQ(manager.mapOf(none), nullptr);
+  EXPECT_EQ(mapOf(manager, none), nullptr);
 
   manager.set("old_style");
   const ScriptValue first = manager.scriptValue();
-  ASSERT_NE(manager.mapOf(first), nullptr);
-  EXPECT_EQ(manager.mapOf(first)->name(), "old_style");
-  EXPECT_EQ(manager.mapOf(none), nullptr);
+  ASSERT_NE(mapOf(manager, first), nullptr);
+  EXPECT_EQ(mapOf(manager, first)->name(), "old_style");
+  EXPECT_EQ(mapOf(manager, none), nullptr);
 
   manager.set("tilesets");
   const ScriptValue second = manager.scriptValue();
-  EXPECT_EQ(manager.mapOf(first), nullptr);
-  ASSERT_NE(manager.mapOf(second), nullptr);
-  EXPECT_EQ(manager.mapOf(second)->name(), "tilesets");
+  EXPECT_EQ(mapOf(manager, first), nullptr);
+  ASSERT_NE(mapOf(manager, second), nullptr);
+  EXPECT_EQ(mapOf(manager, second)->name(), "tilesets");
 
   manager.reset();
-  EXPECT_EQ(manager.mapOf(second), nullptr);
+  EXPECT_EQ(mapOf(manager, second), nullptr);
   manager.set("old_style");
-  EXPECT_EQ(manager.mapOf(first), nullptr);
-  EXPECT_EQ(manager.mapOf(second), nullptr);
-  EXPECT_EQ(manager.mapOf(manager.scriptValue()), manager.get());
+  EXPECT_EQ(mapOf(manager, first), nullptr);
+  EXPECT_EQ(mapOf(manager, second), nullptr);
+  EXPECT_EQ(mapOf(manager, manager.scriptValue()), manager.get());
   // A value of another class names no map.
-  EXPECT_EQ(manager.mapOf(ScriptValue::from_int(1)), nullptr);
+  EXPECT_EQ(mapOf(manager, ScriptValue::from_int(1)), nullptr);
 }
 
 TEST(MapManager, RenderSlotsDrawOnlyTheMapTheyWereMadeFor) {

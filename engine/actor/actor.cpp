@@ -11,9 +11,7 @@
 #include "platform/draw/graph.h"
 #include "runtime/library/map.h"
 
-using pitvane::engine::callScript;
-using pitvane::engine::printPendingException;
-using pitvane::engine::scriptMember;
+namespace pitvane::engine {
 
 // Fields have their construction values in the class; the rest is the
 // reset every new actor gets.
@@ -45,7 +43,7 @@ void CActor::deactivateBoxes() {
   for (HitBox& box : hitBoxes) box.active = false;
 }
 
-ScriptValue CActor::value() const { return pitvane::engine::hostValue(scriptClass, this); }
+ScriptValue CActor::value() const { return hostValue(scriptClass, this); }
 
 void CActor::requestMotion(const Motion* target, std::size_t position) {
   pendingMotion = target;
@@ -145,14 +143,14 @@ void CActor::physics() {
   double cx = 0, cy = 0;
   if (vectorSpeed != 0) {
     double sine, cosine;
-    pitvane::engine::fastSinCos(vectorAngle, sine, cosine);
+    fastSinCos(vectorAngle, sine, cosine);
     cx = vectorSpeed * cosine;
     cy = vectorSpeed * sine;
   }
   const double dx = cx + vx + gravitySpeedX + pendingX;
   const double dy = cy + vy + gravitySpeedY + pendingY;
   pendingX = pendingY = 0;
-  if (!pitvane::engine::CMapManager::instance().get() || !hitBoxes[0].active) {
+  if (!CMapManager::instance().get() || !hitBoxes[0].active) {
     x += dx;
     y += dy;
     hitMap = {false, false, false};
@@ -165,7 +163,6 @@ void CActor::physics() {
 // map is fetched again for the vertical query: the wall reaction is a
 // script and may have replaced or dropped the map.
 void CActor::collideWithMap(double dx, double dy) {
-  using pitvane::engine::CMapManager;
   {
     const HitBox& b = hitBoxes[0];
     const double nx = x + dx;
@@ -236,3 +233,5 @@ void CActor::turn() {
     box.right = mirrored(left);
   }
 }
+
+}  // namespace pitvane::engine

@@ -20,6 +20,8 @@
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
 
+namespace pitvane::engine {
+
 class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::normal_link>> {
  public:
   static HostClassRecord scriptClass;
@@ -99,3 +101,5 @@ class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mo
   void deactivateBoxes();
   void collideWithMap(double dx, double dy);
 };
+
+}  // namespace pitvane::engine

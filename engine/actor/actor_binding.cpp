@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
-CActor* actorOf(const ScriptValue& self) { return pitvane::engine::hostObject<CActor>(CActor::scriptClass, self); }
+CActor* actorOf(const ScriptValue& self) { return hostObject<CActor>(CActor::scriptClass, self); }
 
 bool validIndex(int32_t index, int32_t size) {
   if (index >= 0 && index < size) return true;
@@ -97,7 +97,7 @@ ScriptValue call(const ScriptValue& self, const ScriptValue& preset, const Scrip
 bool getCommand(const ScriptValue& self, const ScriptValue& name, int32_t pad) {
   CActor* a = actorOf(self);
   if (!a || !a->preset) return false;
-  return pitvane::engine::matchCommand(stringArg(name), a->preset->commandTable, pad, a->turned);
+  return matchCommand(stringArg(name), a->preset->commandTable, pad, a->turned);
 }
 void turn(const ScriptValue& self) {
   if (CActor* a = actorOf(self)) a->turn();
@@ -117,7 +117,7 @@ void setReact(const ScriptValue& self, const ScriptValue& name, int32_t index) {
   CActor* a = actorOf(self);
   if (!a || !validIndex(index, 3)) return;
   a->react[std::size_t(index)] =
-      pitvane::engine::scriptMember(a->preset ? a->preset->scriptCode : ScriptValue(), stringArg(name).c_str());
+      scriptMember(a->preset ? a->preset->scriptCode : ScriptValue(), stringArg(name).c_str());
 }
 bool isHitMap(const ScriptValue& self, int32_t index) {
   CActor* a = actorOf(self);
@@ -179,8 +179,8 @@ void bindMembers(Class* klass) {
 
 }  // namespace
 
-}  // namespace pitvane::engine
-
 HostClassRecord CActor::scriptClass;
 
-void CActor::bindScriptMembers(Class* klass) { pitvane::engine::bindMembers(klass); }
+void CActor::bindScriptMembers(Class* klass) { bindMembers(klass); }
+
+}  // namespace pitvane::engine

@@ -10,6 +10,9 @@
 #include "platform/draw/graph.h"
 #include "platform/sound/sound.h"
 
+using pitvane::engine::CActor;
+using pitvane::engine::CActorLibrary;
+
 namespace {
 
 double mirroredIf(bool turned, double value) { return turned ? -value : value; }

@@ -20,7 +20,11 @@
 
 #include "engine/data/class_version.h"
 
+// The steps stay in the global namespace: a preset archive names each step
+// by its class name.
+namespace pitvane::engine {
 class CActor;
+}
 
 class IScript {
  public:
@@ -28,7 +32,7 @@ class IScript {
   IScript(const IScript&);
   IScript& operator=(const IScript&) = default;
   virtual ~IScript();
-  virtual void run(CActor& actor) const = 0;
+  virtual void run(pitvane::engine::CActor& actor) const = 0;
   // The steps that exist now, owned by a preset or not (tests count them).
   static std::size_t liveSteps();
 
@@ -61,7 +65,7 @@ class CScriptImg : public IScript {
   std::string img_key;
   int32_t img_wait = 0, img_x = 0, img_y = 0, img_offset_x = 0, img_offset_y = 0;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -81,7 +85,7 @@ class CScriptMove : public IScript {
   bool move_x_disable = true, move_y_disable = true, grav_x_disable = true, grav_y_disable = true;
   bool grav_x_limit_disable = true, grav_y_limit_disable = true;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -108,7 +112,7 @@ class CScriptHit : public IScript {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int32_t group = 0, target_group = 1;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -128,7 +132,7 @@ class CScriptScaling : public IScript {
   double x = 0, y = 0, dynamic_x = 0, dynamic_y = 0;
   bool x_disable = true, y_disable = true, dynamic_x_disable = true, dynamic_y_disable = true;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -149,7 +153,7 @@ class CScriptRotation : public IScript {
   double z = 0, dynamic_z = 0;
   bool z_disable = true, dynamic_z_disable = true;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -165,7 +169,7 @@ class CScriptBlend : public IScript {
  public:
   int32_t type = 0, factor = 255, dynamic_factor = 0;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -181,7 +185,7 @@ class CScriptTransition : public IScript {
   std::string motion;
   int32_t step = 0;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -195,7 +199,7 @@ class CScriptSE : public IScript {
  public:
   std::string name;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -207,7 +211,7 @@ class CScriptXylo : public IScript {
  public:
   std::string function_name;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -218,7 +222,7 @@ class CScriptXylo : public IScript {
 
 class CScriptExit : public IScript {
  public:
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);

@@ -3,6 +3,8 @@
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
+namespace pitvane::engine {
+
 namespace ublas = boost::numeric::ublas;
 
 CCamera& CCamera::instance() {
@@ -47,3 +49,5 @@ void CCamera::setPos(double newX, double newY) {
   x = newX;
   y = newY;
 }
+
+}  // namespace pitvane::engine

@@ -11,6 +11,8 @@
 
 #include "runtime/core/host_class.h"
 
+namespace pitvane::engine {
+
 class CCamera {
  public:
   // Dense, row-major, over std::vector: uBLAS's default storage calls
@@ -47,3 +49,5 @@ class CCamera {
  private:
   CCamera();
 };
+
+}  // namespace pitvane::engine

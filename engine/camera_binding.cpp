@@ -2,6 +2,8 @@
 #include "engine/camera.h"
 #include "engine/script/game_binding.h"
 
+namespace pitvane::engine {
+
 namespace {
 
 CCamera& camera() { return CCamera::instance(); }
@@ -28,3 +30,5 @@ void bindMembers(Class* klass) {
 HostClassRecord CCamera::scriptClass;
 
 void CCamera::bindScriptMembers(Class* klass) { bindMembers(klass); }
+
+}  // namespace pitvane::engine

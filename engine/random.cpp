@@ -5,6 +5,8 @@
 
 #include <boost/random/uniform_real_distribution.hpp>
 
+namespace pitvane::engine {
+
 CRandom& CRandom::instance() {
   static CRandom random;
   return random;
@@ -22,3 +24,5 @@ float CRandom::Get(float min, float max) {
   boost::random::uniform_real_distribution<double> uniform(low, high);
   return static_cast<float>(uniform(*generator_));
 }
+
+}  // namespace pitvane::engine

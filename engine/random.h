@@ -8,6 +8,8 @@
 
 #include "runtime/core/host_class.h"
 
+namespace pitvane::engine {
+
 class CRandom {
  public:
   static HostClassRecord scriptClass;
@@ -25,3 +27,5 @@ class CRandom {
   CRandom();
   std::unique_ptr<boost::random::mt19937> generator_;
 };
+
+}  // namespace pitvane::engine

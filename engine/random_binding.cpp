@@ -2,6 +2,8 @@
 #include "engine/random.h"
 #include "engine/script/game_binding.h"
 
+namespace pitvane::engine {
+
 namespace {
 
 void setSeed(const ScriptValue&, int32_t seed) { CRandom::instance().SetSeed(seed); }
@@ -21,3 +23,5 @@ void bindMembers(Class* klass) {
 HostClassRecord CRandom::scriptClass;
 
 void CRandom::bindScriptMembers(Class* klass) { bindMembers(klass); }
+
+}  // namespace pitvane::engine

@@ -7,7 +7,7 @@
 #include "engine/script/script_class.h"
 #include "engine/script/script_host.h"
 
-using pitvane::engine::singletonValue;
+namespace pitvane::engine {
 
 CSceneManager& CSceneManager::instance() {
   static CSceneManager manager;
@@ -31,15 +31,14 @@ void CSceneManager::changeScene(const std::string& name) {
   full_gc();
   CScriptHost::instance().load("data/scene/" + name + ".xylo");
   scene_ = CScriptHost::instance().result();
-  pitvane::engine::callScript(pitvane::engine::scriptMember(scene_, "init"), scene_, {singletonValue<CSceneManager>()});
-  pitvane::engine::printPendingException();
+  callScript(scriptMember(scene_, "init"), scene_, {singletonValue<CSceneManager>()});
+  printPendingException();
 }
 
 void CSceneManager::update() {
   frameSignal_();
-  pitvane::engine::callScript(pitvane::engine::scriptMember(scene_, "passive"), scene_,
-                              {singletonValue<CSceneManager>()});
-  pitvane::engine::printPendingException();
+  callScript(scriptMember(scene_, "passive"), scene_, {singletonValue<CSceneManager>()});
+  printPendingException();
 }
 
 void CSceneManager::addSlot(int layer, std::function<void()> work) {
@@ -47,14 +46,14 @@ void CSceneManager::addSlot(int layer, std::function<void()> work) {
   slots_[layer] = frameSignal_.connect(layer, std::move(work), boost::signals2::at_back);
 }
 
-void CSceneManager::addSlotActorUpdate(int layer) { addSlot(layer, pitvane::engine::makeActorUpdateSlot()); }
+void CSceneManager::addSlotActorUpdate(int layer) { addSlot(layer, makeActorUpdateSlot()); }
 
 void CSceneManager::addSlotActorRender(int layer, bool sort, int high, int low) {
-  addSlot(layer, pitvane::engine::makeActorRenderSlot(sort, high, low));
+  addSlot(layer, makeActorRenderSlot(sort, high, low));
 }
 
 void CSceneManager::addSlotMapRender(int layer, int layerBegin, int layerEnd) {
-  addSlot(layer, pitvane::engine::makeMapRenderSlot(layerBegin, layerEnd));
+  addSlot(layer, makeMapRenderSlot(layerBegin, layerEnd));
 }
 
 void CSceneManager::removeSlot(int layer) {
@@ -79,3 +78,5 @@ void CSceneManager::connectOneShot(std::function<void()> work) {
       },
       boost::signals2::at_back);
 }
+
+}  // namespace pitvane::engine

@@ -15,6 +15,8 @@
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
 
+namespace pitvane::engine {
+
 class CSceneManager {
  public:
   using FrameSignal = boost::signals2::signal<void(), boost::signals2::optional_last_value<void>, int>;
@@ -52,3 +54,5 @@ class CSceneManager {
   ScriptValue scene_;
   boost::unordered_map<int, boost::signals2::connection> slots_;
 };
+
+}  // namespace pitvane::engine

@@ -3,10 +3,9 @@
 #include "engine/scene_manager.h"
 #include "engine/script/game_binding.h"
 
-namespace {
+namespace pitvane::engine {
 
-using pitvane::engine::kString;
-using pitvane::engine::stringArg;
+namespace {
 
 CSceneManager& manager() { return CSceneManager::instance(); }
 
@@ -24,7 +23,7 @@ void clearSlot(const ScriptValue&) { manager().clearSlot(); }
 // The binder proper: a function of the class would find the class's own
 // members before this file's functions of the same names.
 void bindMembers(Class* klass) {
-  pitvane::engine::bindTyped<&changeScene, kString>(klass, "changeScene");
+  bindTyped<&changeScene, kString>(klass, "changeScene");
   bind<&addSlotActorUpdate>(klass, "addSlotActorUpdate");
   bind<&addSlotActorRender>(klass, "addSlotActorRender");
   bind<&addSlotMapRender>(klass, "addSlotMapRender",
@@ -38,3 +37,5 @@ void bindMembers(Class* klass) {
 HostClassRecord CSceneManager::scriptClass;
 
 void CSceneManager::bindScriptMembers(Class* klass) { bindMembers(klass); }
+
+}  // namespace pitvane::engine

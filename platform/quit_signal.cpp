@@ -7,19 +7,24 @@ namespace pitvane::platform {
 
 namespace {
 
-constexpr int kWatched[] = {SIGINT, SIGTERM};
+// A signal we note, and SDL's handler for it while ours is in front.
+struct Watched {
+  int number;
+  struct sigaction previous;
+  bool watching;
+};
 
 volatile std::sig_atomic_t quitSignal = 0;
-struct sigaction previous[2];
-bool watching[2] = {false, false};
-
-int indexOf(int number) { return number == SIGINT ? 0 : 1; }
+Watched watched[] = {{SIGINT, {}, false}, {SIGTERM, {}, false}};
 
 // Only async-signal-safe work: a store, then SDL's own handler.
 extern "C" void noteAndPassOn(int number) {
   quitSignal = number;
-  const struct sigaction& next = previous[indexOf(number)];
-  if (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN) next.sa_handler(number);
+  for (const Watched& entry : watched) {
+    if (entry.number != number) continue;
+    const struct sigaction& next = entry.previous;
+    if (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN) next.sa_handler(number);
+  }
 }
 
 }  // namespace
@@ -29,25 +34,23 @@ namespace detail {
 // A signal whose handler is not a plain function (none, ignored, or one
 // taking siginfo) is left alone.
 void watchQuitSignals() {
-  for (int number : kWatched) {
-    int i = indexOf(number);
-    if (watching[i]) continue;
+  for (Watched& entry : watched) {
+    if (entry.watching) continue;
     struct sigaction current {};
-    if (sigaction(number, nullptr, &current) != 0) continue;
+    if (sigaction(entry.number, nullptr, &current) != 0) continue;
     if ((current.sa_flags & SA_SIGINFO) || current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN) continue;
     struct sigaction ours = current;
     ours.sa_handler = noteAndPassOn;
-    previous[i] = current;
-    if (sigaction(number, &ours, nullptr) == 0) watching[i] = true;
+    entry.previous = current;
+    if (sigaction(entry.number, &ours, nullptr) == 0) entry.watching = true;
   }
 }
 
 void unwatchQuitSignals() {
-  for (int number : kWatched) {
-    int i = indexOf(number);
-    if (!watching[i]) continue;
-    sigaction(number, &previous[i], nullptr);
-    watching[i] = false;
+  for (Watched& entry : watched) {
+    if (!entry.watching) continue;
+    sigaction(entry.number, &entry.previous, nullptr);
+    entry.watching = false;
   }
 }
 

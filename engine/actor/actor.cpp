@@ -2,18 +2,20 @@
 // movement with gravity and map collision, and the per-frame deltas.
 #include "engine/actor/actor.h"
 
+#include <iterator>
+
 #include "engine/actor/actor_library.h"
 #include "engine/geometry.h"
 #include "engine/script/script_calls.h"
 #include "engine/script/script_class.h"
 #include "engine/world/map.h"
 #include "engine/world/map_manager.h"
+#include "platform/draw/draw.h"
+#include "platform/draw/filter.h"
 #include "platform/draw/graph.h"
 #include "runtime/library/map.h"
 
-using pitvane::engine::callScript;
-using pitvane::engine::printPendingException;
-using pitvane::engine::scriptMember;
+namespace pitvane::engine {
 
 // Fields have their construction values in the class; the rest is the
 // reset every new actor gets.
@@ -45,7 +47,7 @@ void CActor::deactivateBoxes() {
   for (HitBox& box : hitBoxes) box.active = false;
 }
 
-ScriptValue CActor::value() const { return pitvane::engine::hostValue(scriptClass, this); }
+ScriptValue CActor::value() const { return hostValue(scriptClass, this); }
 
 void CActor::requestMotion(const Motion* target, std::size_t position) {
   pendingMotion = target;
@@ -79,12 +81,70 @@ void CActor::setMove(bool setX, bool setY, double newVx, double newVy) {
   if (setY) vy = newVy;
 }
 
-// The script's blend types in order, as the platform's mode numbers.
+// The script's blend types in order, as the platform's modes.
 void CActor::setBlend(int32_t type, int32_t value, int32_t delta) {
-  static const int32_t kModes[] = {0, 1, 2, 3, 11, 10, 12, 13};
-  if (type >= 0 && type < 8) blendMode = kModes[type];
+  // clang-format off
+  static const int32_t kModes[] = {
+      platform::kBlendNone,
+      platform::kBlendAlpha,
+      platform::kBlendAdd,
+      platform::kBlendSubtract,
+      platform::kBlendMultiply,
+      platform::kBlendInvert,
+      platform::kBlendAlphaX4,
+      platform::kBlendAddX4,
+  };
+  // clang-format on
+  if (type >= 0 && type < int32_t(std::size(kModes))) blendMode = kModes[type];
   blendParam = value;
   blendDelta = delta;
+}
+
+// The vector move is not mirrored by the facing: a script gives its angle
+// as seen on screen.
+void CActor::setVectorMove(double angle, double speed) {
+  vectorAngle = angle * kRadiansPerDegree;
+  vectorSpeed = speed;
+}
+
+void CActor::setDirection(double angle) { vectorAngle = angle * kRadiansPerDegree; }
+
+// Scripts and scaling steps alike set only what they name.
+void CActor::setScale(bool setX, bool setY, bool setDX, bool setDY, double newX, double newY, double dx, double dy) {
+  if (setX) scaleX = newX;
+  if (setY) scaleY = newY;
+  if (setDX) scaleDX = dx;
+  if (setDY) scaleDY = dy;
+}
+
+// Rotation stays in degrees until the actor is drawn.
+void CActor::setRotation(bool set, bool setDelta, double angle, double delta) {
+  if (set) rotation = angle;
+  if (setDelta) rotationDelta = delta;
+}
+
+void CActor::setRenderLimit(int32_t width, int32_t height) {
+  renderWidth = width;
+  renderHeight = height;
+}
+
+// The manager counts the frames down as it walks its actors.
+void CActor::sleepFor(int32_t frames) { sleep = frames; }
+
+// The filter runs when an image step makes the actor's next graph, so a
+// filter set now changes nothing already shown.
+void CActor::setFilterHsb(int32_t p1, int32_t p2, int32_t p3, int32_t p4) {
+  filter = [p1, p2, p3, p4](CActor&, int source, int target) {
+    platform::graphFilterBlt(source, target, platform::kFilterHsb, p1, p2, p3, p4);
+  };
+}
+
+void CActor::clearFilter() { filter = nullptr; }
+
+// The member is looked up now, not when the actor touches the map: a name
+// the script lacks stores undefined, which fails when it is called.
+void CActor::setReact(std::size_t side, const std::string& name) {
+  react[side] = scriptMember(preset ? preset->scriptCode : ScriptValue(), name.c_str());
 }
 
 void CActor::applyPendingTransition() {
@@ -145,14 +205,14 @@ void CActor::physics() {
   double cx = 0, cy = 0;
   if (vectorSpeed != 0) {
     double sine, cosine;
-    pitvane::engine::fastSinCos(vectorAngle, sine, cosine);
+    fastSinCos(vectorAngle, sine, cosine);
     cx = vectorSpeed * cosine;
     cy = vectorSpeed * sine;
   }
   const double dx = cx + vx + gravitySpeedX + pendingX;
   const double dy = cy + vy + gravitySpeedY + pendingY;
   pendingX = pendingY = 0;
-  if (!pitvane::engine::CMapManager::instance().get() || !hitBoxes[0].active) {
+  if (!CMapManager::instance().get() || !hitBoxes[0].active) {
     x += dx;
     y += dy;
     hitMap = {false, false, false};
@@ -165,7 +225,6 @@ void CActor::physics() {
 // map is fetched again for the vertical query: the wall reaction is a
 // script and may have replaced or dropped the map.
 void CActor::collideWithMap(double dx, double dy) {
-  using pitvane::engine::CMapManager;
   {
     const HitBox& b = hitBoxes[0];
     const double nx = x + dx;
@@ -236,3 +295,5 @@ void CActor::turn() {
     box.right = mirrored(left);
   }
 }
+
+}  // namespace pitvane::engine

@@ -20,6 +20,8 @@
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
 
+namespace pitvane::engine {
+
 class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::normal_link>> {
  public:
   static HostClassRecord scriptClass;
@@ -28,6 +30,8 @@ class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mo
   // The most motion steps one update runs (stated in README.md); only a
   // motion that loops without waiting comes near it.
   static constexpr int kMaxStepsPerFrame = 10000;
+  // Script angles are degrees; the polar move and the drawing use radians.
+  static constexpr double kRadiansPerDegree = 0.017453292519943295;
 
   CActor();
   ~CActor();
@@ -56,6 +60,28 @@ class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mo
   // Blends with the platform's mode for a script blend type (0..7; another
   // type keeps the mode), at `value`, changing by `delta` each frame.
   void setBlend(int32_t type, int32_t value, int32_t delta);
+  // Starts the polar move: `angle` in degrees (the facing does not mirror
+  // it), `speed` per frame.
+  void setVectorMove(double angle, double speed);
+  // Turns the polar move to `angle` degrees; its speed stays.
+  void setDirection(double angle);
+  // Sets the scales and their per-frame changes whose flags are set.
+  void setScale(bool setX, bool setY, bool setDX, bool setDY, double newX, double newY, double dx, double dy);
+  // Sets the rotation (degrees) and its per-frame change where flagged.
+  void setRotation(bool set, bool setDelta, double angle, double delta);
+  // Draws the top-left `width` x `height` of the image unscaled at the
+  // position; -1 in either switches back to the full draw.
+  void setRenderLimit(int32_t width, int32_t height);
+  // Skips the next `frames` updates.
+  void sleepFor(int32_t frames);
+  // Each following image step draws its graph through the platform's
+  // hue-saturation-brightness filter with these values; clearFilter stops
+  // that (the graph shown now stays).
+  void setFilterHsb(int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+  void clearFilter();
+  // Reacts to touching the map on `side` (0 floor, 1 wall, 2 ceiling) by
+  // calling the preset script's member `name` (undefined when it has none).
+  void setReact(std::size_t side, const std::string& name);
   // Switches to the preset's motion `name` at `position` when the next
   // update starts; with `unlessCurrent`, a switch to the current motion is
   // no switch (and cancels one asked for). False, asking nothing, when
@@ -99,3 +125,5 @@ class CActor : public boost::intrusive::list_base_hook<boost::intrusive::link_mo
   void deactivateBoxes();
   void collideWithMap(double dx, double dy);
 };
+
+}  // namespace pitvane::engine

@@ -13,6 +13,8 @@
 #include "platform/draw/draw.h"
 #include "platform/draw/graph.h"
 
+namespace pitvane::engine {
+
 namespace {
 
 using Mat3 = std::array<std::array<double, 3>, 3>;
@@ -50,8 +52,6 @@ Mat3 cameraView() {
   return m;
 }
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
-
 }  // namespace
 
 void CActor::draw() const {
@@ -65,7 +65,7 @@ void CActor::draw() const {
   const double t = preset ? preset->tex_scale : 1.0;
   const Mat3 s{{{t * scaleX, 0, 0}, {0, t * scaleY, 0}, {0, 0, 1}}};
   double sine, cosine;
-  pitvane::engine::fastSinCos(rotation * kDegreesToRadians, sine, cosine);
+  fastSinCos(rotation * kRadiansPerDegree, sine, cosine);
   const Mat3 r{{{cosine, -sine, 0}, {sine, cosine, 0}, {0, 0, 1}}};
   const Mat3 translate{{{1, 0, x}, {0, 1, y}, {0, 0, 1}}};
   const Mat3 world = product(translate, product(r, s));
@@ -97,3 +97,5 @@ void CActor::setTexture(int32_t graph, int32_t frames) {
   imgOffsetX = width / 2;
   imgOffsetY = height;
 }
+
+}  // namespace pitvane::engine

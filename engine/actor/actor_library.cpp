@@ -16,6 +16,8 @@
 #include "platform/files/file.h"
 #include "platform/draw/graph.h"
 
+namespace pitvane::engine {
+
 CActorLibrary& CActorLibrary::instance() {
   static CActorLibrary library;
   return library;
@@ -33,7 +35,7 @@ void CActorLibrary::erasePreset(const std::string& name) {
   presets.erase(found);
 }
 
-void CActorLibrary::setCommand(const std::string& name, const pitvane::engine::CCommand& table) {
+void CActorLibrary::setCommand(const std::string& name, const CCommand& table) {
   auto found = presets.find(name);
   if (found != presets.end()) found->second.commandTable = table;
 }
@@ -43,7 +45,7 @@ void CActorLibrary::setCommand(const std::string& name, const pitvane::engine::C
 void CActorLibrary::loadTextures() {
   for (auto& [name, preset] : presets)
     for (const std::string& file : preset.texture_list)
-      preset.textures[file] = pitvane::engine::platformKit().loadGraph("data/actor/" + name + "/tex/" + file);
+      preset.textures[file] = platformKit().loadGraph("data/actor/" + name + "/tex/" + file);
 }
 
 // An actor folder without a script of its own inherits the code loaded
@@ -63,7 +65,7 @@ void CActorLibrary::loadXylo(const std::string& name) {
   found->second.scriptCode = host.result();
 }
 
-void CActorLibrary::loadSoundEffects() { soundEffects = pitvane::engine::loadSoundEffectTable(); }
+void CActorLibrary::loadSoundEffects() { soundEffects = loadSoundEffectTable(); }
 
 const actorPreset* CActorLibrary::find(const std::string& name) const {
   auto found = presets.find(name);
@@ -83,11 +85,11 @@ namespace {
 std::optional<std::string> readPlatformFile(const std::string& path) {
   if (pitvane::platform::fileSize(path.c_str()) == -1) return std::nullopt;
   auto bytes = pitvane::platform::readWholeFile(path.c_str());
-  if (!bytes) pitvane::engine::endWithDataError(path, pitvane::platform::lastError());
+  if (!bytes) endWithDataError(path, pitvane::platform::lastError());
   try {
     return std::string(bytes->begin(), bytes->end());
   } catch (const std::bad_alloc&) {
-    pitvane::engine::endWithDataError(path, "too large to read (out of memory)");
+    endWithDataError(path, "too large to read (out of memory)");
   }
 }
 
@@ -107,12 +109,12 @@ void CActorLibrary::loadFolder(const std::string& name) {
   actorPreset preset;
   preset.archiveFile = code + "preset.act";
   std::string problem = readPresetText(*presetText, preset);
-  if (!problem.empty()) pitvane::engine::endWithDataError(preset.archiveFile, problem);
+  if (!problem.empty()) endWithDataError(preset.archiveFile, problem);
   addPreset(name, preset);
   if (auto commandText = readPlatformFile(code + "command.dat")) {
-    pitvane::engine::CCommand table;
-    std::string commandProblem = pitvane::engine::readCommandArchiveText(*commandText, table);
-    if (!commandProblem.empty()) pitvane::engine::endWithDataError(code + "command.dat", commandProblem);
+    CCommand table;
+    std::string commandProblem = readCommandArchiveText(*commandText, table);
+    if (!commandProblem.empty()) endWithDataError(code + "command.dat", commandProblem);
     setCommand(name, table);
   }
   loadXylo(name);
@@ -129,8 +131,6 @@ void CActorLibrary::loadFolders() {
   std::stable_sort(names.begin(), names.end(), lessIgnoringAsciiCase);
   for (const std::string& name : names) loadFolder(name);
 }
-
-namespace pitvane::engine {
 
 void createActorLibrary() { CActorLibrary::instance(); }
 

@@ -10,6 +10,8 @@
 #include "engine/actor/actor_preset.h"
 #include "runtime/core/host_class.h"
 
+namespace pitvane::engine {
+
 class CActorLibrary {
  public:
   static HostClassRecord scriptClass;
@@ -19,7 +21,7 @@ class CActorLibrary {
   void addPreset(const std::string& name, const actorPreset& preset);
   // Deletes the preset's graphs, then the preset.
   void erasePreset(const std::string& name);
-  void setCommand(const std::string& name, const pitvane::engine::CCommand& table);
+  void setCommand(const std::string& name, const CCommand& table);
   void loadTextures();
   // Reloads the preset's script: "script.xylo" on disk, else "code.byte"
   // through the platform. A name without a preset changes nothing.
@@ -39,3 +41,5 @@ class CActorLibrary {
   CActorLibrary() = default;
   void loadFolder(const std::string& name);
 };
+
+}  // namespace pitvane::engine

@@ -9,6 +9,8 @@
 #include "engine/geometry.h"
 #include "runtime/library/array.h"
 
+namespace pitvane::engine {
+
 CActorManager& CActorManager::instance() {
   static CActorManager manager;
   return manager;
@@ -128,8 +130,7 @@ void CActorManager::forEachHit(const CActor& self, int index, Visit visit) {
   for (CActor& other : list_) {
     if (&other == &self || !other.hitBoxes[std::size_t(group)].active) continue;
     const PlacedBox b = place(other, other.hitBoxes[std::size_t(group)]);
-    auto centre =
-        pitvane::engine::rectOverlapCentre(a.left, a.bottom, a.right, a.top, b.left, b.bottom, b.right, b.top);
+    auto centre = rectOverlapCentre(a.left, a.bottom, a.right, a.top, b.left, b.bottom, b.right, b.top);
     if (centre) visit(other, *centre);
   }
 }
@@ -137,14 +138,14 @@ void CActorManager::forEachHit(const CActor& self, int index, Visit visit) {
 ScriptValue CActorManager::hitActors(const CActor& self, int index) {
   ScriptValue result = new_array(0);
   Array* array = array_of(result);
-  forEachHit(self, index, [&](CActor& other, const pitvane::engine::Point&) { array->push_back(other.value()); });
+  forEachHit(self, index, [&](CActor& other, const Point&) { array->push_back(other.value()); });
   return result;
 }
 
 ScriptValue CActorManager::hitPositions(const CActor& self, int index) {
   ScriptValue result = new_array(0);
   Array* array = array_of(result);
-  forEachHit(self, index, [&](CActor& other, const pitvane::engine::Point& centre) {
+  forEachHit(self, index, [&](CActor& other, const Point& centre) {
     array->push_back(newHitResult(other.value(), centre.x, centre.y));
   });
   return result;
@@ -156,3 +157,5 @@ ScriptValue CActorManager::allActors() const {
   for (const CActor& actor : list_) array->push_back(actor.value());
   return result;
 }
+
+}  // namespace pitvane::engine

@@ -19,6 +19,8 @@
 #include "engine/actor/actor_pool.h"
 #include "runtime/core/host_class.h"
 
+namespace pitvane::engine {
+
 class CActorManager {
  public:
   static HostClassRecord scriptClass;
@@ -61,3 +63,5 @@ class CActorManager {
   // it, and the walk gives its block back once the update returns.
   CActor* updating_ = nullptr;
 };
+
+}  // namespace pitvane::engine

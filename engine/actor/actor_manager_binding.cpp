@@ -3,9 +3,9 @@
 #include "engine/actor/actor_manager.h"
 #include "engine/script/game_binding.h"
 
-namespace {
+namespace pitvane::engine {
 
-using namespace pitvane::engine;
+namespace {
 
 CActorManager& manager() { return CActorManager::instance(); }
 
@@ -32,3 +32,5 @@ void bindMembers(Class* klass) {
 HostClassRecord CActorManager::scriptClass;
 
 void CActorManager::bindScriptMembers(Class* klass) { bindMembers(klass); }
+
+}  // namespace pitvane::engine

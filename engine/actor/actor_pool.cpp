@@ -7,6 +7,8 @@
 
 #include "engine/actor/actor.h"
 
+namespace pitvane::engine {
+
 namespace {
 
 // Every block any pool ever allocated, in a list that is never destroyed: an
@@ -63,3 +65,5 @@ void ActorPool::grow() {
   unused.insert(unused.end(), blocks.rbegin(), blocks.rbegin() + kChainBlocks);
   allocated += kChainBlocks;
 }
+
+}  // namespace pitvane::engine

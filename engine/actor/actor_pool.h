@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace pitvane::engine {
+
 class CActor;
 
 class ActorPool {
@@ -36,3 +38,5 @@ class ActorPool {
   std::vector<void*> unused;   // blocks that never held an actor
   std::size_t allocated = 0;
 };
+
+}  // namespace pitvane::engine

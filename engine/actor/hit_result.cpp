@@ -1,6 +1,8 @@
 // HitResult objects: made by position hit tests.
 #include "engine/actor/hit_result.h"
 
+namespace pitvane::engine {
+
 const OpsTable HitResult::ops = native_object_ops<HitResult>(&HitResult::scriptClass);
 
 HitResult* HitResult::of(const ScriptValue& value) {
@@ -16,3 +18,5 @@ ScriptValue newHitResult(const ScriptValue& actor, double x, double y) {
   result->y = y;
   return value;
 }
+
+}  // namespace pitvane::engine

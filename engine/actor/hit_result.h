@@ -4,6 +4,8 @@
 #include "runtime/object/embedded_native.h"
 #include "runtime/core/host_class.h"
 
+namespace pitvane::engine {
+
 class HitResult : public NativeObject {
  public:
   ScriptValue actor;  // a CActor host pointer (never counted), null at first
@@ -17,3 +19,5 @@ class HitResult : public NativeObject {
 };
 
 ScriptValue newHitResult(const ScriptValue& actor, double x, double y);
+
+}  // namespace pitvane::engine

@@ -3,6 +3,8 @@
 #include "engine/actor/hit_result.h"
 #include "engine/script/game_binding.h"
 
+namespace pitvane::engine {
+
 namespace {
 
 // A method reached through another class's value finds no HitResult and
@@ -36,7 +38,7 @@ float setY(const ScriptValue& self, double value) {
 // members before this file's functions of the same names.
 void bindMembers(Class* klass) {
   bind<&actorOf>(klass, "actor");
-  pitvane::engine::bindTyped<&setActor, &CActor::scriptClass>(klass, "set_actor");
+  bindTyped<&setActor, &CActor::scriptClass>(klass, "set_actor");
   bind<&xOf>(klass, "x");
   bind<&setX>(klass, "set_x");
   bind<&yOf>(klass, "y");
@@ -48,3 +50,5 @@ void bindMembers(Class* klass) {
 HostClassRecord HitResult::scriptClass;
 
 void HitResult::bindScriptMembers(Class* klass) { bindMembers(klass); }
+
+}  // namespace pitvane::engine

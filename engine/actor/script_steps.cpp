@@ -10,6 +10,9 @@
 #include "platform/draw/graph.h"
 #include "platform/sound/sound.h"
 
+using pitvane::engine::CActor;
+using pitvane::engine::CActorLibrary;
+
 namespace {
 
 double mirroredIf(bool turned, double value) { return turned ? -value : value; }
@@ -75,16 +78,10 @@ void CScriptHit::run(CActor& actor) const {
 }
 
 void CScriptScaling::run(CActor& actor) const {
-  if (!x_disable) actor.scaleX = x;
-  if (!y_disable) actor.scaleY = y;
-  if (!dynamic_x_disable) actor.scaleDX = dynamic_x;
-  if (!dynamic_y_disable) actor.scaleDY = dynamic_y;
+  actor.setScale(!x_disable, !y_disable, !dynamic_x_disable, !dynamic_y_disable, x, y, dynamic_x, dynamic_y);
 }
 
-void CScriptRotation::run(CActor& actor) const {
-  if (!z_disable) actor.rotation = z;
-  if (!dynamic_z_disable) actor.rotationDelta = dynamic_z;
-}
+void CScriptRotation::run(CActor& actor) const { actor.setRotation(!z_disable, !dynamic_z_disable, z, dynamic_z); }
 
 void CScriptBlend::run(CActor& actor) const {
   actor.blendMode = type;

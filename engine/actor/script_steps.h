@@ -21,7 +21,11 @@
 
 #include "engine/data/class_version.h"
 
+// The steps stay in the global namespace: a preset archive names each step
+// by its class name.
+namespace pitvane::engine {
 class CActor;
+}
 
 class IScript {
  public:
@@ -29,7 +33,7 @@ class IScript {
   IScript(const IScript&);
   IScript& operator=(const IScript&) = default;
   virtual ~IScript();
-  virtual void run(CActor& actor) const = 0;
+  virtual void run(pitvane::engine::CActor& actor) const = 0;
 
   template <class Archive>
   void serialize(Archive&, unsigned) {}
@@ -69,7 +73,7 @@ class CScriptImg : public IScript {
   std::string img_key;
   int32_t img_wait = 0, img_x = 0, img_y = 0, img_offset_x = 0, img_offset_y = 0;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -89,7 +93,7 @@ class CScriptMove : public IScript {
   bool move_x_disable = true, move_y_disable = true, grav_x_disable = true, grav_y_disable = true;
   bool grav_x_limit_disable = true, grav_y_limit_disable = true;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -116,7 +120,7 @@ class CScriptHit : public IScript {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int32_t group = 0, target_group = 1;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -136,7 +140,7 @@ class CScriptScaling : public IScript {
   double x = 0, y = 0, dynamic_x = 0, dynamic_y = 0;
   bool x_disable = true, y_disable = true, dynamic_x_disable = true, dynamic_y_disable = true;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -157,7 +161,7 @@ class CScriptRotation : public IScript {
   double z = 0, dynamic_z = 0;
   bool z_disable = true, dynamic_z_disable = true;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -173,7 +177,7 @@ class CScriptBlend : public IScript {
  public:
   int32_t type = 0, factor = 255, dynamic_factor = 0;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -189,7 +193,7 @@ class CScriptTransition : public IScript {
   std::string motion;
   int32_t step = 0;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -203,7 +207,7 @@ class CScriptSE : public IScript {
  public:
   std::string name;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -215,7 +219,7 @@ class CScriptXylo : public IScript {
  public:
   std::string function_name;
 
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);
@@ -226,7 +230,7 @@ class CScriptXylo : public IScript {
 
 class CScriptExit : public IScript {
  public:
-  void run(CActor& actor) const override;
+  void run(pitvane::engine::CActor& actor) const override;
   template <class Archive>
   void serialize(Archive& ar, unsigned version) {
     PITVANE_STEP_BASE(ar);

@@ -15,8 +15,9 @@
 #include "runtime/text/string_value.h"
 #include "runtime/vm/error.h"
 
-using pitvane::engine::endProcess;
-using pitvane::engine::net::PlayedWords;
+namespace pitvane::engine {
+
+using net::PlayedWords;
 
 CP2P& CP2P::instance() {
   static CP2P manager;
@@ -37,8 +38,8 @@ namespace {
 // A script callback's call, with its exception printed like that of every
 // other call the engine makes into scripts.
 void callBack(const ScriptValue& function, std::initializer_list<ScriptValue> args) {
-  pitvane::engine::callScript(function, ScriptValue(), args);
-  pitvane::engine::printPendingException();
+  callScript(function, ScriptValue(), args);
+  printPendingException();
 }
 
 }  // namespace
@@ -78,21 +79,21 @@ void CP2P::disconnect() {
 
 void CP2P::startKeySync() { session_.startKeySync(); }
 void CP2P::stopKeySync() { session_.service().stopKeySync(); }
-bool CP2P::isConnection() const { return session_.service().role() != pitvane::engine::net::kNoRole; }
+bool CP2P::isConnection() const { return session_.service().role() != net::kNoRole; }
 
 int32_t CP2P::isKeySync() const {
   int32_t role = session_.service().role();
-  return session_.service().keySync() ? role : pitvane::engine::net::kNoRole;
+  return session_.service().keySync() ? role : net::kNoRole;
 }
 
 // A text that cannot reach the peer as one text is refused whether or not a
 // peer is linked, so a script learns of it the first time it tries.
 void CP2P::sendString(const std::string& text) {
-  if (std::optional<std::string> refusal = pitvane::engine::net::textRefusal(text)) {
+  if (std::optional<std::string> refusal = net::textRefusal(text)) {
     raise_error("RuntimeError", "", {{"message", ScriptString::make(refusal->data(), uint32_t(refusal->size()))}});
     return;
   }
-  session_.service().send(pitvane::engine::net::encodeText(text));
+  session_.service().send(net::encodeText(text));
 }
 
 void CP2P::setRecvHandler(const ScriptValue& handler) {
@@ -148,3 +149,5 @@ std::optional<PlayedWords> CP2P::lockstepWords(int32_t local, const std::functio
     if (escapePressed()) endProcess(0);
   });
 }
+
+}  // namespace pitvane::engine

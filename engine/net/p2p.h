@@ -21,7 +21,9 @@
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
 
-class CP2P final : private pitvane::engine::net::EventSink {
+namespace pitvane::engine {
+
+class CP2P final : private net::EventSink {
  public:
   static HostClassRecord scriptClass;
   static void bindScriptMembers(Class* klass);  // p2p_binding.cpp
@@ -48,10 +50,9 @@ class CP2P final : private pitvane::engine::net::EventSink {
   // window kept alive, and Esc as `escapePressed` reads it ending the
   // program); nothing otherwise, or when the link went down during the
   // wait.
-  std::optional<pitvane::engine::net::PlayedWords> lockstepWords(int32_t local,
-                                                                 const std::function<bool()>& escapePressed);
+  std::optional<net::PlayedWords> lockstepWords(int32_t local, const std::function<bool()>& escapePressed);
 
-  pitvane::engine::net::PeerSession& session() { return session_; }
+  net::PeerSession& session() { return session_; }
 
  private:
   CP2P() = default;
@@ -60,10 +61,12 @@ class CP2P final : private pitvane::engine::net::EventSink {
   void onTexts(std::vector<std::string> texts) override;
   void onLinkLost() override;
 
-  pitvane::engine::net::PeerSession session_;
+  net::PeerSession session_;
   std::unordered_map<uint64_t, ScriptValue> callbacks_;
   uint64_t nextOperation_ = 1;
   ScriptValue recvHandler_;
   // Counts setRecvHandler calls: a loss forgets only the handler it found.
   uint64_t handlerSettings_ = 0;
 };
+
+}  // namespace pitvane::engine

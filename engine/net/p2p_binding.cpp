@@ -2,9 +2,9 @@
 #include "engine/net/p2p.h"
 #include "engine/script/game_binding.h"
 
-namespace {
+namespace pitvane::engine {
 
-using namespace pitvane::engine;
+namespace {
 
 CP2P& manager() { return CP2P::instance(); }
 
@@ -43,3 +43,5 @@ void bindMembers(Class* klass) {
 HostClassRecord CP2P::scriptClass;
 
 void CP2P::bindScriptMembers(Class* klass) { bindMembers(klass); }
+
+}  // namespace pitvane::engine

@@ -1,5 +1,5 @@
-// Filling the game classes' registration records during static
-// initialisation, before the script runtime starts.
+// Filling the game classes' registration records at start-up, before any
+// script runs.
 #include "engine/script/script_class.h"
 
 namespace pitvane::engine {

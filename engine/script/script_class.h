@@ -1,8 +1,8 @@
 // Game classes as script classes. Each game class has one static
-// HostClassRecord; lib's table (script_globals.cpp) fills it before main()
-// runs with the class's script name and the function that binds its
-// methods, which the runtime calls the first time a member lookup on the
-// class misses.
+// HostClassRecord; registerScriptGlobals (script_globals.cpp) fills it at
+// start-up, before any script runs, with the class's script name and the
+// function that binds its methods, which the runtime calls the first time a
+// member lookup on the class misses.
 // Game objects reach scripts as host-pointer values: the payload is the
 // object's address, the class key comes from the record; they are not
 // counted, so an object handed out this way must outlive every script value
@@ -29,7 +29,8 @@ void bindMembersOf(const ScriptValue& classValue) {
 }  // namespace detail
 
 // Names a game class's record and gives it its member binder; a class
-// without script methods passes none. Called during static initialisation.
+// without script methods passes none. Called once at start-up, before any
+// script could look a member of the class up.
 void registerGameClass(HostClassRecord& record, const char* name, HostClassCallback bindMembers);
 
 // A plain `void(Class*)` binder as the record's callback.

@@ -1,7 +1,6 @@
 // The one table of `lib`: game classes and global functions in the order
-// scripts' `lib` lists them. A class's entry names its record and gives it
-// its member binder during static initialisation; start-up walks the same
-// table to define each member. A getter hands out its class's singleton as
+// scripts' `lib` lists them. Start-up walks it once, giving each class's
+// record its name and member binder and defining each member. A getter hands out its class's singleton as
 // a host-pointer value through the one template below.
 #include "engine/script/script_globals.h"
 
@@ -77,44 +76,40 @@ ScriptValue loadTexture(const ScriptValue&, const ScriptValue& path, int32_t xCo
   return cells;
 }
 
-// A member of `lib`: a game class (`record`) or a global function.
+// A member of `lib`: a game class (`record`, with its member binder, none
+// for a class without script methods) or a global function.
 struct LibMember {
   HostClassRecord* record;
   const char* name;
+  HostClassCallback bindMembers;
   const NativeMethodDescriptor* function;
 };
 
-LibMember classEntry(HostClassRecord& record, const char* name, HostClassCallback bindMembers) {
-  registerGameClass(record, name, bindMembers);
-  return {&record, name, nullptr};
-}
-
 // A game class whose methods `T::bindScriptMembers` binds.
 template <class T>
-LibMember gameClass(const char* name) {
-  return classEntry(T::scriptClass, name, membersOf<&T::bindScriptMembers>);
+constexpr LibMember gameClass(const char* name) {
+  return {&T::scriptClass, name, membersOf<&T::bindScriptMembers>, nullptr};
 }
 
 template <auto F>
 constexpr LibMember function(const char* name) {
-  return {nullptr, name, &binding::Function<F>::descriptor};
+  return {nullptr, name, nullptr, &binding::Function<F>::descriptor};
 }
 
 template <auto F, HostClassRecord*... Classes>
 constexpr LibMember typedFunction(const char* name) {
-  return {nullptr, name, &TypedMethod<F, Classes...>::descriptor};
+  return {nullptr, name, nullptr, &TypedMethod<F, Classes...>::descriptor};
 }
 
-// The order of `lib`'s members: a class's getter follows the class. Filled
-// during static initialisation, before main() runs; naming every record and
-// binder here is also what links the binding files.
+// The order of `lib`'s members: a class's getter follows the class. Naming
+// every record and binder here is also what links the binding files.
 // clang-format off
-const LibMember kLibMembers[] = {
+constexpr LibMember kLibMembers[] = {
     gameClass<CActor>("CActor"),
     gameClass<HitResult>("HitResult"),
     gameClass<CCamera>("CCamera"),
     function<&getSingleton<CCamera>>("getCamera"),
-    classEntry(CMap::scriptClass, "CMap", nullptr),  // no script methods
+    {&CMap::scriptClass, "CMap", nullptr, nullptr},  // no script methods
     gameClass<CMapManager>("CMapManager"),
     function<&getSingleton<CMapManager>>("getMapManager"),
     gameClass<CActorLibrary>("CActorLibrary"),
@@ -138,13 +133,18 @@ const LibMember kLibMembers[] = {
 
 }  // namespace
 
+// A class's record gets its name and binder here, before any script runs
+// and so before any lookup on the class; its methods are still bound only
+// when a lookup first misses.
 void registerScriptGlobals() {
   Class* lib = Class::of(runtime_roots().lib);
   for (const LibMember& member : kLibMembers) {
-    if (member.record)
+    if (member.record) {
+      registerGameClass(*member.record, member.name, member.bindMembers);
       lib->define_member(ScriptIdentifier(member.name), host_class(member.record)->value());
-    else
+    } else {
       define_native_function(lib, ScriptIdentifier(member.name), undefined_value, 0, member.function, nullptr);
+    }
   }
 }
 

@@ -3,8 +3,10 @@
 
 namespace pitvane::engine {
 
-// Defines every game class and global function in `lib`, in one fixed order.
-// Called once at start-up, after the runtime has started.
+// Registers every game class (its record's name and member binder) and
+// defines it and every global function in `lib`, in one fixed order.
+// Called once at start-up, after the runtime has started and before any
+// script runs.
 void registerScriptGlobals();
 
 }  // namespace pitvane::engine

@@ -19,6 +19,9 @@
 #include "engine/actor/step_builder.h"
 #include "engine/game.h"
 
+using pitvane::engine::CActor;
+using pitvane::engine::CActorManager;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -22,6 +22,7 @@
 
 using pitvane::engine::ButtonWord;
 using pitvane::engine::CInput;
+using pitvane::engine::CP2P;
 using pitvane::engine::NetworkInputLink;
 
 namespace {

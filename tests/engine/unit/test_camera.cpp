@@ -5,6 +5,8 @@
 
 #include "engine/camera.h"
 
+using pitvane::engine::CCamera;
+
 namespace {
 
 struct ScreenPoint {

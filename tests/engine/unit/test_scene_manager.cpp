@@ -12,6 +12,8 @@
 #include "engine/script/script_globals.h"
 #include "engine/script/script_host.h"
 
+using pitvane::engine::CSceneManager;
+
 namespace {
 
 namespace fs = std::filesystem;

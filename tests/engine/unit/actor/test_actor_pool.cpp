@@ -10,6 +10,11 @@
 #include "engine/script/script_host.h"
 #include "runtime/library/map.h"
 
+using pitvane::engine::ActorPool;
+using pitvane::engine::CActor;
+using pitvane::engine::CActorLibrary;
+using pitvane::engine::CActorManager;
+
 namespace {
 
 // A step that restarts the stage from inside the actor's own update, as a

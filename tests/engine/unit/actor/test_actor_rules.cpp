@@ -8,6 +8,8 @@
 #include "engine/actor/actor.h"
 #include "engine/script/script_host.h"
 
+using pitvane::engine::CActor;
+
 namespace {
 
 class ActorRulesTest : public testing::Test {

@@ -26,9 +26,7 @@ struct Code : Class {
   SiteTable sites;          // one member cache entry per member instruction; not serialised
 
   // The site entry of the instruction at pc (one of this unit's), or null.
-  [[gnu::always_inline]] SiteEntry* site_at(const uint16_t* pc) const {
-    return sites.at(uint32_t(pc - code.as<uint16_t>()));
-  }
+  [[gnu::always_inline]] SiteEntry* site_at(const uint16_t* pc) const { return sites.at(pc); }
 
   ValueArray& values_of_class() { return Frame::values; }
 

@@ -32,36 +32,49 @@ bool accessor_in_range(const ScriptValue& member) {
 
 // The words are walked as the machine reads them, one instruction after the
 // other; a word that is no opcode ends the walk (a verified or compiled unit
-// has none). Instructions past the numbers a map entry holds keep no site
-// and take the general handlers, which are right if slower.
+// has none), and the map then still covers every word, with no site past
+// it. Instructions past the numbers a map entry holds keep no site either
+// and take the general handlers, which are right if slower. A unit with no
+// member instruction needs no table: `at` is never asked there.
 void SiteTable::build(const uint16_t* words, uint32_t count) {
   release();
   uint32_t sites = 0;
+  bool cut = false;
   for (uint32_t at = 0; at < count; at += opcode_words[words[at] & 0xFF]) {
     uint8_t op = words[at] & 0xFF;
-    if (op >= OPCODE_COUNT) break;
+    cut = op >= OPCODE_COUNT;
+    if (cut) break;
     if (has_site(op)) ++sites;
   }
-  if (sites == 0) return;
+  if (sites == 0 && !cut) return;
   sites = std::min<uint32_t>(sites, std::numeric_limits<uint16_t>::max());
-  pairs_ = (count + 1) / 2;
+  // Pair p holds the words at byte addresses 4p to 4p + 3 from the words'
+  // start rounded down to four bytes, so a lookup needs no start at all.
+  auto start = reinterpret_cast<uintptr_t>(words);
+  pairs_ = uint32_t(((start & 3) + 2 * uintptr_t(count)) >> 2) + 1;
   index_ = static_cast<uint16_t*>(runtime_alloc(sizeof(uint16_t) * pairs_));
   std::fill(index_, index_ + pairs_, uint16_t(0));
-  entries_ = static_cast<SiteEntry*>(runtime_alloc(sizeof(SiteEntry) * sites));
-  for (uint32_t i = 0; i < sites; ++i) new (&entries_[i]) SiteEntry();
-  count_ = sites;
+  count_ = std::max<uint32_t>(sites, 1);
+  entries_ = static_cast<SiteEntry*>(runtime_alloc(sizeof(SiteEntry) * count_));
+  keys_ = static_cast<ScriptValue*>(runtime_alloc(sizeof(ScriptValue) * count_));
+  for (uint32_t i = 0; i < count_; ++i) {
+    new (&entries_[i]) SiteEntry();
+    new (&keys_[i]) ScriptValue();
+  }
+  map_base_ = reinterpret_cast<uintptr_t>(index_) - ((start >> 1) & ~uintptr_t(1));
+  entry_base_ = reinterpret_cast<uintptr_t>(entries_) - sizeof(SiteEntry);
   uint32_t number = 0;
   for (uint32_t at = 0; at < count && number < sites; at += opcode_words[words[at] & 0xFF]) {
     uint8_t op = words[at] & 0xFF;
     if (op >= OPCODE_COUNT) break;
-    if (has_site(op)) index_[at >> 1] = uint16_t(++number);
+    if (has_site(op)) index_[((start & 3) + 2 * uintptr_t(at)) >> 2] = uint16_t(++number);
   }
   link();
 }
 
 void SiteTable::visit(int delta) const {
   for (uint32_t i = 0; i < count_; ++i) {
-    gc_visit_value(delta, entries_[i].key);
+    gc_visit_value(delta, keys_[i]);
     gc_visit_value(delta, entries_[i].result);
   }
 }
@@ -75,8 +88,9 @@ void SiteTable::clear_all() {
     for (uint32_t i = 0; i < t->count_; ++i) {
       SiteEntry& e = t->entries_[i];
       if (e.generation == 0) continue;
-      dropped.push_back(std::move(e.key));
+      dropped.push_back(std::move(t->keys_[i]));
       dropped.push_back(std::move(e.result));
+      e.key = nullptr;
       e.generation = 0;
     }
   }
@@ -85,12 +99,25 @@ void SiteTable::clear_all() {
 void SiteTable::release() {
   if (!index_) return;
   unlink();
-  for (uint32_t i = 0; i < count_; ++i) entries_[i].~SiteEntry();
+  for (uint32_t i = 0; i < count_; ++i) {
+    entries_[i].~SiteEntry();
+    keys_[i].~ScriptValue();
+  }
   runtime_free(entries_, sizeof(SiteEntry) * count_);
+  runtime_free(keys_, sizeof(ScriptValue) * count_);
   runtime_free(index_, sizeof(uint16_t) * pairs_);
   index_ = nullptr;
   entries_ = nullptr;
+  keys_ = nullptr;
   pairs_ = count_ = 0;
+  map_base_ = entry_base_ = 0;
+}
+
+void SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result) {
+  keys_[&e - entries_] = ScriptValue::from_object(key);
+  e.key = key;
+  e.generation = generation;
+  e.result = result;
 }
 
 void SiteTable::link() {
@@ -113,13 +140,11 @@ void SiteTable::unlink() {
 // entry then goes stale exactly when the hashed entry would. A member
 // needing an accessibility check, or an accessor whose index needs checking
 // on every access, stays with the general handlers.
-const ScriptValue* fill_site(SiteEntry& e, ObjectHeader* key, const ScriptValue& name, bool public_only) {
-  ScriptValue key_value = ScriptValue::from_object(key);
-  const MemberEntryCache* hit = cached_value_hit(key_value, name);
+const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
+                             bool public_only) {
+  const MemberEntryCache* hit = cached_value_hit(ScriptValue::from_object(key), name);
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
-  e.key = key_value;
-  e.generation = hit->generation;
-  e.result = hit->result;
+  table.store(e, key, hit->generation, hit->result);
   return &e.result;
 }
 

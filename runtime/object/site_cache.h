@@ -11,19 +11,24 @@
 #include "runtime/core/value.h"
 #include "runtime/object/lookup_cache.h"
 
-// One instruction's entry. The key is counted, so the address the hot path
-// compares cannot be reused by another class while the entry names it.
+// One instruction's entry, kept small so that a loop's entries stay in
+// the data cache. The key is compared as an address: the table keeps a
+// counted reference to it beside the entries, so the address cannot be
+// reused by another class while the entry names it.
 struct SiteEntry {
-  ScriptValue key;  // the class (or `::` target) the member was found in
+  const void* key = nullptr;  // the class (or `::` target) the member was found in
   uint64_t generation = 0;
   ScriptValue result;
 };
+static_assert(sizeof(SiteEntry) == 32, "an entry's place is its number shifted");
 
 // A unit's entries and the map from an instruction's position to its
 // entry. Member instructions are at least two words long, so two of them
 // never start in the same pair of words: the map has one number per pair
 // (0 for none). Storage grows with the unit's code and its member
-// instructions, nothing else.
+// instructions, nothing else. The map and the entries are reached through
+// bases that fold in the start of the unit's words, so finding an entry
+// costs two loads whatever the instruction.
 class SiteTable {
  public:
   SiteTable() = default;
@@ -31,15 +36,16 @@ class SiteTable {
   SiteTable& operator=(const SiteTable&) = delete;
   ~SiteTable() { release(); }
 
-  // Numbers the member instructions of `count` instruction words.
+  // Numbers the member instructions of `count` instruction words, which
+  // stay where they are while the table lives.
   void build(const uint16_t* words, uint32_t count);
-  // The entry of the instruction at word `position`, or null when it has
-  // none (not a member instruction, or past the numbers a table holds).
-  [[gnu::always_inline]] SiteEntry* at(uint32_t position) const {
-    uint32_t pair = position >> 1;
-    if (pair >= pairs_) return nullptr;
-    uint32_t number = index_[pair];
-    return number ? &entries_[number - 1] : nullptr;
+  // The entry of the instruction at pc, one of the table's words, or null
+  // when it has none (not a member instruction, or past the numbers a map
+  // entry holds).
+  [[gnu::always_inline]] SiteEntry* at(const uint16_t* pc) const {
+    uintptr_t place = map_base_ + ((reinterpret_cast<uintptr_t>(pc) >> 1) & ~uintptr_t(1));
+    uint32_t number = *reinterpret_cast<const uint16_t*>(place);
+    return number ? reinterpret_cast<SiteEntry*>(entry_base_ + (uintptr_t(number) << 5)) : nullptr;
   }
   void visit(int delta) const;
   // Empties the entries of every live table, releasing what they hold.
@@ -47,14 +53,20 @@ class SiteTable {
   // Frees the table; it holds nothing afterwards.
   void release();
 
+  // Stores a member in the entry and the key's counted reference beside it.
+  void store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result);
+
  private:
   void link();
   void unlink();
 
-  uint16_t* index_ = nullptr;
+  uint16_t* index_ = nullptr;  // one number per pair of words
   uint32_t pairs_ = 0;
   SiteEntry* entries_ = nullptr;
+  ScriptValue* keys_ = nullptr;  // entry i's key, counted
   uint32_t count_ = 0;
+  uintptr_t map_base_ = 0;    // index_, less the words' start halved
+  uintptr_t entry_base_ = 0;  // entries_, less one entry (numbers start at 1)
   // The live tables, so that a full collection can empty them all.
   SiteTable* prev_ = nullptr;
   SiteTable* next_ = nullptr;
@@ -62,8 +74,7 @@ class SiteTable {
 
 // The member an entry holds for this key, or null.
 [[gnu::always_inline]] inline const ScriptValue* site_hit(const SiteEntry& e, const void* key) {
-  return e.key.payload == reinterpret_cast<uintptr_t>(key) && e.generation == g_member_generation ? &e.result
-                                                                                                  : nullptr;
+  return e.key == key && e.generation == g_member_generation ? &e.result : nullptr;
 }
 
 // Stores in `e` the hashed cache's entry for `name` in `key`, and returns its
@@ -72,7 +83,8 @@ class SiteTable {
 // record's variables. Called right after a lookup, it copies what that
 // lookup found (a cacheable one stores it there); it never looks up, so no
 // script code runs and nothing moves.
-const ScriptValue* fill_site(SiteEntry& e, ObjectHeader* key, const ScriptValue& name, bool public_only);
+const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
+                             bool public_only);
 
 // Empties the entries of every unit, releasing what they hold.
 void clear_site_caches();

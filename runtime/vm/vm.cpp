@@ -338,7 +338,7 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 // path loads nothing from the frame.
 [[gnu::noinline]] const ScriptValue* fill_site_of(SiteEntry& e, ObjectHeader* key, const CallFrame* f,
                                                   uint32_t name_index, bool public_only) {
-  return fill_site(e, key, (*f->identifiers)[name_index], public_only);
+  return fill_site(f->code->sites, e, key, (*f->identifiers)[name_index], public_only);
 }
 
 // The member named by word `name_index` that this instruction found last in

@@ -54,7 +54,7 @@ void SiteTable::build(const uint16_t* words, uint32_t count) {
   pairs_ = uint32_t(((start & 3) + 2 * uintptr_t(count)) >> 2) + 1;
   index_ = static_cast<uint16_t*>(runtime_alloc(sizeof(uint16_t) * pairs_));
   std::fill(index_, index_ + pairs_, uint16_t(0));
-  count_ = std::max<uint32_t>(sites, 1);
+  count_ = 2 * std::max<uint32_t>(sites, 1);
   entries_ = static_cast<SiteEntry*>(runtime_alloc(sizeof(SiteEntry) * count_));
   keys_ = static_cast<ScriptValue*>(runtime_alloc(sizeof(ScriptValue) * count_));
   for (uint32_t i = 0; i < count_; ++i) {
@@ -62,7 +62,7 @@ void SiteTable::build(const uint16_t* words, uint32_t count) {
     new (&keys_[i]) ScriptValue();
   }
   map_base_ = reinterpret_cast<uintptr_t>(index_) - ((start >> 1) & ~uintptr_t(1));
-  entry_base_ = reinterpret_cast<uintptr_t>(entries_) - sizeof(SiteEntry);
+  entry_base_ = reinterpret_cast<uintptr_t>(entries_) - 2 * sizeof(SiteEntry);
   uint32_t number = 0;
   for (uint32_t at = 0; at < count && number < sites; at += opcode_words[words[at] & 0xFF]) {
     uint8_t op = words[at] & 0xFF;
@@ -114,7 +114,11 @@ void SiteTable::release() {
 }
 
 void SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result) {
-  keys_[&e - entries_] = ScriptValue::from_object(key);
+  // The older entry gives way; moving the newer one along counts nothing.
+  std::ptrdiff_t i = &e - entries_;
+  std::swap(entries_[i], entries_[i + 1]);
+  std::swap(keys_[i], keys_[i + 1]);
+  keys_[i] = ScriptValue::from_object(key);
   e.key = key;
   e.generation = generation;
   e.result = result;
@@ -142,6 +146,9 @@ void SiteTable::unlink() {
 // on every access, stays with the general handlers.
 const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
                              bool public_only) {
+  // Already held (the general handler looks up members the hot one found
+  // but could not use): storing again would push out the other class.
+  if (const ScriptValue* held = site_find(&e, key)) return held;
   const MemberEntryCache* hit = cached_value_hit(ScriptValue::from_object(key), name);
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
   table.store(e, key, hit->generation, hit->result);

@@ -20,7 +20,7 @@ struct SiteEntry {
   uint64_t generation = 0;
   ScriptValue result;
 };
-static_assert(sizeof(SiteEntry) == 32, "an entry's place is its number shifted");
+static_assert(sizeof(SiteEntry) == 32, "a site's place is its number shifted");
 
 // A unit's entries and the map from an instruction's position to its
 // entry. Member instructions are at least two words long, so two of them
@@ -39,13 +39,14 @@ class SiteTable {
   // Numbers the member instructions of `count` instruction words, which
   // stay where they are while the table lives.
   void build(const uint16_t* words, uint32_t count);
-  // The entry of the instruction at pc, one of the table's words, or null
-  // when it has none (not a member instruction, or past the numbers a map
-  // entry holds).
+  // The two entries of the instruction at pc, one of the table's words, or
+  // null when it has none (not a member instruction, or past the numbers a
+  // map entry holds). Two, so that an instruction meeting two classes in
+  // turn keeps both.
   [[gnu::always_inline]] SiteEntry* at(const uint16_t* pc) const {
     uintptr_t place = map_base_ + ((reinterpret_cast<uintptr_t>(pc) >> 1) & ~uintptr_t(1));
     uint32_t number = *reinterpret_cast<const uint16_t*>(place);
-    return number ? reinterpret_cast<SiteEntry*>(entry_base_ + (uintptr_t(number) << 5)) : nullptr;
+    return number ? reinterpret_cast<SiteEntry*>(entry_base_ + (uintptr_t(number) << 6)) : nullptr;
   }
   void visit(int delta) const;
   // Empties the entries of every live table, releasing what they hold.
@@ -53,7 +54,8 @@ class SiteTable {
   // Frees the table; it holds nothing afterwards.
   void release();
 
-  // Stores a member in the entry and the key's counted reference beside it.
+  // Stores a member in the first of a site's two entries (the first moving
+  // to the second) and the key's counted reference beside it.
   void store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result);
 
  private:
@@ -66,7 +68,7 @@ class SiteTable {
   ScriptValue* keys_ = nullptr;  // entry i's key, counted
   uint32_t count_ = 0;
   uintptr_t map_base_ = 0;    // index_, less the words' start halved
-  uintptr_t entry_base_ = 0;  // entries_, less one entry (numbers start at 1)
+  uintptr_t entry_base_ = 0;  // entries_, less one site (numbers start at 1)
   // The live tables, so that a full collection can empty them all.
   SiteTable* prev_ = nullptr;
   SiteTable* next_ = nullptr;
@@ -75,6 +77,12 @@ class SiteTable {
 // The member an entry holds for this key, or null.
 [[gnu::always_inline]] inline const ScriptValue* site_hit(const SiteEntry& e, const void* key) {
   return e.key == key && e.generation == g_member_generation ? &e.result : nullptr;
+}
+
+// The member either entry of a site holds for this key, or null.
+[[gnu::always_inline]] inline const ScriptValue* site_find(const SiteEntry* ways, const void* key) {
+  if (const ScriptValue* found = site_hit(ways[0], key)) return found;
+  return site_hit(ways[1], key);
 }
 
 // Stores in `e` the hashed cache's entry for `name` in `key`, and returns its

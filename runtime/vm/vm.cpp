@@ -349,7 +349,7 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
                                                              uint32_t name_index, bool public_only) {
   SiteEntry* e = f->code->site_at(pc);
   if (!e) return nullptr;
-  if (const ScriptValue* found = site_hit(*e, key)) return found;
+  if (const ScriptValue* found = site_find(e, key)) return found;
   return fill_site_of(*e, key, f, name_index, public_only);
 }
 

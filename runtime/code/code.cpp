@@ -23,6 +23,7 @@ void release_code(ObjectHeader* object) {
   for (PodArray* table :
        {&c->code, &c->functions, &c->scopes, &c->classes, &c->handlers, &c->lines, &c->implicits, &c->return_classes})
     table->release();
+  c->sites.release();
   c->identifiers.clear();
   c->values.clear();
   c->once_values.clear();
@@ -35,6 +36,7 @@ void release_code(ObjectHeader* object) {
 void visit_code(ObjectHeader* object, int delta) {
   auto* c = static_cast<Code*>(object);
   Class::visit_class(object, delta);
+  c->sites.visit(delta);
   c->identifiers.visit(delta);
   c->values.visit(delta);
   c->once_values.visit(delta);
@@ -151,7 +153,8 @@ bool Code::contains(const uint16_t* pc) const {
 }
 
 // Completes a unit built by the compiler or read back: the file scope becomes
-// the class part's members, and the top level becomes a Method.
+// the class part's members, the top level becomes a Method, and each member
+// instruction gets its cache entry (numbered here, never stored in a file).
 void Code::finish() {
   ScriptValue self = ScriptValue::from_object(this);
   Frame::code = self;
@@ -172,4 +175,5 @@ void Code::finish() {
   ScriptValue filelocal = predefined_identifier(ID_FILELOCAL);
   if (!members.find(filelocal, undefined_value)) define_member(filelocal, self);
   if (functions.count) toplevel = new_method(ScriptValue(), self, functions.as<FunctionRecord>());
+  sites.build(code.as<uint16_t>(), uint32_t(code.count));
 }

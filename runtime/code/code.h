@@ -5,6 +5,7 @@
 #include "runtime/object/class.h"
 #include "runtime/code/code_records.h"
 #include "runtime/core/pod_array.h"
+#include "runtime/object/site_cache.h"
 
 struct Code : Class {
   PodArray code;           // 16-bit instruction words
@@ -22,6 +23,10 @@ struct Code : Class {
   PodArray lines;           // LineRecord, ascending positions
   PodArray implicits;       // ImplicitRecord
   PodArray return_classes;  // ReturnClass: computed returns a verified unit allows
+  SiteTable sites;          // one member cache entry per member instruction; not serialised
+
+  // The site entry of the instruction at pc (one of this unit's), or null.
+  [[gnu::always_inline]] SiteEntry* site_at(const uint16_t* pc) const { return sites.at(pc); }
 
   ValueArray& values_of_class() { return Frame::values; }
 

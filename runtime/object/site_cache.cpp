@@ -1,21 +1,26 @@
 #include "runtime/object/site_cache.h"
 
-#include <utility>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
-#include "runtime/code/code.h"
-
-SiteSet site_cache[SITE_CACHE_SETS];
+#include "runtime/code/code_records.h"
+#include "runtime/code/opcodes.h"
+#include "runtime/core/memory.h"
 
 namespace {
-// What keeps an entry's keys from being freed and their addresses reused
-// by another class or unit while the entry still names them.
-struct SiteKeep {
-  ScriptValue key, unit;
-};
-struct SiteKeepSet {
-  SiteKeep way[2];
-};
-SiteKeepSet site_keep[SITE_CACHE_SETS];
+SiteTable* live_tables = nullptr;
+
+// The instructions whose hot handlers read a site: each looks a name fixed
+// by the instruction up in one class or object.
+constexpr bool has_site(uint8_t op) {
+  return op == OP_GET_PROPERTY || op == OP_SET_PROPERTY || op == OP_CALL_METHOD || op == OP_GET_MEMBER ||
+         op == OP_GET_FILE_VAR_BY_NAME;
+}
+static_assert(opcode_words[OP_GET_PROPERTY] >= 2 && opcode_words[OP_SET_PROPERTY] >= 2 &&
+                  opcode_words[OP_CALL_METHOD] >= 2 && opcode_words[OP_GET_MEMBER] >= 2 &&
+                  opcode_words[OP_GET_FILE_VAR_BY_NAME] >= 2,
+              "a site's instruction must fill its pair of words");
 
 // An accessor whose variable index lies within its class record's
 // variables (an index from a compiled file may not), or any other member.
@@ -25,31 +30,129 @@ bool accessor_in_range(const ScriptValue& member) {
 }
 }  // namespace
 
+// The words are walked as the machine reads them, one instruction after the
+// other; a word that is no opcode ends the walk (a verified or compiled unit
+// has none), and the map then still covers every word, with no site past
+// it. Instructions past the numbers a map entry holds keep no site either
+// and take the general handlers, which are right if slower. A unit with no
+// member instruction needs no table: `at` is never asked there.
+void SiteTable::build(const uint16_t* words, uint32_t count) {
+  release();
+  uint32_t sites = 0;
+  bool cut = false;
+  for (uint32_t at = 0; at < count; at += opcode_words[words[at] & 0xFF]) {
+    uint8_t op = words[at] & 0xFF;
+    cut = op >= OPCODE_COUNT;
+    if (cut) break;
+    if (has_site(op)) ++sites;
+  }
+  if (sites == 0 && !cut) return;
+  sites = std::min<uint32_t>(sites, std::numeric_limits<uint16_t>::max());
+  // Pair p holds the words at byte addresses 4p to 4p + 3 from the words'
+  // start rounded down to four bytes, so a lookup needs no start at all.
+  auto start = reinterpret_cast<uintptr_t>(words);
+  pairs_ = uint32_t(((start & 3) + 2 * uintptr_t(count)) >> 2) + 1;
+  index_ = static_cast<uint16_t*>(runtime_alloc(sizeof(uint16_t) * pairs_));
+  std::fill(index_, index_ + pairs_, uint16_t(0));
+  count_ = 2 * std::max<uint32_t>(sites, 1);
+  entries_ = static_cast<SiteEntry*>(runtime_alloc(sizeof(SiteEntry) * count_));
+  keys_ = static_cast<ScriptValue*>(runtime_alloc(sizeof(ScriptValue) * count_));
+  for (uint32_t i = 0; i < count_; ++i) {
+    new (&entries_[i]) SiteEntry();
+    new (&keys_[i]) ScriptValue();
+  }
+  map_base_ = reinterpret_cast<uintptr_t>(index_) - ((start >> 1) & ~uintptr_t(1));
+  entry_base_ = reinterpret_cast<uintptr_t>(entries_) - 2 * sizeof(SiteEntry);
+  uint32_t number = 0;
+  for (uint32_t at = 0; at < count && number < sites; at += opcode_words[words[at] & 0xFF]) {
+    uint8_t op = words[at] & 0xFF;
+    if (op >= OPCODE_COUNT) break;
+    if (has_site(op)) index_[((start & 3) + 2 * uintptr_t(at)) >> 2] = uint16_t(++number);
+  }
+  link();
+}
+
+void SiteTable::visit(int delta) const {
+  for (uint32_t i = 0; i < count_; ++i) {
+    gc_visit_value(delta, keys_[i]);
+    gc_visit_value(delta, entries_[i].result);
+  }
+}
+
+// The values are moved out first and released after the walk: a release
+// may free a unit (a class whose only holder was an entry may hold its
+// unit), and with it a table of the list being walked.
+void SiteTable::clear_all() {
+  std::vector<ScriptValue> dropped;
+  for (SiteTable* t = live_tables; t; t = t->next_) {
+    for (uint32_t i = 0; i < t->count_; ++i) {
+      SiteEntry& e = t->entries_[i];
+      if (e.generation == 0) continue;
+      dropped.push_back(std::move(t->keys_[i]));
+      dropped.push_back(std::move(e.result));
+      e.key = nullptr;
+      e.generation = 0;
+    }
+  }
+}
+
+void SiteTable::release() {
+  if (!index_) return;
+  unlink();
+  for (uint32_t i = 0; i < count_; ++i) {
+    entries_[i].~SiteEntry();
+    keys_[i].~ScriptValue();
+  }
+  runtime_free(entries_, sizeof(SiteEntry) * count_);
+  runtime_free(keys_, sizeof(ScriptValue) * count_);
+  runtime_free(index_, sizeof(uint16_t) * pairs_);
+  index_ = nullptr;
+  entries_ = nullptr;
+  keys_ = nullptr;
+  pairs_ = count_ = 0;
+  map_base_ = entry_base_ = 0;
+}
+
+void SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result) {
+  // The older entry gives way; moving the newer one along counts nothing.
+  std::ptrdiff_t i = &e - entries_;
+  std::swap(entries_[i], entries_[i + 1]);
+  std::swap(keys_[i], keys_[i + 1]);
+  keys_[i] = ScriptValue::from_object(key);
+  e.key = key;
+  e.generation = generation;
+  e.result = result;
+}
+
+void SiteTable::link() {
+  next_ = live_tables;
+  if (next_) next_->prev_ = this;
+  prev_ = nullptr;
+  live_tables = this;
+}
+
+void SiteTable::unlink() {
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    live_tables = next_;
+  if (next_) next_->prev_ = prev_;
+  prev_ = next_ = nullptr;
+}
+
 // Copies only what the hashed cache holds, under its generation: a site
 // entry then goes stale exactly when the hashed entry would. A member
 // needing an accessibility check, or an accessor whose index needs checking
 // on every access, stays with the general handlers.
-const ScriptValue* fill_site(SiteSet& set, const uint16_t* pc, ObjectHeader* key, const ScriptValue& name,
-                             bool public_only, Code* unit) {
-  ScriptValue key_value = ScriptValue::from_object(key);
-  const MemberEntryCache* hit = cached_value_hit(key_value, name);
+const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
+                             bool public_only) {
+  // Already held (the general handler looks up members the hot one found
+  // but could not use): storing again would push out the other class.
+  if (const ScriptValue* held = site_find(&e, key)) return held;
+  const MemberEntryCache* hit = cached_value_hit(ScriptValue::from_object(key), name);
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
-  // The older entry gives way; moving the newer one along counts nothing.
-  SiteKeepSet& keeps = site_keep[&set - site_cache];
-  std::swap(set.way[0], set.way[1]);
-  std::swap(keeps.way[0], keeps.way[1]);
-  SiteEntry& e = set.way[0];
-  SiteKeep& keep = keeps.way[0];
-  keep.key = key_value;
-  keep.unit = unit->value();
-  e.pc = pc;
-  e.key = key;
-  e.generation = hit->generation;
-  e.result = hit->result;
+  table.store(e, key, hit->generation, hit->result);
   return &e.result;
 }
 
-void clear_site_caches() {
-  for (auto& s : site_cache) s = SiteSet{};
-  for (auto& k : site_keep) k = SiteKeepSet{};
-}
+void clear_site_caches() { SiteTable::clear_all(); }

@@ -1,59 +1,98 @@
 // Per-instruction member caches: what one property read or write, member
-// call or `::` read found last, so that a loop's accesses skip the hashed
-// lookup cache. Entries copy hashed-cache hits and carry their generation,
-// so they are invalidated exactly as the hashed cache is.
+// call, `::` read or name through a unit's bases found last. Every such
+// instruction of a unit has an entry of its own, numbered when the unit is
+// finished, so no two instructions ever share one: an access costs the same
+// wherever the unit's code, its classes and its names land in memory.
+// Entries copy what the lookup has just stored in the hashed member cache
+// and carry its generation, so they go stale exactly when it does.
 #pragma once
 #include <cstdint>
 
 #include "runtime/core/value.h"
 #include "runtime/object/lookup_cache.h"
 
-struct Code;
-
-// Sets of two entries, so that a call site meeting two classes in turn
-// keeps both; a power of two, as the set is cut from the instruction's
-// address.
-constexpr uint32_t SITE_CACHE_SETS = 512;
-
-// The hot part of an entry, kept small so a loop's sites stay in the data
-// cache; the counted references that keep its keys alive live apart.
+// One instruction's entry, kept small so that a loop's entries stay in
+// the data cache. The key is compared as an address: the table keeps a
+// counted reference to it beside the entries, so the address cannot be
+// reused by another class while the entry names it.
 struct SiteEntry {
-  const uint16_t* pc = nullptr;
   const void* key = nullptr;  // the class (or `::` target) the member was found in
   uint64_t generation = 0;
   ScriptValue result;
 };
-struct SiteSet {
-  SiteEntry way[2];
+static_assert(sizeof(SiteEntry) == 32, "a site's place is its number shifted");
+
+// A unit's entries and the map from an instruction's position to its
+// entry. Member instructions are at least two words long, so two of them
+// never start in the same pair of words: the map has one number per pair
+// (0 for none). Storage grows with the unit's code and its member
+// instructions, nothing else. The map and the entries are reached through
+// bases that fold in the start of the unit's words, so finding an entry
+// costs two loads whatever the instruction.
+class SiteTable {
+ public:
+  SiteTable() = default;
+  SiteTable(const SiteTable&) = delete;
+  SiteTable& operator=(const SiteTable&) = delete;
+  ~SiteTable() { release(); }
+
+  // Numbers the member instructions of `count` instruction words, which
+  // stay where they are while the table lives.
+  void build(const uint16_t* words, uint32_t count);
+  // The two entries of the instruction at pc, one of the table's words, or
+  // null when it has none (not a member instruction, or past the numbers a
+  // map entry holds). Two, so that an instruction meeting two classes in
+  // turn keeps both.
+  [[gnu::always_inline]] SiteEntry* at(const uint16_t* pc) const {
+    uintptr_t place = map_base_ + ((reinterpret_cast<uintptr_t>(pc) >> 1) & ~uintptr_t(1));
+    uint32_t number = *reinterpret_cast<const uint16_t*>(place);
+    return number ? reinterpret_cast<SiteEntry*>(entry_base_ + (uintptr_t(number) << 6)) : nullptr;
+  }
+  void visit(int delta) const;
+  // Empties the entries of every live table, releasing what they hold.
+  static void clear_all();
+  // Frees the table; it holds nothing afterwards.
+  void release();
+
+  // Stores a member in the first of a site's two entries (the first moving
+  // to the second) and the key's counted reference beside it.
+  void store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result);
+
+ private:
+  void link();
+  void unlink();
+
+  uint16_t* index_ = nullptr;  // one number per pair of words
+  uint32_t pairs_ = 0;
+  SiteEntry* entries_ = nullptr;
+  ScriptValue* keys_ = nullptr;  // entry i's key, counted
+  uint32_t count_ = 0;
+  uintptr_t map_base_ = 0;    // index_, less the words' start halved
+  uintptr_t entry_base_ = 0;  // entries_, less one site (numbers start at 1)
+  // The live tables, so that a full collection can empty them all.
+  SiteTable* prev_ = nullptr;
+  SiteTable* next_ = nullptr;
 };
-extern SiteSet site_cache[SITE_CACHE_SETS];
 
-inline SiteSet& site_set(const uint16_t* pc) {
-  return site_cache[(reinterpret_cast<uintptr_t>(pc) >> 1) & (SITE_CACHE_SETS - 1)];
+// The member an entry holds for this key, or null.
+[[gnu::always_inline]] inline const ScriptValue* site_hit(const SiteEntry& e, const void* key) {
+  return e.key == key && e.generation == g_member_generation ? &e.result : nullptr;
 }
 
-// The member an entry holds for this instruction and key, or null. An
-// address compared alone is safe: the entry keeps both the key's object and
-// the instruction's unit alive until it is replaced or emptied.
-[[gnu::always_inline]] inline const ScriptValue* site_hit(const SiteEntry& e, const uint16_t* pc, const void* key) {
-  return e.pc == pc && e.key == key && e.generation == g_member_generation ? &e.result : nullptr;
+// The member either entry of a site holds for this key, or null.
+[[gnu::always_inline]] inline const ScriptValue* site_find(const SiteEntry* ways, const void* key) {
+  if (const ScriptValue* found = site_hit(ways[0], key)) return found;
+  return site_hit(ways[1], key);
 }
 
-// On a miss: the hashed cache's entry for `name` in `key` is stored in the
-// set's first way (the first moving to the second) for this instruction, and
-// its member returned; null when the hashed cache has none, when (with
-// `public_only`) its member is not public, or when it is an accessor whose
-// index lies past its record's variables. Never looks up, so no script code
-// runs and nothing moves.
-const ScriptValue* fill_site(SiteSet& set, const uint16_t* pc, ObjectHeader* key, const ScriptValue& name,
-                             bool public_only, Code* unit);
+// Stores in `e` the hashed cache's entry for `name` in `key`, and returns its
+// member; null when the hashed cache has none, when (with `public_only`) its
+// member is not public, or when it is an accessor whose index lies past its
+// record's variables. Called right after a lookup, it copies what that
+// lookup found (a cacheable one stores it there); it never looks up, so no
+// script code runs and nothing moves.
+const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
+                             bool public_only);
 
-// The member either way of the set holds for this instruction and key, or
-// null.
-[[gnu::always_inline]] inline const ScriptValue* site_find(const SiteSet& set, const uint16_t* pc, const void* key) {
-  if (const ScriptValue* found = site_hit(set.way[0], pc, key)) return found;
-  return site_hit(set.way[1], pc, key);
-}
-
-// Empties every entry, releasing what they hold.
+// Empties the entries of every unit, releasing what they hold.
 void clear_site_caches();

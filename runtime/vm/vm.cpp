@@ -336,9 +336,9 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 
 // A site cache miss: the instruction's name is read only here, so the hit
 // path loads nothing from the frame.
-[[gnu::noinline]] const ScriptValue* fill_site_of(SiteSet& set, const uint16_t* pc, ObjectHeader* key,
-                                                  const CallFrame* f, uint32_t name_index, bool public_only) {
-  return fill_site(set, pc, key, (*f->identifiers)[name_index], public_only, f->code);
+[[gnu::noinline]] const ScriptValue* fill_site_of(SiteEntry& e, ObjectHeader* key, const CallFrame* f,
+                                                  uint32_t name_index, bool public_only) {
+  return fill_site(f->code->sites, e, key, (*f->identifiers)[name_index], public_only);
 }
 
 // The member named by word `name_index` that this instruction found last in
@@ -347,9 +347,18 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 // they are. Anything else is the switch's.
 [[gnu::always_inline]] inline const ScriptValue* site_member(const CallFrame* f, const uint16_t* pc, ObjectHeader* key,
                                                              uint32_t name_index, bool public_only) {
-  SiteSet& set = site_set(pc);
-  if (const ScriptValue* found = site_find(set, pc, key)) return found;
-  return fill_site_of(set, pc, key, f, name_index, public_only);
+  SiteEntry* e = f->code->site_at(pc);
+  if (!e) return nullptr;
+  if (const ScriptValue* found = site_find(e, key)) return found;
+  return fill_site_of(*e, key, f, name_index, public_only);
+}
+
+// After the switch's lookup of word `name_index` in `key` for this
+// instruction: its site remembers what the lookup stored in the member
+// cache, so the hot handler finds it next time however the cache's slots
+// collide.
+void remember_site(const CallFrame* f, const uint16_t* pc, ObjectHeader* key, uint32_t name_index, bool public_only) {
+  if (SiteEntry* e = f->code->site_at(pc)) fill_site_of(*e, key, f, name_index, public_only);
 }
 
 // The same for a public member of the target's own class.
@@ -1184,6 +1193,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           break;
         }
         ScriptValue value = *found;
+        remember_site(frame, pc, frame->code, op_word(pc, 1), false);
         reg(op_sbyte(pc, 1)) = value;
         pc += 2;
         break;
@@ -1225,6 +1235,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           break;
         }
         ScriptValue member = *found;
+        if (!ext && r.target.is_object()) remember_site(frame, pc, r.target.object(), op_word(pc, 2), true);
         if (!accessible(this, r, access)) {
           pc = throw_pending(pc);
           break;
@@ -1290,6 +1301,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue* found = cached_lookup(klass->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
         FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
         if (access == 0) {
+          remember_site(frame, pc, klass, op_word(pc, 2), true);
           if (const Method* m = fast_callee(this, *found, call)) {
             pc = enter_fast(this, m, *found, target, call);
             break;
@@ -1327,6 +1339,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         r.primary = (*frame->identifiers)[op_word(pc, 1)];
         int32_t access;
         const ScriptValue* found = find_sent_member(r, false, &access);
+        if (access == 0 && r.target_class.object() == class_of(r.target))
+          remember_site(frame, pc, class_of(r.target), op_word(pc, 1), true);
         if (access >= 0 && get && found->type() == TYPE_FIELD_GETTER) {
           const ScriptValue* slot = accessor_slot(r.target, *found);
           reg(op_sbyte(pc, 1)) = slot ? *slot : undefined_value;

@@ -198,6 +198,8 @@ class Verifier {
     }
   }
 
+  // Every operand by its kind; then the rules that tie an instruction to
+  // the one after it.
   bool check_instruction(int32_t pc) const {
     uint8_t op = opcode(pc);
     const uint16_t* p = words_ + pc;

@@ -11,113 +11,7 @@
 #include "runtime/code/opcodes.h"
 
 namespace {
-// What an operand refers to, for the range checks.
-enum Operand : uint8_t {
-  REG,        // signed register byte
-  JUMP,       // s16 word, relative to the instruction, lands on an instruction
-  CONSTANT,   // word index into the constants
-  IDENT,      // word index into the identifiers
-  CLASS_REC,  // word index into the ClassRecords
-  SCOPE_REC,  // word index into the ScopeRecords
-  FUNC_REC,   // word index into the FunctionRecords
-  HANDLER,    // word index into the HandlerRecords (0 is the empty entry)
-  ONCE,       // word index into the once slots
-  FILE_VAR,   // word index into the file-scope variables
-};
-
-struct Field {
-  Operand kind;
-  uint8_t at;  // byte number for registers, word number otherwise
-};
-
-struct Layout {
-  std::vector<Field> fields;
-};
-
-// The operand layout of each opcode that has operands needing a check.
-std::vector<Layout> make_layouts() {
-  std::vector<Layout> t(OPCODE_COUNT);
-  auto regs = [&](Opcode op, std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) t[op].fields.push_back({REG, b});
-  };
-  auto word = [&](Opcode op, Operand kind, uint8_t w) { t[op].fields.push_back({kind, w}); };
-  for (Opcode op : {OP_LOAD_SPECIAL, OP_LOAD_SMALL_INT, OP_LOAD_SMALL_FLOAT, OP_LOAD_CALLEE, OP_LOAD_SELF,
-                    OP_STACK_PUSH, OP_STACK_POP, OP_NEW_ARRAY, OP_NEW_MAP, OP_END_CLASS, OP_CHECK_ASSERT})
-    regs(op, {1});
-  word(OP_LOAD_CONST, CONSTANT, 1);
-  regs(OP_LOAD_CONST, {1});
-  for (Opcode op : {OP_MOVE, OP_LOGICAL_NOT, OP_ARRAY_PUSH, OP_MAP_DEFAULT}) regs(op, {1, 2});
-  for (int op = OP_INCREMENT; op <= OP_COMPLEMENT; ++op) regs(Opcode(op), {1, 2, 3});
-  for (int op = OP_ADD; op <= OP_INDEX_SET; ++op) regs(Opcode(op), {1, 2, 3, 4});
-  regs(OP_MAP_PUT, {1, 2, 3});
-  for (int op = OP_TEST_EQUAL; op <= OP_TEST_CONTAINS; ++op) regs(Opcode(op), {1, 2, 3});
-  for (Opcode op : {OP_ADD_SMALL, OP_SUBTRACT_SMALL}) regs(op, {1, 2, 4});
-  for (int op = OP_TEST_EQUAL_SMALL; op <= OP_TEST_GREATER_SMALL; ++op) regs(Opcode(op), {1, 3});
-  word(OP_JUMP, JUMP, 1);
-  regs(OP_BRANCH, {1});
-  word(OP_BRANCH, JUMP, 1);
-  word(OP_BRANCH, JUMP, 2);
-  regs(OP_BRANCH_IF_UNDEFINED, {1});
-  word(OP_BRANCH_IF_UNDEFINED, JUMP, 1);
-  word(OP_BRANCH_IF_UNDEFINED, JUMP, 2);
-  word(OP_BRANCH_IF_DEBUG_OFF, JUMP, 1);
-  regs(OP_GET_LOCAL, {1});
-  regs(OP_SET_LOCAL, {1});
-  for (Opcode op : {OP_GET_FIELD, OP_SET_FIELD}) {
-    regs(op, {1});
-    word(op, CLASS_REC, 1);
-  }
-  for (Opcode op : {OP_GET_FIELD_BY_NAME, OP_SET_FIELD_BY_NAME, OP_GET_FILE_VAR_BY_NAME, OP_SET_FILE_VAR_BY_NAME}) {
-    regs(op, {1});
-    word(op, IDENT, 1);
-  }
-  for (Opcode op : {OP_GET_FILE_VAR, OP_SET_FILE_VAR}) {
-    regs(op, {1});
-    word(op, FILE_VAR, 1);
-  }
-  regs(OP_UPDATE_FILE_VAR, {1, 4, 6});
-  word(OP_UPDATE_FILE_VAR, FILE_VAR, 1);
-  regs(OP_GET_MEMBER, {1, 2});
-  word(OP_GET_MEMBER, IDENT, 2);
-  regs(OP_GET_MEMBER_EXT, {1, 2});
-  regs(OP_CALL_VALUE, {1, 3, 4});
-  regs(OP_CALL_VALUE_EXT, {1, 3, 4, 5});
-  regs(OP_CALL_METHOD, {1, 3, 7});
-  word(OP_CALL_METHOD, IDENT, 2);
-  regs(OP_CALL_METHOD_EXT, {1, 3, 7});
-  regs(OP_GET_PROPERTY, {1, 4, 5});
-  word(OP_GET_PROPERTY, IDENT, 1);
-  regs(OP_SET_PROPERTY, {4, 5});
-  word(OP_SET_PROPERTY, IDENT, 1);
-  word(OP_ENTER_SCOPE, SCOPE_REC, 1);
-  regs(OP_RETURN_VALUES, {1});
-  regs(OP_YIELD_VALUES, {1});
-  regs(OP_MAKE_RANGE, {1, 3, 4, 5});
-  regs(OP_ONCE_CHECK, {1});
-  word(OP_ONCE_CHECK, JUMP, 1);
-  word(OP_ONCE_CHECK, ONCE, 2);
-  regs(OP_ONCE_STORE, {1});
-  word(OP_ONCE_STORE, ONCE, 1);
-  regs(OP_BEGIN_CLASS, {1});
-  word(OP_BEGIN_CLASS, CLASS_REC, 1);
-  regs(OP_DEFINE_IN_CLASS, {6, 8});
-  word(OP_DEFINE_IN_CLASS, IDENT, 2);
-  regs(OP_DEFINE_ON_OBJECT, {1, 4, 6});
-  word(OP_DEFINE_ON_OBJECT, IDENT, 1);
-  regs(OP_NEW_CLOSURE, {1});
-  word(OP_NEW_CLOSURE, FUNC_REC, 1);
-  word(OP_NEW_CLOSURE, JUMP, 2);
-  regs(OP_NEW_ACCESSOR, {1});
-  word(OP_NEW_ACCESSOR, CLASS_REC, 2);
-  word(OP_ENTER_TRY, HANDLER, 1);
-  word(OP_PUSH_RETURN, JUMP, 1);
-  return t;
-}
-
-const std::vector<Layout>& layouts() {
-  static const std::vector<Layout> table = make_layouts();
-  return table;
-}
+using namespace opcode_operands;
 
 // The registers above a call's base that are always there: each call keeps
 // this many spare registers past its argument base.
@@ -215,17 +109,17 @@ class Verifier {
     return r >= -frame && r + count <= REGISTER_TOP;
   }
 
-  bool index_ok(Operand kind, uint32_t index) const {
+  bool index_ok(Kind kind, uint32_t index) const {
     switch (kind) {
       case CONSTANT:
         return index < uint32_t(code_.values.count);
       case IDENT:
         return index < uint32_t(code_.identifiers.count);
-      case CLASS_REC:
+      case CLASS_RECORD:
         return index < uint32_t(code_.classes.count);
-      case SCOPE_REC:
+      case SCOPE_RECORD:
         return index < uint32_t(code_.scopes.count);
-      case FUNC_REC:
+      case FUNCTION_RECORD:
         return index < uint32_t(code_.functions.count);
       case HANDLER:
         return index > 0 && index < uint32_t(code_.handlers.count);
@@ -238,83 +132,84 @@ class Verifier {
     }
   }
 
-  // Register ranges that counts extend: arguments, results and fitted
-  // values must all stay inside the registers every call keeps.
-  bool check_counts(int32_t pc) const {
-    const uint16_t* p = words_ + pc;
-    switch (opcode(pc)) {
-      case OP_FIT_VALUES: {
-        int32_t first = op_byte(p, 1), have = op_byte(p, 2), want = op_byte(p, 3);
-        return register_ok(pc, first, std::max(have, want));
-      }
-      case OP_CALL_VALUE:
-        return register_ok(pc, op_sbyte(p, 1), op_byte(p, 2)) && register_ok(pc, op_sbyte(p, 4), op_byte(p, 5));
-      case OP_CALL_VALUE_EXT:
-        return register_ok(pc, op_sbyte(p, 1), op_byte(p, 2)) &&
-               register_ok(pc, op_sbyte(p, 5), op_byte(p, 6) + 2 * op_byte(p, 7) + 1);
-      case OP_CALL_METHOD:
-        return register_ok(pc, op_sbyte(p, 1), op_byte(p, 2)) && register_ok(pc, op_sbyte(p, 7), op_byte(p, 8));
-      case OP_CALL_METHOD_EXT: {
-        uint8_t flags = op_byte(p, 10);
-        if ((flags & 4) && !register_ok(pc, op_sbyte(p, 4))) return false;
-        if (!(flags & 4) && !index_ok(IDENT, op_word(p, 2))) return false;
-        if ((flags & 8) && !register_ok(pc, op_sbyte(p, 6))) return false;
-        return register_ok(pc, op_sbyte(p, 1), op_byte(p, 2)) &&
-               register_ok(pc, op_sbyte(p, 7), op_byte(p, 8) + 2 * op_byte(p, 9) + 1);
-      }
-      case OP_GET_MEMBER_EXT: {
-        uint8_t flags = op_byte(p, 7);
-        if ((flags & 4) && !register_ok(pc, op_sbyte(p, 4))) return false;
-        if (!(flags & 4) && !index_ok(IDENT, op_word(p, 2))) return false;
-        return !(flags & 8) || register_ok(pc, op_sbyte(p, 6));
-      }
-      case OP_RETURN_VALUES:
-        return register_ok(pc, op_sbyte(p, 1), op_byte(p, 2));
-      case OP_YIELD_VALUES:
-        return register_ok(pc, op_sbyte(p, 1), op_byte(p, 2)) &&
-               register_ok(pc, op_byte(p, 3), std::max(0, op_sbyte(p, 4)));
-      case OP_MAKE_RANGE:
-      case OP_INDEX_SET:
-        return register_ok(pc, op_sbyte(p, opcode(pc) == OP_MAKE_RANGE ? 5 : 4), 2);
-      case OP_BEGIN_CLASS: {
-        uint16_t c = op_word(p, 1);
-        int32_t bases = c < code_.classes.count ? code_.classes.as<ClassRecord>()[c].base_count : 0;
-        return register_ok(pc, op_sbyte(p, 1), std::max(bases, 1));
-      }
-      default:
-        return true;
-    }
+  // The byte operand of `kind` of the instruction at p, 0 when it has none.
+  static uint8_t byte_of(const uint16_t* p, Kind kind) {
+    uint8_t at = place(Opcode(op_byte(p, 0)), kind);
+    return at ? op_byte(p, at) : 0;
   }
 
-  // Table indices and jump targets only: what the flow analysis relies on.
+  // Table indices and jump targets: what the flow analysis relies on, so
+  // checked before it runs. A name is checked with the registers, since it
+  // may be one.
   bool check_tables(int32_t pc) const {
     const uint16_t* p = words_ + pc;
-    for (const Field& f : layouts()[opcode(pc)].fields) {
-      if (f.kind == REG) continue;
-      if (f.kind == JUMP ? !is_start(int64_t(pc) + op_sword(p, f.at)) : !index_ok(f.kind, op_word(p, f.at)))
-        return false;
-    }
+    for (const Operand& o : layouts[opcode(pc)])
+      if (is_word(o.kind) && o.kind != NAME && !operand_ok(pc, p, o)) return false;
     return true;
   }
 
+  // One operand by its kind. A run of registers must stay inside the frame
+  // and the registers every call keeps: arguments, results, fitted values.
+  bool operand_ok(int32_t pc, const uint16_t* p, const Operand& o) const {
+    const int32_t reg = op_sbyte(p, o.at);
+    switch (o.kind) {
+      case REG:
+        return register_ok(pc, reg);
+      case RESULTS:
+        return register_ok(pc, reg) && register_ok(pc, reg, byte_of(p, COUNT));
+      case ARGS: {
+        // A spread slot follows the named pairs where the instruction may
+        // spread a trailing Arguments.
+        const int32_t named = byte_of(p, NAMED), spread = place(Opcode(opcode(pc)), NAMED) ? 1 : 0;
+        return register_ok(pc, reg) && register_ok(pc, reg, byte_of(p, ORDERED) + 2 * named + spread);
+      }
+      case PAIR:
+        return register_ok(pc, reg, 2);
+      case SECONDARY:
+        return !(byte_of(p, FLAGS) & CALL_SECONDARY_IN_REGISTER) || register_ok(pc, reg);
+      case VALUES: {
+        int32_t count = 0;
+        for (const Operand& after : layouts[opcode(pc)])
+          if (after.at > o.at)
+            count = std::max(count, after.kind == INT ? op_sbyte(p, after.at) : op_byte(p, after.at));
+        return register_ok(pc, op_byte(p, o.at), count);
+      }
+      case BASES: {
+        uint16_t c = op_word(p, place(Opcode(opcode(pc)), CLASS_RECORD) / 2);
+        int32_t bases = c < code_.classes.count ? code_.classes.as<ClassRecord>()[c].base_count : 0;
+        return register_ok(pc, reg, std::max(bases, 1));
+      }
+      case JUMP:
+        return is_start(int64_t(pc) + op_sword(p, o.at / 2));
+      case NAME:
+        if (byte_of(p, FLAGS) & CALL_NAME_IN_REGISTER) return register_ok(pc, op_sword(p, o.at / 2));
+        return index_ok(IDENT, op_word(p, o.at / 2));
+      case CONSTANT:
+      case IDENT:
+      case CLASS_RECORD:
+      case SCOPE_RECORD:
+      case FUNCTION_RECORD:
+      case HANDLER:
+      case ONCE:
+      case FILE_VAR:
+        return index_ok(o.kind, op_word(p, o.at / 2));
+      default:
+        return true;  // numbers the instruction reads itself
+    }
+  }
+
+  // Every operand by its kind; then the rules that tie an instruction to
+  // the one after it.
   bool check_instruction(int32_t pc) const {
     uint8_t op = opcode(pc);
     const uint16_t* p = words_ + pc;
-    for (const Field& f : layouts()[op].fields) {
-      if (f.kind == REG) {
-        if (!register_ok(pc, op_sbyte(p, f.at))) return false;
-      } else if (f.kind == JUMP) {
-        if (!is_start(int64_t(pc) + op_sword(p, f.at))) return false;
-      } else if (!index_ok(f.kind, op_word(p, f.at))) {
-        return false;
-      }
-    }
+    for (const Operand& o : layouts[op])
+      if (!operand_ok(pc, p, o)) return false;
     if (is_fused_test(op)) {
       int32_t next = pc + opcode_words[op];
       if (!is_start(next) || opcode(next) != OP_BRANCH) return false;
     }
-    if (op == OP_UPDATE_FILE_VAR && !update_well_formed(pc)) return false;
-    return check_counts(pc);
+    return op != OP_UPDATE_FILE_VAR || update_well_formed(pc);
   }
 
   // An update names a known operation and flag, and the store it may pass

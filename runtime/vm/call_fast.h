@@ -10,6 +10,7 @@
 // for FastCall only.
 #pragma once
 #include "runtime/code/code.h"
+#include "runtime/code/opcodes.h"
 #include "runtime/object/frame.h"
 #include "runtime/vm/function.h"
 #include "runtime/vm/grow_stack.h"
@@ -48,6 +49,34 @@ struct FastCall {
   int32_t argument_base;
   int32_t ordered;
 };
+
+// Byte operand KIND of instruction OP at pc, where the opcode table puts
+// it: a constant place, so no dearer than naming the byte.
+template <Opcode OP, opcode_operands::Kind KIND>
+[[gnu::always_inline]] inline uint8_t operand_byte(const uint16_t* pc) {
+  constexpr uint8_t at = opcode_operands::place(OP, KIND);
+  static_assert(at != 0, "the instruction has no such operand");
+  return op_byte(pc, at);
+}
+
+// What the call instruction OP at pc asks, from its operands.
+template <Opcode OP>
+[[gnu::always_inline]] inline FastCall call_of(const uint16_t* pc) {
+  using namespace opcode_operands;
+  return {pc,
+          pc + opcode_words[OP],
+          int8_t(operand_byte<OP, RESULTS>(pc)),
+          operand_byte<OP, COUNT>(pc),
+          int8_t(operand_byte<OP, ARGS>(pc)),
+          operand_byte<OP, ORDERED>(pc)};
+}
+
+// What a property instruction asks: a read calls the getter for one
+// result, a write the setter with the value, b5, as its one argument.
+[[gnu::always_inline]] inline FastCall property_call(const uint16_t* pc, bool get) {
+  int32_t value = op_sbyte(pc, 5);
+  return {pc, pc + 3, get ? op_sbyte(pc, 1) : value, get ? 1 : 0, value, get ? 0 : 1};
+}
 
 // The callee when the loop can enter it itself, else null (nothing changed).
 inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, const FastCall& call) {

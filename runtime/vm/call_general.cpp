@@ -70,14 +70,9 @@ const uint16_t* call_found_member(Interpreter* in, const ScriptValue& found, con
     if (const uint16_t* next = call_direct(in, member.as_pointer<const NativeMethodDescriptor>(), target, call))
       return next;
   CallRequest r;
+  fill_call(r, call);
   r.callee = member;
   r.self = target;
-  r.pc = call.pc;
-  r.next_pc = call.next_pc;
-  r.result_register = call.result_register;
-  r.need = call.need;
-  r.argument_base = call.argument_base;
-  r.ordered = call.ordered;
   return call_value(in, r);
 }
 

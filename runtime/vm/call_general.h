@@ -14,6 +14,24 @@
 
 namespace vm {
 
+// Fills in what the instruction asks of the general way's call: where it
+// stands and goes on, where its results go and how many, its arguments.
+// Every call the loop hands on is filled here, so a field added later is
+// set in one place. Into the caller's request, so that a lookup made with
+// it first (a property's, whose accessors mostly need no call) costs
+// nothing more.
+[[gnu::always_inline]] inline void fill_call(CallRequest& r, const FastCall& call, int32_t named = 0,
+                                             uint32_t flags = 0) {
+  r.pc = call.pc;
+  r.next_pc = call.next_pc;
+  r.result_register = call.result_register;
+  r.need = call.need;
+  r.argument_base = call.argument_base;
+  r.ordered = call.ordered;
+  r.named = named;
+  r.flags = flags;
+}
+
 // Pushes the frame and calls. Inline: the switch's value call takes it for
 // every callee the loop does not enter itself (a class called to construct
 // an instance is one).

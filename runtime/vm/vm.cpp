@@ -455,12 +455,8 @@ namespace vm {
     return next;
   }
   CallRequest r;
+  fill_call(r, {pc, next, dst, 1, arg, 0});
   r.target = in->reg(src);
-  r.pc = pc;
-  r.next_pc = next;
-  r.result_register = dst;
-  r.need = 1;
-  r.argument_base = arg;
   return call_operator(in, ID_OP_INC + (op - OP_INCREMENT), r);
 }
 
@@ -482,14 +478,9 @@ namespace vm {
     return in->throw_pending(pc);
   }
   CallRequest r;
+  fill_call(r, {pc, next, dst, 1, arg, 1});
   r.target = in->reg(lhs);
   in->reg(arg) = right;
-  r.pc = pc;
-  r.next_pc = next;
-  r.result_register = dst;
-  r.need = 1;
-  r.argument_base = arg;
-  r.ordered = 1;
   return call_operator(in, (assign ? ID_OP_ADD_ASSIGN : ID_OP_ADD) + (op - OP_ADD), r);
 }
 
@@ -867,7 +858,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           pc += 3;
           PITVANE_NEXT();
         }
-        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 1), 1, op_sbyte(pc, 5), 0}), true);
+        PITVANE_MEMBER_CALL(*found, target, property_call(pc, true), true);
       }
       PITVANE_CASE(OP_SET_PROPERTY)
       {
@@ -879,16 +870,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           pc += 3;
           PITVANE_NEXT();
         }
-        PITVANE_MEMBER_CALL(*found, target, (FastCall{pc, pc + 3, op_sbyte(pc, 5), 0, op_sbyte(pc, 5), 1}), true);
+        PITVANE_MEMBER_CALL(*found, target, property_call(pc, false), true);
       }
       PITVANE_CASE(OP_CALL_METHOD)
       {
         const ScriptValue& target = R[op_sbyte(pc, 3)];
         const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
         if (!found) goto general;
-        PITVANE_MEMBER_CALL(*found, target,
-                            (FastCall{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)}),
-                            true);
+        PITVANE_MEMBER_CALL(*found, target, call_of<OP_CALL_METHOD>(pc), true);
       }
       PITVANE_CASE(OP_CALL_VALUE)
       {
@@ -897,9 +886,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         // loop) is called here too, unless a hook or a budget wants to see
         // the call.
         const ScriptValue& callee = R[op_sbyte(pc, 3)];
-        PITVANE_MEMBER_CALL(callee, frame->self,
-                            (FastCall{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)}),
-                            frameless_calls_unobserved(this));
+        PITVANE_MEMBER_CALL(callee, frame->self, call_of<OP_CALL_VALUE>(pc), frameless_calls_unobserved(this));
       }
       PITVANE_CASE(OP_GET_MEMBER)
       {
@@ -1017,16 +1004,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           pc += 3;
           break;
         }
-        CallRequest r;
-        r.target = container;
         int32_t arg = op_sbyte(pc, 4);
+        CallRequest r;
+        fill_call(r, {pc, pc + 3, op_sbyte(pc, 1), 1, arg, 1});
+        r.target = container;
         reg(arg) = reg(op_sbyte(pc, 3));
-        r.pc = pc;
-        r.next_pc = pc + 3;
-        r.result_register = op_sbyte(pc, 1);
-        r.need = 1;
-        r.argument_base = arg;
-        r.ordered = 1;
         pc = call_operator(this, ID_OP_AT, r);
         break;
       }
@@ -1043,19 +1025,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           pc = exception_pending() ? throw_pending(pc) : pc + 3;
           break;
         }
-        CallRequest r;
-        r.target = container;
         int32_t arg = op_sbyte(pc, 4);
+        CallRequest r;
+        fill_call(r, {pc, pc + 3, arg, 0, arg, 2});
+        r.target = container;
         ScriptValue key = index, value = reg(op_sbyte(pc, 3));
         ensure_registers(register_base + arg, 2);
         reg(arg) = key;
         reg(arg + 1) = value;
-        r.pc = pc;
-        r.next_pc = pc + 3;
-        r.result_register = arg;
-        r.need = 0;
-        r.argument_base = arg;
-        r.ordered = 2;
         pc = call_operator(this, ID_OP_SET_AT, r);
         break;
       }
@@ -1123,17 +1100,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           pc = branch + (decided ? op_sword(branch, 1) : op_sword(branch, 2));
           break;
         }
-        CallRequest r;
-        r.target = a;
         int32_t arg = op_sbyte(pc, 3);
+        CallRequest r;
+        fill_call(r, {pc, branch, op_sbyte(branch, 1), 1, arg, 1}, 0, CALL_MISSING_IS_UNDEFINED);
+        r.target = a;
         reg(arg) = b;
-        r.pc = pc;
-        r.next_pc = branch;
-        r.result_register = op_sbyte(branch, 1);
-        r.need = 1;
-        r.argument_base = arg;
-        r.ordered = 1;
-        r.flags = CALL_MISSING_IS_UNDEFINED;
         uint32_t member = test == OP_TEST_EQUAL ? ID_OP_EQ : test == OP_TEST_LESS ? ID_OP_LT : ID_OP_IN;
         pc = call_operator(this, member, r);
         break;
@@ -1219,15 +1190,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         bool ext = op == OP_GET_MEMBER_EXT;
         uint32_t flags = ext ? op_byte(pc, 7) : 0;
         CallRequest r;
+        fill_call(r, {pc, pc + (ext ? 4 : 3), op_sbyte(pc, 1), 1, 0, 0}, 0, flags);
         r.target = reg(op_sbyte(pc, 2));
         r.target_class = r.target;
         r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
         r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
-        r.flags = flags;
-        r.pc = pc;
-        r.next_pc = pc + (ext ? 4 : 3);
-        r.result_register = op_sbyte(pc, 1);
-        r.need = 1;
         int32_t access;
         const ScriptValue* found = cached_lookup2(r.target, r.primary, r.secondary, &access);
         if (access < 0) {
@@ -1246,7 +1213,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       }
       case OP_CALL_VALUE: {
         const ScriptValue& callee = reg(op_sbyte(pc, 3));
-        FastCall call{pc, pc + 3, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 4), op_byte(pc, 5)};
+        const FastCall call = call_of<OP_CALL_VALUE>(pc);
         if (const Method* m = fast_callee(this, callee, call)) {
           pc = enter_fast(this, m, callee, frame->self, call);
           break;
@@ -1265,29 +1232,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
             break;
           }
         CallRequest r;
+        fill_call(r, call);
         r.callee = reg(op_sbyte(pc, 3));
         r.self = frame->self;
-        r.pc = pc;
-        r.next_pc = pc + 3;
-        r.result_register = op_sbyte(pc, 1);
-        r.need = op_byte(pc, 2);
-        r.argument_base = op_sbyte(pc, 4);
-        r.ordered = op_byte(pc, 5);
         pc = call_value(this, r);
         break;
       }
       case OP_CALL_VALUE_EXT: {
         CallRequest r;
+        fill_call(r, call_of<OP_CALL_VALUE_EXT>(pc), operand_byte<OP_CALL_VALUE_EXT, opcode_operands::NAMED>(pc),
+                  operand_byte<OP_CALL_VALUE_EXT, opcode_operands::FLAGS>(pc));
         r.callee = reg(op_sbyte(pc, 3));
         r.self = frame->self;
-        r.pc = pc;
-        r.next_pc = pc + 5;
-        r.result_register = op_sbyte(pc, 1);
-        r.need = op_byte(pc, 2);
-        r.argument_base = op_sbyte(pc, 5);
-        r.ordered = op_byte(pc, 6);
-        r.named = op_byte(pc, 7);
-        r.flags = op_byte(pc, 8);
         pc = call_value_ext(this, r);
         break;
       }
@@ -1299,7 +1255,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         Class* klass = class_of(target);
         int32_t access;
         const ScriptValue* found = cached_lookup(klass->value(), (*frame->identifiers)[op_word(pc, 2)], &access);
-        FastCall call{pc, pc + 5, op_sbyte(pc, 1), op_byte(pc, 2), op_sbyte(pc, 7), op_byte(pc, 8)};
+        const FastCall call = call_of<OP_CALL_METHOD>(pc);
         if (access == 0) {
           remember_site(frame, pc, klass, op_word(pc, 2), true);
           if (const Method* m = fast_callee(this, *found, call)) {
@@ -1312,21 +1268,19 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         [[fallthrough]];
       }
       case OP_CALL_METHOD_EXT: {
+        // The plain form's operands stand where the extended form has them.
         bool ext = op == OP_CALL_METHOD_EXT;
-        uint32_t flags = ext ? op_byte(pc, 10) : 0;
+        uint32_t flags = ext ? operand_byte<OP_CALL_METHOD_EXT, opcode_operands::FLAGS>(pc) : 0;
         CallRequest r;
+        if (ext)
+          fill_call(r, call_of<OP_CALL_METHOD_EXT>(pc), operand_byte<OP_CALL_METHOD_EXT, opcode_operands::NAMED>(pc),
+                    flags);
+        else
+          fill_call(r, call_of<OP_CALL_METHOD>(pc));
         r.target = reg(op_sbyte(pc, 3));
         r.target_class = class_of(r.target)->value();
         r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
         r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
-        r.flags = flags;
-        r.pc = pc;
-        r.next_pc = pc + (ext ? 6 : 5);
-        r.result_register = op_sbyte(pc, 1);
-        r.need = op_byte(pc, 2);
-        r.argument_base = op_sbyte(pc, 7);
-        r.ordered = op_byte(pc, 8);
-        r.named = ext ? op_byte(pc, 9) : 0;
         pc = call_method(this, r, ext);
         break;
       }
@@ -1353,7 +1307,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           break;
         }
         if (access == 0) {
-          FastCall call{pc, pc + 3, get ? op_sbyte(pc, 1) : op_sbyte(pc, 5), get ? 1 : 0, op_sbyte(pc, 5), get ? 0 : 1};
+          const FastCall call = property_call(pc, get);
           if (const Method* m = fast_callee(this, *found, call)) {
             pc = enter_fast(this, m, *found, r.target, call);
             break;
@@ -1361,12 +1315,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           pc = call_found_member(this, *found, r.target, call);
           break;
         }
-        r.pc = pc;
-        r.next_pc = pc + 3;
-        r.argument_base = op_sbyte(pc, 5);
-        r.result_register = get ? op_sbyte(pc, 1) : r.argument_base;
-        r.need = get ? 1 : 0;
-        r.ordered = get ? 0 : 1;
+        fill_call(r, property_call(pc, get));
         pc = call_method(this, r, false);
         break;
       }
@@ -1420,19 +1369,14 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         resume_pc = nullptr;
         return;
       case OP_MAKE_RANGE: {
-        CallRequest r;
-        r.target = reg(op_sbyte(pc, 3));
         int32_t arg = op_sbyte(pc, 5);
+        CallRequest r;
+        fill_call(r, {pc, pc + 3, op_sbyte(pc, 1), 1, arg, 2});
+        r.target = reg(op_sbyte(pc, 3));
         ScriptValue rhs = reg(op_sbyte(pc, 4));
         ensure_registers(register_base + arg, 2);
         reg(arg) = rhs;
         reg(arg + 1) = ScriptValue::from_int(op_byte(pc, 2));
-        r.pc = pc;
-        r.next_pc = pc + 3;
-        r.result_register = op_sbyte(pc, 1);
-        r.need = 1;
-        r.argument_base = arg;
-        r.ordered = 2;
         pc = call_operator(this, ID_OP_RANGE, r);
         break;
       }

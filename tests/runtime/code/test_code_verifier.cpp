@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 
 #include "code_units.h"
 #include "runtime/code/code_verifier.h"
@@ -169,6 +170,40 @@ TEST_F(CodeVerifier, TableIndicesOfEveryKindAreChecked) {
     as.emit(c.insn);
     as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
     EXPECT_FALSE(verify_code(*Code::of(as.finish()))) << c.what;
+  }
+}
+
+// A name the flags put in a register is the instruction's whole signed
+// word, and must be a register of the frame, whatever identifier index the
+// same number would be; without the flag it is an identifier index.
+TEST_F(CodeVerifier, ANameHeldInARegisterIsCheckedAsTheRegisterTheMachineReads) {
+  struct Case {
+    const char* what;
+    int identifiers;
+    Insn insn;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"get_member_ext, name in register 2", 201, Insn(OP_GET_MEMBER_EXT).b(1, 0).b(2, 1).w(2, 2).b(7, 4), true},
+      {"get_member_ext, name in register 256", 201, Insn(OP_GET_MEMBER_EXT).b(1, 0).b(2, 1).w(2, 256).b(7, 4), false},
+      {"get_member_ext, identifier 256", 201, Insn(OP_GET_MEMBER_EXT).b(1, 0).b(2, 1).w(2, 256).b(7, 16), false},
+      {"call_method_ext, name in register 2", 201,
+       Insn(OP_CALL_METHOD_EXT).b(1, 0).b(2, 1).b(3, 1).w(2, 2).b(7, 3).b(10, 4), true},
+      {"call_method_ext, name in register 0x7F00", 201,
+       Insn(OP_CALL_METHOD_EXT).b(1, 0).b(2, 1).b(3, 1).w(2, 0x7F00).b(7, 3).b(10, 4), false},
+      {"define_on_object, name in register 5", 2, Insn(OP_DEFINE_ON_OBJECT).b(1, 0).w(1, 5).b(5, 4).b(6, 1), true},
+      {"define_on_object, name in register 200", 201, Insn(OP_DEFINE_ON_OBJECT).b(1, 0).w(1, 200).b(5, 4).b(6, 1),
+       false},
+      {"define_on_object, identifier 5", 2, Insn(OP_DEFINE_ON_OBJECT).b(1, 0).w(1, 5).b(6, 1), false},
+  };
+  for (const Case& c : cases) {
+    Assembler as;
+    as.function(0, 0, 0, 0, 0, 5);
+    while (as.code->identifiers.count < c.identifiers)
+      as.identifier(("n" + std::to_string(as.code->identifiers.count)).c_str());
+    as.emit(c.insn);
+    as.emit(Insn(OP_RETURN_VALUES).b(1, 0).b(2, 0));
+    EXPECT_EQ(verify_code(*Code::of(as.finish())), c.sound) << c.what;
   }
 }
 

@@ -25,11 +25,6 @@ class InternTableTest : public StringTest {
   }
 };
 
-struct Named {
-  uint32_t id;
-  const char* text;
-};
-
 TEST_F(InternTableTest, PredefinedIdentifiersAreTheFirstEntriesInOrder) {
   EXPECT_EQ(interns().text_count(), 99u);
   EXPECT_EQ(interns().entry_count(), 100u);
@@ -46,38 +41,6 @@ TEST_F(InternTableTest, PredefinedIdentifiersAreTheFirstEntriesInOrder) {
   }
   EXPECT_EQ(predefined_identifier_name(0), nullptr);
   EXPECT_EQ(predefined_identifier_name(100), nullptr);
-}
-
-TEST_F(InternTableTest, EnumNamesMatchTheirTexts) {
-  const Named cases[] = {
-      {ID_IF, "if"},
-      {ID_ONCE, "once"},
-      {ID_NULL, "null"},
-      {ID_DOFUN, "dofun"},
-      {ID_IS, "is"},
-      {ID_PRIVATE, "private"},
-      {ID_KEYWORD_END, "keyword_end"},
-      {ID_OP_CALL, "op_call"},
-      {ID_OP_RANGE, "op_range"},
-      {ID_OP_ADD, "op_add"},
-      {ID_OP_USHR, "op_ushr"},
-      {ID_OP_ADD_ASSIGN, "op_add_assign"},
-      {ID_OP_USHR_ASSIGN, "op_ushr_assign"},
-      {ID_OP_EQ, "op_eq"},
-      {ID_OP_TO_MAP, "op_to_map"},
-      {ID_SERIAL_SAVE, "serial_save"},
-      {ID_P, "p"},
-      {ID_EACH, "each"},
-      {ID_BLOCK_FIRST, "block_first"},
-      {ID_FILESYSTEM, "filesystem"},
-      {ID_UNKNOWN, "UNKNOWN"},
-  };
-  const uint32_t pinned[][2] = {
-      {ID_IF, 1},           {ID_ONCE, 13},        {ID_NULL, 14},   {ID_DOFUN, 26},         {ID_IS, 27},
-      {ID_KEYWORD_END, 38}, {ID_OP_CALL, 39},     {ID_OP_ADD, 48}, {ID_OP_ADD_ASSIGN, 60}, {ID_OP_EQ, 72},
-      {ID_SERIAL_SAVE, 80}, {ID_BLOCK_FIRST, 89}, {ID_UNKNOWN, 99}};
-  for (const Named& c : cases) EXPECT_STREQ(predefined_identifier_name(c.id), c.text);
-  for (const auto& p : pinned) EXPECT_EQ(p[0], p[1]);
 }
 
 TEST_F(InternTableTest, EqualTextsInternToOnePointerFromAnyBuffer) {

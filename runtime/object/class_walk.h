@@ -81,11 +81,22 @@ struct NoLeave {
 // excluded) before its bases, `leave` on each class (root included) after
 // them. The first class for which `enter` returns true ends the walk and is
 // returned; null when none does. Skipping a class met before keeps the
-// order of first meetings of a walk that took every path.
+// order of first meetings of a walk that took every path. Out of line, and
+// the wrappers below inline, so that a lookup in a class without bases pays
+// one test.
 template <class Enter, class Leave = class_walk::NoLeave>
-Class* walk_bases(Class* root, Enter&& enter, Leave&& leave = {}) {
+[[gnu::noinline]] Class* walk_bases(Class* root, Enter enter, Leave leave = {}) {
   using namespace class_walk;
-  constexpr bool leaves = !std::is_same_v<std::decay_t<Leave>, NoLeave>;
+  constexpr bool leaves = !std::is_same_v<Leave, NoLeave>;
+  if constexpr (!leaves) {
+    // Down a chain of single bases, as far as it goes, at the cost of a
+    // loop: the common shape, and one nothing reaches twice.
+    while (root->bases[0] && !root->bases[1]) {
+      root = root->bases[0];
+      if (enter(root)) return root;
+    }
+    if (!root->bases[0]) return nullptr;
+  }
   StepStack unfinished;
   MetClasses met;
   bool branched = false;
@@ -111,7 +122,7 @@ Class* walk_bases(Class* root, Enter&& enter, Leave&& leave = {}) {
 // returns true, each base before its own bases and those before the next
 // base; null when none does.
 template <class Visit>
-Class* find_ancestor(Class* root, Visit&& visit) {
+[[gnu::always_inline]] inline Class* find_ancestor(Class* root, Visit&& visit) {
   if (!*root->bases) return nullptr;  // most classes: no walk to set up
   return walk_bases(root, visit);
 }
@@ -120,7 +131,7 @@ Class* find_ancestor(Class* root, Visit&& visit) {
 // after all of its bases (in their order): the order in which instance
 // scopes are laid out.
 template <class Visit>
-void for_each_class_bases_first(Class* root, Visit&& visit) {
+[[gnu::always_inline]] inline void for_each_class_bases_first(Class* root, Visit&& visit) {
   if (!*root->bases) {
     visit(root);
     return;

@@ -1,8 +1,7 @@
 #include "runtime/io/serial_objects.h"
 
-#include <vector>
-
 #include "runtime/library/array.h"
+#include "runtime/object/class_walk.h"
 #include "runtime/code/code.h"
 #include "runtime/library/container_text.h"
 #include "runtime/library/container_hooks.h"
@@ -46,26 +45,28 @@ void pair_parts(const ScriptValue& pair, ScriptValue& key, ScriptValue& secondar
   if (v->tail.type() == TYPE_VALUES) secondary = static_cast<Values*>(v->tail.object())->head;
 }
 
-// Each base, then its own ancestors, and Any after each class's bases: a
-// class reached along several paths comes once per path. The walk keeps its
-// own stack, as a chain of bases may be as long as a script makes it.
+// Each base, then its own ancestors, and Any where the first list of bases
+// ends: the ancestry of every path with each class at its first place only.
+// The states are kept under their classes, so a class met again would save
+// (or load) the same state again, and a chain of diamonds has 2^n paths.
 void add_ancestors(Class* klass, Array& out) {
   Class* any = any_class();
   if (klass == any) return;
-  static Class* const none[] = {nullptr};
-  auto bases_of = [](Class* c) -> Class* const* { return c->bases ? c->bases : none; };
-  std::vector<Class* const*> unfinished{bases_of(klass)};
-  while (!unfinished.empty()) {
-    Class* const* next = unfinished.back();
-    if (!*next) {
-      unfinished.pop_back();
-      out.push_back(any->value());
-      continue;
+  bool any_added = false;
+  auto add = [&](Class* c) {
+    if (c == any) {
+      if (any_added) return;
+      any_added = true;
     }
-    ++unfinished.back();
-    out.push_back((*next)->value());
-    if (*next != any) unfinished.push_back(bases_of(*next));
-  }
+    out.push_back(c->value());
+  };
+  walk_bases(
+      klass,
+      [&](Class* c) {
+        add(c);
+        return false;
+      },
+      [&](Class*) { add(any); });
 }
 
 const ClassRecord* instance_record(Class* klass) {

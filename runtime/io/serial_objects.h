@@ -11,7 +11,9 @@ ScriptValue object_name_list(const ScriptValue& value);
 // when it leads nowhere.
 ScriptValue resolve_object_path(const ScriptValue& path);
 
-// Each base followed by its own ancestors, depth first; `Any` last.
+// Each base followed by its own ancestors, depth first, and `Any` where the
+// first list of bases ends; a class reached along several paths comes once,
+// at its first place.
 ScriptValue class_ancestors(Class* klass);
 
 // A Map of the instance variables that `klass` declares, by name;

@@ -118,8 +118,9 @@ const ScriptValue* Class::find_member_local(const ScriptValue& primary, const Sc
 }
 
 // Steps 1 to 3: local, then each base depth-first, latest base first.
-const ScriptValue* Class::find_member_bound(const ScriptValue& primary, const ScriptValue& secondary,
-                                            uint32_t* accessibility, bool* no_cache) {
+// Inline: most lookups end in the class itself or find it has no bases.
+inline const ScriptValue* Class::find_member_bound(const ScriptValue& primary, const ScriptValue& secondary,
+                                                   uint32_t* accessibility, bool* no_cache) {
   const ScriptValue* found = find_member_local(primary, secondary, accessibility, no_cache);
   if (found != &undefined_value) return found;
   find_ancestor(this, [&](Class* base) {

@@ -219,28 +219,26 @@ const uint16_t* code_start(const CallFrame* f) { return f->code->code.as<uint16_
 
 // The instance variable of `self` named `name`: the class's ancestors first,
 // then the class itself, code units skipped; the first scope declaring the
-// name wins.
+// name wins, even when this instance has no slot for it.
 ScriptValue* field_slot_by_name(const ScriptValue& self, const ScriptValue& name) {
   if (self.type() != TYPE_OBJECT) return nullptr;
   auto* instance = static_cast<ScriptObject*>(self.object());
   Class* klass = class_of(self);
   if (!klass) return nullptr;
-  std::vector<Class*> order;
-  find_ancestor(klass, [&order](Class* c) {
-    order.push_back(c);
-    return false;
-  });
-  order.push_back(klass);
-  for (Class* c : order) {
-    if (Code::of(c->value()) || !c->code_unit()) continue;
+  ScriptValue* slot = nullptr;
+  auto declares = [&](Class* c) {
+    if (Code::of(c->value()) || !c->code_unit()) return false;
     const auto* record = static_cast<const ClassRecord*>(c->scope);
     for (uint32_t i = 0; i < record->instance_variable_count; ++i) {
       if (!ScriptValue::raw_equal(code_identifier(c->code_unit(), record->instance_variable_names + i), name)) continue;
-      const ScriptValue* slot = instance->field(i, record);
-      return slot == &undefined_value ? nullptr : const_cast<ScriptValue*>(slot);
+      const ScriptValue* found = instance->field(i, record);
+      slot = found == &undefined_value ? nullptr : const_cast<ScriptValue*>(found);
+      return true;
     }
-  }
-  return nullptr;
+    return false;
+  };
+  if (!find_ancestor(klass, declares)) declares(klass);
+  return slot;
 }
 
 ScriptValue field_by_name(const ScriptValue& self, const ScriptValue& name) {

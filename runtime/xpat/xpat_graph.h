@@ -17,11 +17,14 @@
 // by reuse (a repetition of a repetition, `p = p >> p` in a loop) can stand
 // for more states than memory holds. Past this many states and edges the
 // build stops with an error: five times what the largest counted repetition
-// of one character needs, and a text of half a million characters; such a
+// of one character needs, and a text of just under half a million
+// characters; such a
 // graph and its elements take some two hundred megabytes.
 constexpr std::size_t MAX_GRAPH_PARTS = 1000000;
-// The longest plain text a graph holds: a state and an edge per character.
-constexpr std::size_t MAX_PATTERN_CHARACTERS = MAX_GRAPH_PARTS / 2;
+// The longest plain text a graph holds: the start and end states, an edge
+// per character and a state between each two, 2n + 1 parts in all. A text
+// the length check admits is so always built.
+constexpr std::size_t MAX_PATTERN_CHARACTERS = (MAX_GRAPH_PARTS - 1) / 2;
 
 struct PatternEdge {
   ScriptValue element;  // null on an empty edge, which always passes

@@ -2,9 +2,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "layer_fixture.h"
+#include "platform/input/display_keys.h"
 #include "platform/input/input.h"
 #include "platform/input/keytable.h"
 
@@ -172,4 +174,51 @@ TEST_F(Input, EscHeldOverFromAnotherWindowIsNotAPress) {
   focus(true, 3100);
   press(SDL_SCANCODE_LEFT, true, 3200);
   EXPECT_EQ(pv::getPadState(0x1000), 0x2);
+}
+
+// Where the display says which keys are down as the focus comes, only an
+// Esc that was down then is held over; a new press counts at once, however
+// soon after the focus it comes.
+TEST_F(Input, OnlyAnEscDownAsTheFocusCameIsHeldOver) {
+  pv::initKeyInput();
+  static bool escapeDownOnDisplay = false;
+  pv::detail::setEscapeDownQuery([]() -> std::optional<bool> { return escapeDownOnDisplay; });
+  auto focus = [](bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    pv::processMessages();
+  };
+  auto escape = [] {
+    char keys[256];
+    pv::getKeyboardState(keys);
+    return keys[0x01];
+  };
+  struct Step {
+    enum { kFocusLost, kFocusGained, kEscDown, kEscUp } what;
+    bool escapeOnDisplay;  // as the focus comes
+    char escapeAfter;
+  } steps[] = {
+      {Step::kFocusLost, false, 0},   {Step::kFocusGained, false, 0},
+      {Step::kEscDown, false, 1},  // a new press, at once
+      {Step::kEscUp, false, 0},       {Step::kFocusLost, false, 0},
+      {Step::kFocusGained, true, 0},  {Step::kEscDown, true, 0},  // held over from the window before
+      {Step::kEscDown, true, 0},      {Step::kEscUp, false, 0},
+      {Step::kEscDown, false, 1},  // pressed again: counts
+      {Step::kEscUp, false, 0},       {Step::kFocusLost, false, 0},
+      {Step::kFocusGained, true, 0},  {Step::kFocusLost, false, 0},  // released elsewhere
+      {Step::kFocusGained, false, 0}, {Step::kEscDown, false, 1},
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    escapeDownOnDisplay = step.escapeOnDisplay;
+    if (step.what == Step::kFocusLost || step.what == Step::kFocusGained)
+      focus(step.what == Step::kFocusGained);
+    else
+      key(SDL_SCANCODE_ESCAPE, step.what == Step::kEscDown);
+    EXPECT_EQ(escape(), step.escapeAfter) << "after step " << index;
+    ++index;
+  }
+  pv::detail::setEscapeDownQuery(nullptr);
 }

@@ -4,7 +4,10 @@
 # (seconds) and defines inputs SIDE, which prints the side's input.txt.
 #   prepare SIDE            a fresh copy of the game in $work_root/pair_SIDE
 #   run SIDE                starts that copy in the background ($! its pid)
-#   wait_until_host_listens fails, with the host's errors, when it never does
+#   start_both              prepares both copies, starts the host and, once
+#                           it listens, the joiner (host_pid, join_pid); ends
+#                           the test with the host's errors when it never
+#                           listens
 . "$(dirname "${BASH_SOURCE[0]}")/sanitizer_report.sh"
 
 # A port free now; the host binds it once it presses its host key, and a
@@ -51,6 +54,18 @@ for table in ("/proc/net/tcp", "/proc/net/tcp6"):
             sys.exit(0)
 sys.exit(1)
 PY
+}
+start_both() {
+  prepare host
+  prepare join
+  join_pid=
+  run host
+  host_pid=$!
+  # No copy outlives the test, whichever way it ends.
+  trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
+  wait_until_host_listens || exit 1
+  run join
+  join_pid=$!
 }
 wait_until_host_listens() {
   while ((SECONDS < deadline)); do

@@ -36,17 +36,8 @@ inputs() {
 
 . "$(dirname "$0")/demo_pair_launch.sh"
 
-prepare host
-prepare join
-join_pid=
-run host
-host_pid=$!
-# No copy outlives the test, whichever way it ends.
-trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
-# The joiner connects once, at its frame 20.
-wait_until_host_listens || exit 1
-run join
-join_pid=$!
+# The joiner connects once, at its frame 20, once the host listens.
+start_both
 
 # The stage's events before frame $frames.
 stage() { awk -v last=$frames '/stage start/ { on = 1 } on && $1 >= last { exit } on' "$work_root/pair_$1.out"; }

@@ -18,16 +18,7 @@ limit=$((150 * ${PITVANE_TIME_SCALE:-1}))  # seconds
 inputs() { cat "$case_dir/$1.txt"; }
 . "$(dirname "$0")/demo_pair_launch.sh"
 
-prepare host
-prepare join
-join_pid=
-run host
-host_pid=$!
-# No copy outlives the test, whichever way it ends.
-trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
-wait_until_host_listens || exit 1
-run join
-join_pid=$!
+start_both
 
 failed=0
 while kill -0 $host_pid 2>/dev/null || kill -0 $join_pid 2>/dev/null; do

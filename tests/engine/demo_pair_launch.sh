@@ -8,6 +8,8 @@
 #                           it listens, the joiner (host_pid, join_pid); ends
 #                           the test with the host's errors when it never
 #                           listens
+#   finish_pair TEXT        with failed=0 and no sanitizer report prints TEXT;
+#                           else shows both copies' output and fails
 . "$(dirname "${BASH_SOURCE[0]}")/sanitizer_report.sh"
 
 # A port free now; the host binds it once it presses its host key, and a
@@ -78,4 +80,16 @@ wait_until_host_listens() {
   wait $host_pid
   cat "$work_root/pair_host.err"
   return 1
+}
+
+finish_pair() {
+  sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
+  if [[ $failed != 0 ]]; then
+    for side in host join; do
+      echo "--- $side output:"; tail -60 "$work_root/pair_$side.out"
+      echo "--- $side errors:"; head -20 "$work_root/pair_$side.err"
+    done
+    exit 1
+  fi
+  echo "$1"
 }

@@ -68,12 +68,4 @@ done
 for side in host join; do
   grep -qF -- "both players linked" "$work_root/pair_$side.out" || { echo "the $side's title never showed the link"; failed=1; }
 done
-sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
-if [[ $failed != 0 ]]; then
-  for side in host join; do
-    echo "--- $side output:"; head -60 "$work_root/pair_$side.out"
-    echo "--- $side errors:"; head -20 "$work_root/pair_$side.err"
-  done
-  exit 1
-fi
-echo "both copies printed $(stage host | wc -l) identical stage lines"
+finish_pair "both copies printed $(stage host | wc -l) identical stage lines"

@@ -58,12 +58,4 @@ PY
 for side in host join; do
   report=$(check $side) || { echo "the $side's events: $report"; failed=1; }
 done
-sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
-if [[ $failed != 0 ]]; then
-  for side in host join; do
-    echo "--- $side output:"; tail -40 "$work_root/pair_$side.out"
-    echo "--- $side errors:"; head -20 "$work_root/pair_$side.err"
-  done
-  exit 1
-fi
-echo "both copies printed the expected events"
+finish_pair "both copies printed the expected events"

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/input/display_keys.h"
 #include "platform/input/keytable.h"
 #include "platform/lifecycle.h"
 
@@ -19,6 +21,8 @@ constexpr int kBits = 32;
 constexpr int kKeysPerBit = 4;
 // The keyboard repeats a held key to whichever window has the focus, first
 // after a delay (660 ms by default under X, 250 to 600 ms on desktops).
+// Where the display cannot say which keys were down as the focus came, Esc
+// counts only this long after it came.
 constexpr Uint32 kRefocusSettleMs = 1000;
 
 struct InputState {
@@ -30,7 +34,9 @@ struct InputState {
   bool focused = true;
   bool hadFocusBefore = false;  // lost it once: a later gain is a change of windows
   Uint32 refocusedAt = 0;
+  bool refocusSeen = false;     // the display said whether Esc was down as the focus came
   bool escapeHeldOver = false;  // ignored until it is released
+  detail::EscapeQuery escapeDownOnDisplay = &detail::escapeDownOnDisplay;
 };
 
 InputState& state() {
@@ -109,12 +115,23 @@ void openJoysticks(InputState& s) {
 // focus passes to another one while the key is still down: the keyboard's
 // repeats of that press then reach the next window as a press of its own
 // (with no focus in SDL's eyes where no window manager hands it over). So a
-// press of Esc counts only while the window holds the focus, and not in
-// the first second after the focus came back to it: such a press is the
-// key held over from the other window, ignored until it is released.
+// press of Esc counts only while the window holds the focus. An Esc that
+// was down as the focus came is held over from the other window and ignored
+// until it is released (focusGained marks it); a new press counts at once.
+// Where the display cannot tell, any Esc in the first second after the
+// focus came back counts as held over.
 bool escapeFromElsewhere(const InputState& s, Uint32 timestamp) {
   if (!s.focused) return true;
+  if (s.refocusSeen) return false;
   return s.hadFocusBefore && timestamp - s.refocusedAt < kRefocusSettleMs;
+}
+
+void focusGained(InputState& s, Uint32 timestamp) {
+  s.focused = true;
+  s.refocusedAt = timestamp;
+  std::optional<bool> escapeDown = s.escapeDownOnDisplay();
+  s.refocusSeen = escapeDown.has_value();
+  if (escapeDown) s.escapeHeldOver = *escapeDown;
 }
 
 void keyEvent(InputState& s, const SDL_KeyboardEvent& key) {
@@ -139,6 +156,7 @@ void startInput() {
   InputState& s = state();
   s.focused = true;
   s.hadFocusBefore = false;
+  s.refocusSeen = false;
   s.escapeHeldOver = false;
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no joystick support simply means no pads
   initKeyInput();
@@ -147,8 +165,11 @@ void startInput() {
 
 void stopInput() {
   closeJoysticks(state());
+  closeDisplayKeys();
   state().down.fill(false);
 }
+
+void setEscapeDownQuery(EscapeQuery query) { state().escapeDownOnDisplay = query ? query : &escapeDownOnDisplay; }
 
 void handleInputEvent(const SDL_Event& event) {
   InputState& s = state();
@@ -164,8 +185,7 @@ void handleInputEvent(const SDL_Event& event) {
         s.focused = false;
         s.hadFocusBefore = true;
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        s.focused = true;
-        s.refocusedAt = event.window.timestamp;
+        focusGained(s, event.window.timestamp);
       }
       break;
     case SDL_JOYDEVICEADDED:

@@ -8,14 +8,9 @@
 # The limit is a base figure times PITVANE_TIME_SCALE (1 when unset), as in
 # run_game_case.sh.
 set -u
-. "$(dirname "$0")/sanitizer_report.sh"
 test_program=$1 game=$2 work_root=$3
 limit=$((150 * ${PITVANE_TIME_SCALE:-1}))  # seconds
 frames=260
-
-# A port free now; the host binds it once it runs its frame 20, and a
-# clash with another test shows as the host's own error.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 # Frames run unpaced until the link is in lockstep, so the host plays an
 # unknown number of title frames while the joiner starts; the lockstep
@@ -39,71 +34,10 @@ inputs() {
   done
 }
 
-prepare() {
-  local copy=$work_root/pair_$1
-  rm -rf "$copy"
-  mkdir -p "$work_root"
-  cp -r "$game" "$copy"
-  ln -f "$test_program" "$copy/pitvane" 2>/dev/null || cp "$test_program" "$copy/pitvane"  # a link costs nothing
-  inputs "$1" > "$copy/input.txt"
-  sed -i "s/^NET_PORT: [0-9]*;/NET_PORT: $port;/" "$copy/data/system/global.xylo"
-  grep -q "^NET_PORT: $port;" "$copy/data/system/global.xylo" || { echo "no NET_PORT line to set"; exit 1; }
-}
-# Starts one copy in the background, line-buffered so that its events are
-# there to watch while it runs; stdbuf execs the program, so $! is its pid.
-# stdbuf works by preloading a library, which the address sanitizer of the
-# sanitizer build must be told to accept.
-run() {
-  env -C "$work_root/pair_$1" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" stdbuf -oL ./pitvane \
-    > "$work_root/pair_$1.out" 2> "$work_root/pair_$1.err" &
-}
+. "$(dirname "$0")/demo_pair_launch.sh"
 
-prepare host
-prepare join
-join_pid=
-run host
-host_pid=$!
-# No copy outlives the test, whichever way it ends.
-trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
-# The joiner connects once, at its frame 20: wait until the host listens
-# (seen in the kernel's socket table; a probing connection would be taken
-# for the second player).
-listens() {
-  python3 - "$port" <<'PY'
-import sys
-port = "%04X" % int(sys.argv[1])
-for table in ("/proc/net/tcp", "/proc/net/tcp6"):
-    try:
-        rows = open(table).read().splitlines()[1:]
-    except OSError:
-        continue
-    for row in rows:
-        fields = row.split()
-        if fields[1].endswith(":" + port) and fields[3] == "0A":
-            sys.exit(0)
-sys.exit(1)
-PY
-}
-deadline=$((SECONDS + limit))
-listening=0
-while ((SECONDS < deadline)); do
-  if listens; then
-    listening=1
-    break
-  fi
-  kill -0 $host_pid 2>/dev/null || break
-  sleep 0.05
-done
-if [[ $listening != 1 ]]; then
-  echo "the host never listened on port $port"
-  kill $host_pid 2>/dev/null
-  wait $host_pid
-  cat "$work_root/pair_host.err"
-  exit 1
-fi
-run join
-join_pid=$!
+# The joiner connects once, at its frame 20, once the host listens.
+start_both
 
 # The stage's events before frame $frames.
 stage() { awk -v last=$frames '/stage start/ { on = 1 } on && $1 >= last { exit } on' "$work_root/pair_$1.out"; }
@@ -134,12 +68,4 @@ done
 for side in host join; do
   grep -qF -- "both players linked" "$work_root/pair_$side.out" || { echo "the $side's title never showed the link"; failed=1; }
 done
-sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
-if [[ $failed != 0 ]]; then
-  for side in host join; do
-    echo "--- $side output:"; head -60 "$work_root/pair_$side.out"
-    echo "--- $side errors:"; head -20 "$work_root/pair_$side.err"
-  done
-  exit 1
-fi
-echo "both copies printed $(stage host | wc -l) identical stage lines"
+finish_pair "both copies printed $(stage host | wc -l) identical stage lines"

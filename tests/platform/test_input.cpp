@@ -2,9 +2,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "layer_fixture.h"
+#include "platform/input/display_keys.h"
 #include "platform/input/input.h"
 #include "platform/input/keytable.h"
 
@@ -111,65 +113,99 @@ TEST_F(Input, FocusLossReleasesKeys) {
   EXPECT_EQ(pv::getPadState(0x1000), 0);
 }
 
-// An Esc that ends one program while its window has the focus is often still
-// down when the focus passes to another window, and the keyboard's repeats
-// then reach that window as a fresh press. Events are queued with their own
-// times (SDL_PushEvent would stamp them now).
-TEST_F(Input, EscHeldOverFromAnotherWindowIsNotAPress) {
-  pv::initKeyInput();
-  auto queue = [](SDL_Event e, Uint32 at) {
-    e.common.timestamp = at;
+namespace {
+
+// Window focus and Esc, each event queued with its own time (SDL_PushEvent
+// would stamp it now), and Esc as the keyboard snapshot then reads it.
+struct FocusStep {
+  enum { kFocusLost, kFocusGained, kEscDown, kEscUp } what;
+  Uint32 at;
+  char escapeAfter;
+  bool escapeOnDisplay = false;  // what the display says as the focus comes
+};
+
+std::optional<bool> displayAnswer;  // none: the display cannot say
+
+void playFocusSteps(std::initializer_list<FocusStep> steps) {
+  pv::detail::setEscapeDownQuery([] { return displayAnswer; });
+  bool displayKnows = displayAnswer.has_value();
+  for (const FocusStep& step : steps) {
+    if (displayKnows) displayAnswer = step.escapeOnDisplay;
+    SDL_Event e{};
+    if (step.what == FocusStep::kFocusLost || step.what == FocusStep::kFocusGained) {
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = step.what == FocusStep::kFocusGained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    } else {
+      e.type = step.what == FocusStep::kEscDown ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = step.what == FocusStep::kEscDown ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    }
+    e.common.timestamp = step.at;
     SDL_PeepEvents(&e, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     pv::processMessages();
-  };
-  auto focus = [&](bool gained, Uint32 at) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    queue(e, at);
-  };
-  auto press = [&](SDL_Scancode code, bool down, Uint32 at) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    queue(e, at);
-  };
-  auto escape = [] {
     char keys[256];
     pv::getKeyboardState(keys);
-    return keys[0x01];
-  };
-  struct Step {
-    enum { kFocusLost, kFocusGained, kEscDown, kEscUp } what;
-    Uint32 at;
-    char escapeAfter;
-  } steps[] = {
-      {Step::kEscDown, 100, 1},  // a window that never lost the focus: a press
-      {Step::kEscUp, 150, 0},    {Step::kFocusLost, 200, 0},
-      {Step::kEscDown, 900, 0},  // repeats reaching a window without the focus
-      {Step::kEscUp, 950, 0},    {Step::kFocusGained, 1000, 0},
-      {Step::kEscDown, 1650, 0},  // the first repeat, 650 ms after the focus came
-      {Step::kEscDown, 1690, 0}, {Step::kFocusGained, 1700, 0},
-      {Step::kEscDown, 2800, 0},                             // held over: ignored until released
-      {Step::kEscUp, 2850, 0},   {Step::kEscDown, 2900, 1},  // a press of its own, past the settling second
-  };
-  for (const Step& step : steps) {
-    switch (step.what) {
-      case Step::kFocusLost:
-      case Step::kFocusGained:
-        focus(step.what == Step::kFocusGained, step.at);
-        break;
-      case Step::kEscDown:
-      case Step::kEscUp:
-        press(SDL_SCANCODE_ESCAPE, step.what == Step::kEscDown, step.at);
-        break;
-    }
-    EXPECT_EQ(escape(), step.escapeAfter) << "after the step at " << step.at;
+    EXPECT_EQ(keys[0x01], step.escapeAfter) << "after the step at " << step.at;
   }
+  pv::detail::setEscapeDownQuery(nullptr);
+}
+
+}  // namespace
+
+// An Esc that ends one program while its window has the focus is often still
+// down when the focus passes to another window, and the keyboard's repeats
+// then reach that window as a fresh press. Where the display cannot say
+// which keys were down as the focus came, the first second after it counts
+// as held over.
+TEST_F(Input, EscHeldOverFromAnotherWindowIsNotAPress) {
+  pv::initKeyInput();
+  displayAnswer.reset();
+  using Step = FocusStep;
+  playFocusSteps({
+      {Step::kEscDown, 100, 1},  // a window that never lost the focus: a press
+      {Step::kEscUp, 150, 0},
+      {Step::kFocusLost, 200, 0},
+      {Step::kEscDown, 900, 0},  // repeats reaching a window without the focus
+      {Step::kEscUp, 950, 0},
+      {Step::kFocusGained, 1000, 0},
+      {Step::kEscDown, 1650, 0},  // the first repeat, 650 ms after the focus came
+      {Step::kEscDown, 1690, 0},
+      {Step::kFocusGained, 1700, 0},
+      {Step::kEscDown, 2800, 0},  // held over: ignored until released
+      {Step::kEscUp, 2850, 0},
+      {Step::kEscDown, 2900, 1},  // a press of its own, past the settling second
+      {Step::kEscUp, 2950, 0},
+      {Step::kFocusLost, 3000, 0},
+      {Step::kFocusGained, 3100, 0},
+  });
   // Other keys are read as always.
-  focus(false, 3000);
-  focus(true, 3100);
-  press(SDL_SCANCODE_LEFT, true, 3200);
+  key(SDL_SCANCODE_LEFT, true);
   EXPECT_EQ(pv::getPadState(0x1000), 0x2);
+}
+
+// Where the display says which keys are down as the focus comes, only an
+// Esc that was down then is held over; a new press counts at once, however
+// soon after the focus it comes.
+TEST_F(Input, OnlyAnEscDownAsTheFocusCameIsHeldOver) {
+  pv::initKeyInput();
+  displayAnswer = false;
+  using Step = FocusStep;
+  playFocusSteps({
+      {Step::kFocusLost, 100, 0},
+      {Step::kFocusGained, 200, 0},
+      {Step::kEscDown, 210, 1},  // a new press, 10 ms after the focus came
+      {Step::kEscUp, 260, 0},
+      {Step::kFocusLost, 300, 0},
+      {Step::kFocusGained, 400, 0, true},  // Esc down as the focus comes
+      {Step::kEscDown, 410, 0, true},      // its repeats: held over
+      {Step::kEscDown, 450, 0, true},
+      {Step::kEscUp, 500, 0},
+      {Step::kEscDown, 520, 1},  // pressed again: counts
+      {Step::kEscUp, 560, 0},
+      {Step::kFocusLost, 600, 0},
+      {Step::kFocusGained, 700, 0, true},
+      {Step::kFocusLost, 800, 0},  // released while elsewhere
+      {Step::kFocusGained, 900, 0},
+      {Step::kEscDown, 910, 1},
+  });
 }

@@ -19,6 +19,11 @@ const std::vector<Label>& demoLabels() {
       {"linked", "BOTH PLAYERS HERE!  Z: START", 3, false},
       {"clear", "STAGE CLEAR!", 6, true},
       {"score", "SCORE", 3, false},
+      {"stop_hosting", "X: STOP HOSTING", 3, false},
+      {"joining", "JOINING...", 3, false},
+      {"left", "THE OTHER PLAYER LEFT", 3, true},
+      {"join_failed", "JOINING FAILED", 3, true},
+      {"host_failed", "HOSTING FAILED", 3, true},
   };
   return labels;
 }

@@ -54,6 +54,8 @@ actorPreset heroPreset() {
   p.motion_map["walk"] =
       with(body, {image("walk1.png", 8, hero(kWalk1)), image("walk2.png", 8, hero(kWalk2)), jump("walk")});
   p.motion_map["jump"] = with(body, {image("jump.png", 1, hero(kJump)), jump("jump")});
+  // The hero of a player who left the game.
+  p.motion_map["gone"] = {leave()};
   p.motion_map["attack"] =
       with(body, {image("attack.png", 4, hero(kAttack)), hitBox(kStrike, {10, -44, 46, -20}, kSlimeBox),
                   image("attack.png", 10, hero(kAttack)), hitBoxOff(kStrike), jump("stand")});
@@ -99,14 +101,17 @@ actorPreset digitPreset() {
 
 actorPreset textPreset() {
   actorPreset p = preset({}, false);
+  // A line of the title may be hidden and shown again, so each label's
+  // motion makes it opaque.
   for (const Label& label : demoLabels()) {
     p.texture_list.push_back(label.name + ".png");
-    p.motion_map[label.name] = {image(label.name + ".png", 1, label.picture())};
+    p.motion_map[label.name] = {blend(1, 255, 0), image(label.name + ".png", 1, label.picture())};
   }
   // The prompt blinks: shown 40 frames, hidden 20.
   Canvas start = demoLabels()[1].picture();
   p.motion_map["blink"] = {blend(1, 255, 0), image("start.png", 40, start), blend(1, 0, 0),
                            image("start.png", 20, start), jump("blink")};
+  p.motion_map["hidden"] = {blend(1, 0, 0), image("start.png", 1, start)};
   return p;
 }
 
@@ -142,14 +147,21 @@ pitvane::engine::CCommand heroCommands() {
   return table;
 }
 
-// The title's start: a fresh press of A by the player asked about.
+// The title's keys, each a fresh press (up the frame before) by the player
+// asked about: A starts, B hosts (or gives hosting up), C joins. A key held
+// over from the stage thus acts only once pressed again.
 pitvane::engine::CCommand titleCommands() {
   using pitvane::engine::CCommand;
   CCommand table;
-  CCommand::commandPreset start;
-  start.button = {0x10};
-  start.button_frame = 1;
-  table.command_map["start"] = start;
+  auto press = [&](const char* name, uint32_t button) {
+    CCommand::commandPreset command;
+    command.button = {button};
+    command.button_frame = 1;
+    table.command_map[name] = command;
+  };
+  press("start", 0x10);
+  press("host", 0x20);
+  press("join", 0x40);
   return table;
 }
 

@@ -9,4 +9,9 @@ namespace pitvane::test {
 // Frames whose two words came from the lockstep exchange so far.
 int lockstepFramesPlayed();
 
+// Frames read from the local devices since the last lockstep frame, once
+// lockstep play has begun (0 before it, and while it lasts): the frames
+// after the peer left.
+int framesAfterLockstep();
+
 }  // namespace pitvane::test

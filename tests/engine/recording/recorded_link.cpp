@@ -28,6 +28,7 @@ using pitvane::engine::NetworkInputLink;
 namespace {
 
 int playedFrames = 0;
+int framesAlone = 0;
 
 class RecordedLink final : public NetworkInputLink {
  public:
@@ -47,9 +48,13 @@ class RecordedLink final : public NetworkInputLink {
   // keyed to the count of played frames, which moves only below, so it is
   // the word the exchange read.
   bool lockstepWords(CInput& input, std::array<ButtonWord, 2>& words) override {
-    if (!real_.lockstepWords(input, words)) return false;
+    if (!real_.lockstepWords(input, words)) {
+      if (playedFrames > 0) ++framesAlone;
+      return false;
+    }
     write(input.firstPadWord(), words);
     ++playedFrames;
+    framesAlone = 0;
     return true;
   }
 
@@ -70,6 +75,7 @@ class RecordedLink final : public NetworkInputLink {
 }  // namespace
 
 int pitvane::test::lockstepFramesPlayed() { return playedFrames; }
+int pitvane::test::framesAfterLockstep() { return framesAlone; }
 
 extern "C" NetworkInputLink& __real__ZN7pitvane6engine16networkInputLinkEv();
 extern "C" NetworkInputLink& __wrap__ZN7pitvane6engine16networkInputLinkEv() {

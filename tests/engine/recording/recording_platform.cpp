@@ -15,7 +15,10 @@
 // <pad 2 word> [<scan code>...]" gives the state once n frames have been
 // played in lockstep (see recorded_link.cpp) and, once reached, outranks
 // the frame lines: a linked game's input can then follow its session, whose
-// first frame has no fixed number. A line "waiting <pad 1 word> <pad 2 word>
+// first frame has no fixed number. A line "alone <n> <pad 1 word> <pad 2
+// word> [<scan code>...]" gives the state once n frames have been read from
+// the devices since lockstep play ended (the peer left), and outranks the
+// lockstep lines while no lockstep frame follows. A line "waiting <pad 1 word> <pad 2 word>
 // [<scan code>...]" gives the state while the input step waits for the
 // peer's keys (the window-message pump has then run again within one
 // frame), and outranks both; "waiting quit" closes the window during such
@@ -86,9 +89,10 @@ struct InputState {
 
 struct ScriptedInput {
   bool present = false;
-  std::map<int, InputState> fromFrame;     // state from that frame on
-  std::map<int, InputState> fromLockstep;  // state from that many lockstep frames on
-  std::optional<InputState> whileWaiting;  // state during a wait for the peer
+  std::map<int, InputState> fromFrame;      // state from that frame on
+  std::map<int, InputState> fromLockstep;   // state from that many lockstep frames on
+  std::map<int, InputState> afterLockstep;  // state from that many frames after lockstep play on
+  std::optional<InputState> whileWaiting;   // state during a wait for the peer
   int quitFrame = -1;
   bool quitWhileWaiting = false;
 
@@ -104,7 +108,7 @@ struct ScriptedInput {
       std::string pad1, pad2;
       std::string kind = "frame";
       if (std::isalpha((fields >> std::ws).peek())) fields >> kind;
-      if (kind != "frame" && kind != "lockstep" && kind != "waiting") continue;
+      if (kind != "frame" && kind != "lockstep" && kind != "alone" && kind != "waiting") continue;
       if (kind != "waiting" && !(fields >> frame)) continue;
       if (!(fields >> pad1)) continue;
       if (pad1 == "quit") {
@@ -122,13 +126,14 @@ struct ScriptedInput {
       if (kind == "waiting")
         whileWaiting = state;
       else
-        (kind == "lockstep" ? fromLockstep : fromFrame)[frame] = state;
+        (kind == "lockstep" ? fromLockstep : kind == "alone" ? afterLockstep : fromFrame)[frame] = state;
     }
   }
 
   // Frames count from 1: the input of frame n is read before its present.
   const InputState* now() const {
     if (whileWaiting && recorder().waiting()) return &*whileWaiting;
+    if (const InputState* state = latestFrom(afterLockstep, pitvane::test::framesAfterLockstep())) return state;
     if (const InputState* state = latestFrom(fromLockstep, pitvane::test::lockstepFramesPlayed())) return state;
     return latestFrom(fromFrame, recorder().frame + 1);
   }

@@ -1,0 +1,95 @@
+# Sourced by the runners of two linked demo copies (run_demo_pair.sh,
+# run_demo_pair_case.sh): the copies' folders, their start and the wait for
+# the host to listen. The caller sets test_program, game, work_root and limit
+# (seconds) and defines inputs SIDE, which prints the side's input.txt.
+#   prepare SIDE            a fresh copy of the game in $work_root/pair_SIDE
+#   run SIDE                starts that copy in the background ($! its pid)
+#   start_both              prepares both copies, starts the host and, once
+#                           it listens, the joiner (host_pid, join_pid); ends
+#                           the test with the host's errors when it never
+#                           listens
+#   finish_pair TEXT        with failed=0 and no sanitizer report prints TEXT;
+#                           else shows both copies' output and fails
+. "$(dirname "${BASH_SOURCE[0]}")/sanitizer_report.sh"
+
+# A port free now; the host binds it once it presses its host key, and a
+# clash with another test shows as the host's own error.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+deadline=$((SECONDS + limit))
+
+prepare() {
+  local copy=$work_root/pair_$1
+  rm -rf "$copy"
+  mkdir -p "$work_root"
+  cp -r "$game" "$copy"
+  ln -f "$test_program" "$copy/pitvane" 2>/dev/null || cp "$test_program" "$copy/pitvane"  # a link costs nothing
+  inputs "$1" > "$copy/input.txt"
+  sed -i "s/^NET_PORT: [0-9]*;/NET_PORT: $port;/" "$copy/data/system/global.xylo"
+  grep -q "^NET_PORT: $port;" "$copy/data/system/global.xylo" || { echo "no NET_PORT line to set"; exit 1; }
+}
+
+# Starts one copy in the background, line-buffered so that its events are
+# there to watch while it runs; stdbuf execs the program, so $! is its pid.
+# stdbuf works by preloading a library, which the address sanitizer of the
+# sanitizer build must be told to accept.
+run() {
+  env -C "$work_root/pair_$1" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" stdbuf -oL ./pitvane \
+    > "$work_root/pair_$1.out" 2> "$work_root/pair_$1.err" &
+}
+
+# The joiner connects once: wait until the host listens (seen in the
+# kernel's socket table; a probing connection would be taken for the second
+# player).
+listens() {
+  python3 - "$port" <<'PY'
+import sys
+port = "%04X" % int(sys.argv[1])
+for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+    try:
+        rows = open(table).read().splitlines()[1:]
+    except OSError:
+        continue
+    for row in rows:
+        fields = row.split()
+        if fields[1].endswith(":" + port) and fields[3] == "0A":
+            sys.exit(0)
+sys.exit(1)
+PY
+}
+start_both() {
+  prepare host
+  prepare join
+  join_pid=
+  run host
+  host_pid=$!
+  # No copy outlives the test, whichever way it ends.
+  trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
+  wait_until_host_listens || exit 1
+  run join
+  join_pid=$!
+}
+wait_until_host_listens() {
+  while ((SECONDS < deadline)); do
+    listens && return 0
+    kill -0 $host_pid 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "the host never listened on port $port"
+  kill $host_pid 2>/dev/null
+  wait $host_pid
+  cat "$work_root/pair_host.err"
+  return 1
+}
+
+finish_pair() {
+  sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
+  if [[ $failed != 0 ]]; then
+    for side in host join; do
+      echo "--- $side output:"; tail -60 "$work_root/pair_$side.out"
+      echo "--- $side errors:"; head -20 "$work_root/pair_$side.err"
+    done
+    exit 1
+  fi
+  echo "$1"
+}

@@ -17,8 +17,8 @@ for preset in default sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
-# A short fuzz run: every target for 60 s, all at once, in a clang build of
-# its own (build/fuzz); longer runs by hand with fuzz/run SECONDS.
+# A short fuzz run: every target for 60 s, all at once, built in the
+# sanitizer build; longer runs by hand with fuzz/run SECONDS.
 echo "== fuzz smoke run =="
 # Slow inputs (timeouts) are reported in the logs without failing the run:
 # legitimate large work (the LZSS match finder on very repetitive text, an

@@ -3,8 +3,11 @@
 #include "platform_libs_runtime_memory.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -110,18 +113,43 @@ TEST_F(WinThreadLibTest, MutexIsRecursiveAndExcludesOtherThreads) {
   lib.destroy_mutex(counter.mutex);
 }
 
+// Each waiter takes a place, says which system thread it is, waits once and
+// marks its place woken.
 struct Waiters {
   xylo::ThreadLib::Event event;
   std::atomic<int> started{0};
+  std::atomic<pid_t> thread_ids[2] = {0, 0};
+  std::atomic<bool> woken_at[2] = {false, false};
   std::atomic<int> woken{0};
 };
 
 int wait_once(void* argument) {
   auto* waiters = static_cast<Waiters*>(argument);
-  waiters->started.fetch_add(1);
+  const int place = waiters->started.fetch_add(1);
+  waiters->thread_ids[place] = gettid();
   lib.wait_for_event(waiters->event);
+  waiters->woken_at[place] = true;
   waiters->woken.fetch_add(1);
   return 0;
+}
+
+// Whether the kernel has the thread asleep: once a waiter has started, the
+// only place it can sleep is inside the wait, so a waiter seen asleep before
+// any set is a waiter the event holds, with no time allowed for it to pass.
+char thread_state(pid_t thread_id) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread_id) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
+}
+
+bool asleep(pid_t thread_id) { return thread_state(thread_id) == 'S'; }
+
+// A thread that has ended (not yet joined) is a zombie, or gone from the list.
+bool ended(pid_t thread_id) {
+  const char state = thread_state(thread_id);
+  return state == '\0' || state == 'Z' || state == 'X';
 }
 
 TEST_F(WinThreadLibTest, EventSetBeforeWaitIsConsumedByOneWait) {
@@ -136,8 +164,9 @@ TEST_F(WinThreadLibTest, EventSetBeforeWaitIsConsumedByOneWait) {
   waiters.event = event;
   xylo::ThreadLib::Thread thread = lib.create_thread();
   lib.spawn_thread(thread, wait_once, &waiters);
-  ASSERT_TRUE(yield_until([&] { return waiters.started.load() == 1; }));
-  for (int i = 0; i < 1000; ++i) lib.yield_thread();
+  ASSERT_TRUE(yield_until([&] { return waiters.thread_ids[0].load() != 0; }));
+  // A still-set event lets the waiter through, so it never sleeps.
+  ASSERT_TRUE(yield_until([&] { return waiters.woken.load() != 0 || asleep(waiters.thread_ids[0]); }));
   EXPECT_EQ(waiters.woken.load(), 0);
   lib.set_event(event);
   lib.wait_for_thread(thread);
@@ -151,12 +180,19 @@ TEST_F(WinThreadLibTest, EachSetWakesOneWaiter) {
   waiters.event = lib.create_event();
   xylo::ThreadLib::Thread threads[2] = {lib.create_thread(), lib.create_thread()};
   for (auto thread : threads) lib.spawn_thread(thread, wait_once, &waiters);
-  ASSERT_TRUE(yield_until([&] { return waiters.started.load() == 2; }));
+  ASSERT_TRUE(yield_until([&] {
+    return waiters.thread_ids[0].load() != 0 && waiters.thread_ids[1].load() != 0 && asleep(waiters.thread_ids[0]) &&
+           asleep(waiters.thread_ids[1]);
+  }));
 
   lib.set_event(waiters.event);
   ASSERT_TRUE(yield_until([&] { return waiters.woken.load() >= 1; }));
-  // Nothing else may wake however long we let the other waiter run.
-  for (int i = 0; i < 1000; ++i) lib.yield_thread();
+  // Once the woken one has ended it holds nothing the other could sleep on,
+  // so the other is either asleep in the wait or was woken by the same set.
+  const int first = waiters.woken_at[0].load() ? 0 : 1;
+  const int other = 1 - first;
+  ASSERT_TRUE(yield_until([&] { return ended(waiters.thread_ids[first]); }));
+  ASSERT_TRUE(yield_until([&] { return waiters.woken_at[other].load() || asleep(waiters.thread_ids[other]); }));
   EXPECT_EQ(waiters.woken.load(), 1);
 
   lib.set_event(waiters.event);

@@ -22,7 +22,15 @@ constexpr std::size_t KIB = 1024;
 // far larger (unoptimised, with redzones around every local: a level of
 // recursion through natives takes 14 to 25 times the stack), and so are
 // both figures here.
+// g++ says it builds with AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define PITVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PITVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(PITVANE_ADDRESS_SANITIZER)
 constexpr std::size_t RESERVE = 16 * KIB * 32;
 constexpr std::size_t TRUSTED_SCALE = 16;
 #else

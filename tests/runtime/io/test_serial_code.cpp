@@ -29,7 +29,16 @@ TEST_F(SerialCode, ACodeUnitReadsBackEqualAndRunsTheSame) {
   EXPECT_TRUE(same_records<FunctionRecord>(copy->functions, original->functions, original->functions.count));
   EXPECT_TRUE(same_records<ScopeRecord>(copy->scopes, original->scopes, original->scopes.count));
   EXPECT_EQ(copy->classes.count, original->classes.count);
-  EXPECT_TRUE(same_records<ClassRecord>(copy->classes, original->classes, original->classes.count));
+  // A class record ends in a padding byte, which is no part of its value.
+  for (int32_t i = 0; i < original->classes.count; ++i) {
+    const auto& a = copy->classes.as<ClassRecord>()[i];
+    const auto& b = original->classes.as<ClassRecord>()[i];
+    EXPECT_TRUE(std::memcmp(&a, &b, sizeof(ScopeRecord)) == 0 &&
+                a.instance_variable_count == b.instance_variable_count &&
+                a.instance_variable_names == b.instance_variable_names && a.generator_data == b.generator_data &&
+                a.base_count == b.base_count)
+        << i;
+  }
   EXPECT_TRUE(same_records<HandlerRecord>(copy->handlers, original->handlers, original->handlers.count));
   EXPECT_TRUE(same_records<LineRecord>(copy->lines, original->lines, original->lines.count));
   ASSERT_EQ(copy->identifiers.count, original->identifiers.count);

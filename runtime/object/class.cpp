@@ -1,6 +1,7 @@
 // Classes: member definition, the lookup order, lazy native binding and the
 // class objects' slots.
 #include "runtime/object/class.h"
+#include "runtime/object/resolved_members.h"
 #include "runtime/object/class_walk.h"
 
 #include "runtime/object/autoloader.h"
@@ -66,6 +67,7 @@ void Class::init_class(HostClassRecord* record) {
   bases = no_bases;
   name_info = nullptr;
   reload_guard = 0;
+  resolved = nullptr;
   if (record) flags |= CLASS_NATIVE;
 }
 
@@ -227,11 +229,13 @@ ScriptValue Class::find_key_of(const ScriptValue& value) {
 
 void Class::visit_class(ObjectHeader* object, int delta) {
   Frame::visit_frame(object, delta);
+  visit_resolved(static_cast<Class*>(object), delta);
   for (Class** b = static_cast<Class*>(object)->bases; *b; ++b) gc_visit_object(delta, *b);
 }
 
 void Class::release_class(ObjectHeader* object) {
   auto* c = static_cast<Class*>(object);
+  release_resolved(c);
   Class** bases = c->bases;
   c->bases = no_bases;
   if (bases != no_bases) {

@@ -46,16 +46,7 @@ bool is_script_class(const ScriptValue& v) {
 
 const OpsTable Class::ops = make_class_ops();
 
-// AutoLoaders are classes with a lookup of their own.
-bool Class::is_class(const ObjectHeader* object) {
-  return object && object->type() == TYPE_OBJECT &&
-         (object->ops->find_member == class_find_member || object->ops == &AutoLoader::ops);
-}
-
-Class* Class::of(const ScriptValue& value) {
-  if (value.type() != TYPE_OBJECT || !is_class(value.object())) return nullptr;
-  return static_cast<Class*>(value.object());
-}
+bool Class::is_autoloader(const ObjectHeader* object) { return object->ops == &AutoLoader::ops; }
 
 // Class scopes are always class records, so instance-variable counts can be
 // read from any class.

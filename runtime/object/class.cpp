@@ -1,6 +1,7 @@
 // Classes: member definition, the lookup order, lazy native binding and the
 // class objects' slots.
 #include "runtime/object/class.h"
+#include "runtime/object/resolved_members.h"
 #include "runtime/object/class_walk.h"
 
 #include "runtime/object/autoloader.h"
@@ -45,16 +46,7 @@ bool is_script_class(const ScriptValue& v) {
 
 const OpsTable Class::ops = make_class_ops();
 
-// AutoLoaders are classes with a lookup of their own.
-bool Class::is_class(const ObjectHeader* object) {
-  return object && object->type() == TYPE_OBJECT &&
-         (object->ops->find_member == class_find_member || object->ops == &AutoLoader::ops);
-}
-
-Class* Class::of(const ScriptValue& value) {
-  if (value.type() != TYPE_OBJECT || !is_class(value.object())) return nullptr;
-  return static_cast<Class*>(value.object());
-}
+bool Class::is_autoloader(const ObjectHeader* object) { return object->ops == &AutoLoader::ops; }
 
 // Class scopes are always class records, so instance-variable counts can be
 // read from any class.
@@ -66,6 +58,7 @@ void Class::init_class(HostClassRecord* record) {
   bases = no_bases;
   name_info = nullptr;
   reload_guard = 0;
+  resolved = nullptr;
   if (record) flags |= CLASS_NATIVE;
 }
 
@@ -228,11 +221,13 @@ ScriptValue Class::find_key_of(const ScriptValue& value) {
 
 void Class::visit_class(ObjectHeader* object, int delta) {
   Frame::visit_frame(object, delta);
+  visit_resolved(static_cast<Class*>(object), delta);
   for (Class** b = static_cast<Class*>(object)->bases; *b; ++b) gc_visit_object(delta, *b);
 }
 
 void Class::release_class(ObjectHeader* object) {
   auto* c = static_cast<Class*>(object);
+  release_resolved(c);
   Class** bases = c->bases;
   c->bases = no_bases;
   if (bases != no_bases) {

@@ -17,13 +17,15 @@ struct Class : Frame {
   HostClassRecord* host_record = nullptr;
   Class** bases = nullptr;  // null-terminated, counted, latest first
   uint8_t reload_guard = 0;
-  int32_t last_member = -1;  // value index of the most recently defined member
+  int32_t last_member = -1;                    // value index of the most recently defined member
+  struct ResolvedMembers* resolved = nullptr;  // names looked up in the class, kept
 
   static const OpsTable ops;
 
   void init_class(HostClassRecord* record);
   static Class* of(const ScriptValue& value);  // the class in a class value, else null
   static bool is_class(const ObjectHeader* object);
+  static bool is_autoloader(const ObjectHeader* object);
   ScriptValue value() { return ScriptValue::from_object(this); }
 
   // --- members ------------------------------------------------------------
@@ -89,6 +91,18 @@ struct Class : Frame {
   void member_defined(const ScriptValue& value);
   ClassNameInfo& ensure_name_info();
 };
+
+// AutoLoaders are classes with a lookup of their own. Inline: every lookup
+// in a class's table of resolved members asks first.
+inline bool Class::is_class(const ObjectHeader* object) {
+  return object && object->type() == TYPE_OBJECT &&
+         (object->ops->find_member == class_find_member || is_autoloader(object));
+}
+
+inline Class* Class::of(const ScriptValue& value) {
+  if (value.type() != TYPE_OBJECT || !is_class(value.object())) return nullptr;
+  return static_cast<Class*>(value.object());
+}
 
 // Reloads `old_class` in place from a new definition of it: new bases and
 // members are merged, and live instances gain the new instance variables.

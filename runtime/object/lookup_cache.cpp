@@ -2,6 +2,7 @@
 
 #include "runtime/object/class.h"
 #include "runtime/object/member_table.h"
+#include "runtime/object/resolved_members.h"
 #include "runtime/object/site_cache.h"
 
 uint64_t g_member_generation = 1;
@@ -22,8 +23,10 @@ uint32_t member_slot(const ScriptValue& c, const ScriptValue& k, uint64_t s) {
   return ::member_slot(c.payload, c.type(), k.payload, s);
 }
 
-const ScriptValue* lookup(const ScriptValue& class_value, const ScriptValue& primary, const ScriptValue& secondary,
-                          int32_t* accessibility, bool* cacheable) {
+}  // namespace
+
+const ScriptValue* uncached_lookup(const ScriptValue& class_value, const ScriptValue& primary,
+                                   const ScriptValue& secondary, int32_t* accessibility, bool* cacheable) {
   *cacheable = false;
   if (class_value.type() != TYPE_OBJECT) {
     *accessibility = -1;
@@ -41,7 +44,6 @@ const ScriptValue* lookup(const ScriptValue& class_value, const ScriptValue& pri
   *cacheable = !no_cache;
   return found;
 }
-}  // namespace
 
 void bump_member_generation() { ++g_member_generation; }
 void bump_all_generations() {
@@ -54,6 +56,7 @@ void clear_lookup_caches() {
   for (auto& e : secondary_cache) e = MemberEntryCache{};
   for (auto& e : inheritance_cache) e = InheritanceEntry{};
   clear_site_caches();
+  clear_resolved();
   bump_all_generations();
 }
 
@@ -68,7 +71,7 @@ const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_
     return &e.result;
   }
   bool cacheable;
-  const ScriptValue* found = lookup(class_value, primary, secondary, accessibility, &cacheable);
+  const ScriptValue* found = uncached_lookup(class_value, primary, secondary, accessibility, &cacheable);
   if (!cacheable) return found;
   e.generation = g_member_generation;
   e.accessibility = *accessibility;
@@ -80,7 +83,11 @@ const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_
 }
 }  // namespace
 
+// A class's names go to its own table, which never evicts; other keys and
+// other values' members share the hashed cache.
 const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key, int32_t* accessibility) {
+  if (key.type() == TYPE_INTERNED_STRING)
+    if (Class* c = Class::of(class_value)) return resolved_lookup(c, key, accessibility);
   return lookup_through(member_cache[member_slot(class_value, key, 0)], class_value, key, undefined_value,
                         accessibility);
 }

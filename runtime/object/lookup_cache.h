@@ -41,8 +41,8 @@ inline uint32_t member_slot(uint64_t class_payload, uint32_t class_type, uint64_
 // lookup.
 const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key, int32_t* accessibility);
 
-// The plain cache's entry for `key` in a class value as `cached_lookup`
-// keys it (a `::` read, a name through a unit's bases) when it holds one,
+// The plain cache's entry for `key` in a value as `cached_lookup` keys it
+// (a class's names excepted: see resolved_members.h) (a `::` read, a name through a unit's bases) when it holds one,
 // else null; never looks up or fills, so it runs no script code and moves
 // nothing.
 inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, const ScriptValue& key) {
@@ -52,6 +52,10 @@ inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, 
     return &e;
   return nullptr;
 }
+// The full lookup, caching nothing; `*cacheable` says whether its result may
+// be kept.
+const ScriptValue* uncached_lookup(const ScriptValue& class_value, const ScriptValue& primary,
+                                   const ScriptValue& secondary, int32_t* accessibility, bool* cacheable);
 const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,
                                   const ScriptValue& secondary, int32_t* accessibility);
 bool cached_inherits(Class* a, Class* b);

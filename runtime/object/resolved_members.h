@@ -1,0 +1,49 @@
+// A class's resolved members: what a lookup of a name in the class found,
+// kept for as long as the class lives (or the caches are emptied). Entries
+// are never evicted, so a member looked up again costs the same however the
+// class's and the name's addresses fall; sites meeting more than two classes
+// refill from here.
+#pragma once
+#include <cstdint>
+
+#include "runtime/object/class.h"
+#include "runtime/object/lookup_cache.h"
+
+struct Class;
+
+// Entries in the order their names were first looked up; the plain
+// member cache's entry shape, stamped with the member generation.
+struct ResolvedMembers {
+  MemberEntryCache* entries = nullptr;
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+  // The classes holding a table, so that emptying the caches reaches them.
+  ResolvedMembers* prev = nullptr;
+  ResolvedMembers* next = nullptr;
+};
+
+// The current entry for an interned name in the class, or null. Equal
+// interned names are one pointer, so the payload alone tells them apart.
+inline const MemberEntryCache* resolved_hit(const Class* c, const ScriptValue& name) {
+  const ResolvedMembers* t = c->resolved;
+  if (!t) return nullptr;
+  for (const MemberEntryCache *e = t->entries, *end = e + t->count; e != end; ++e)
+    if (e->primary.payload == name.payload) return e->generation == g_member_generation ? e : nullptr;
+  return nullptr;
+}
+
+// What `cached_lookup` keeps for `name` in the object, without looking up:
+// a class's names in its own table, anything else in the hashed cache.
+inline const MemberEntryCache* kept_member(const ObjectHeader* object, const ScriptValue& name) {
+  if (name.type() == TYPE_INTERNED_STRING && Class::is_class(object))
+    return resolved_hit(static_cast<const Class*>(object), name);
+  return cached_value_hit(ScriptValue::from_object(const_cast<ObjectHeader*>(object)), name);
+}
+// The entry for the name, looked up and kept when missing or stale, or null
+// when the lookup's result may not be kept (then `*found` is that result).
+const ScriptValue* resolved_lookup(Class* c, const ScriptValue& name, int32_t* accessibility);
+void visit_resolved(const Class* c, int delta);
+// Frees the class's table, releasing what it holds.
+void release_resolved(Class* c);
+// Empties every class's table.
+void clear_resolved();

@@ -5,16 +5,21 @@
 #   prepare SIDE            a fresh copy of the game in $work_root/pair_SIDE
 #   run SIDE                starts that copy in the background ($! its pid)
 #   start_both              prepares both copies, starts the host and, once
-#                           it listens, the joiner (host_pid, join_pid); ends
-#                           the test with the host's errors when it never
-#                           listens
+#                           it listens, the joiner (host_pid, join_pid);
+#                           starts over on a fresh port when another test
+#                           took the host's; ends the test with the host's
+#                           errors when it never listens
 #   finish_pair TEXT        with failed=0 and no sanitizer report prints TEXT;
 #                           else shows both copies' output and fails
 . "$(dirname "${BASH_SOURCE[0]}")/sanitizer_report.sh"
 
-# A port free now; the host binds it once it presses its host key, and a
-# clash with another test shows as the host's own error.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A port free now; the host binds it once it presses its host key. Another
+# test may take it first: the host then ends with its "cannot accept" error
+# and the pair starts again on a fresh port.
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+port=$(free_port)
 deadline=$((SECONDS + limit))
 
 prepare() {
@@ -38,13 +43,15 @@ run() {
     > "$work_root/pair_$1.out" 2> "$work_root/pair_$1.err" &
 }
 
-# The joiner connects once: wait until the host listens (seen in the
-# kernel's socket table; a probing connection would be taken for the second
-# player).
-listens() {
-  python3 - "$port" <<'PY'
-import sys
-port = "%04X" % int(sys.argv[1])
+# The joiner connects once: wait until the host itself listens (its own
+# socket in the kernel's table: a probing connection would be taken for the
+# second player, and another test's listener on the same port would take
+# the joiner).
+host_listens() {
+  python3 - "$port" "$host_pid" <<'PY'
+import os, sys
+port, pid = "%04X" % int(sys.argv[1]), sys.argv[2]
+inodes = set()
 for table in ("/proc/net/tcp", "/proc/net/tcp6"):
     try:
         rows = open(table).read().splitlines()[1:]
@@ -53,32 +60,47 @@ for table in ("/proc/net/tcp", "/proc/net/tcp6"):
     for row in rows:
         fields = row.split()
         if fields[1].endswith(":" + port) and fields[3] == "0A":
-            sys.exit(0)
+            inodes.add("socket:[%s]" % fields[9])
+try:
+    for fd in os.listdir("/proc/%s/fd" % pid):
+        try:
+            if os.readlink("/proc/%s/fd/%s" % (pid, fd)) in inodes:
+                sys.exit(0)
+        except OSError:
+            pass
+except OSError:
+    pass
 sys.exit(1)
 PY
 }
 start_both() {
-  prepare host
-  prepare join
-  join_pid=
-  run host
-  host_pid=$!
-  # No copy outlives the test, whichever way it ends.
-  trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
-  wait_until_host_listens || exit 1
-  run join
-  join_pid=$!
+  local attempt
+  for attempt in 1 2 3 4 5 6 7 8; do
+    prepare host
+    prepare join
+    join_pid=
+    run host
+    host_pid=$!
+    # No copy outlives the test, whichever way it ends.
+    trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
+    wait_until_host_listens && { run join; join_pid=$!; return 0; }
+    grep -q "cannot accept" "$work_root/pair_host.err" || break
+    port=$(free_port)
+  done
+  echo "the host never listened on port $port"
+  cat "$work_root/pair_host.err"
+  exit 1
 }
+# True once the host listens; false when it ended first or the limit passed
+# (then it is stopped).
 wait_until_host_listens() {
   while ((SECONDS < deadline)); do
-    listens && return 0
+    host_listens && return 0
     kill -0 $host_pid 2>/dev/null || break
     sleep 0.05
   done
-  echo "the host never listened on port $port"
   kill $host_pid 2>/dev/null
   wait $host_pid
-  cat "$work_root/pair_host.err"
   return 1
 }
 

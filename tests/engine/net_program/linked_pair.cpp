@@ -363,7 +363,8 @@ std::string playPair(const PairPlan& plan) {
     if (relay) connecting.emplace(gameFiles(1, relay->port(), input[1], plan.restartAt));
     if (!waitUntilListening(accepting, port, deadline)) {
       if (lostItsPort(accepting)) continue;
-      return "the accepting side never listened: " + accepting.errors();
+      return "the accepting side never listened (status " + std::to_string(accepting.wait(deadline)) +
+             "); its output:\n" + accepting.output() + "its errors:\n" + accepting.errors();
     }
     if (relay)
       relay->release();

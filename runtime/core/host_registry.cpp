@@ -22,10 +22,6 @@ void publish_slots() {
   host_class_slots = {classes.data(), uint32_t(classes.size())};
 }
 HostClassRecord* value_type_records[TYPE_COUNT];
-// The class of each non-object value type, resolved once: every method call
-// on an Int, a String or an Array asks for it. Emptied whenever the registry
-// or a type's record changes.
-Class* value_type_classes[TYPE_COUNT];
 Class* cached_any = nullptr;
 
 void forget_value_type_classes() {
@@ -34,6 +30,7 @@ void forget_value_type_classes() {
 }  // namespace
 
 HostClassSlots host_class_slots;
+Class* value_type_classes[TYPE_COUNT];
 
 ScriptValue new_class(HostClassRecord* record) {
   auto* c = new (runtime_alloc(sizeof(Class))) Class();

@@ -142,12 +142,23 @@ void host_registry_release();
 // Which record gives the class of a non-object value type (Int, String...).
 void set_value_type_record(uint32_t type, HostClassRecord* record);
 
-// The class of any value; an instance's own class inline.
+// The class of each non-object value type once resolved (null before, and
+// always for host pointers, whose class depends on the pointer's tag):
+// every method call on an Int, a String or an Array asks for it. Emptied
+// whenever the registry or a type's record changes.
+extern Class* value_type_classes[TYPE_COUNT];
+
+// The class of any value; an instance's own class and a resolved value
+// type's class inline.
 Class* class_of_other(const ScriptValue& value);
 inline Class* class_of(const ScriptValue& value) {
-  if (value.type() == TYPE_OBJECT)
+  uint32_t type = value.type();
+  if (type == TYPE_OBJECT) {
     if (ObjectHeader* klass = static_cast<const ScriptObject*>(value.object())->klass)
       return static_cast<Class*>(klass);
+  } else if (Class* known = value_type_classes[type]) {
+    return known;
+  }
   return class_of_other(value);
 }
 bool is_instance_of(const ScriptValue& value, Class* klass);

@@ -30,10 +30,10 @@ void copy_words(void* to, const void* from, std::size_t size) {
   for (std::size_t i = 0; i < size; i += 8) std::memcpy(out + i, in + i, 8);
 }
 
-// The pools' spare pages go back to their chunks, so chunks whose pages are
+// The pools' empty pages go back to their chunks, so chunks whose pages are
 // all free can be returned too.
 void release_pool_spares(Runtime& rt) {
-  for (SmallObjectPool& pool : rt.pools) pool.release_spare();
+  for (SmallObjectPool& pool : rt.pools) pool.release_empty_pages();
 }
 
 template <class Attempt>

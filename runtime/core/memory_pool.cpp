@@ -111,11 +111,19 @@ void* SmallObjectPool::allocate_slow() {
 }
 
 // A page that becomes empty is kept aside as the spare when there is none,
-// else it goes back to its chunk. A full page is on no list: with one slot
-// per page, a page goes from full to empty.
+// else it goes back to its chunk. The only page with free slots keeps its
+// place instead: a size class whose last block dies at every step would
+// otherwise move its page to the spare and back at every allocation. A
+// full page is on no list: with one slot per page, a page goes from full to
+// empty.
 void SmallObjectPool::free_slow(void* slot, PoolPage* page) {
   *static_cast<void**>(slot) = page->first_free;
   page->first_free = slot;
+  if (page == with_free_ && !page->next) {
+    ++page->free_count;
+    release_spare_page();  // one empty page kept is enough
+    return;
+  }
   if (page->free_count != 0) unlink(with_free_, page);
   page->free_count = slots_per_page_;
   if (spare_) {
@@ -126,8 +134,15 @@ void SmallObjectPool::free_slow(void* slot, PoolPage* page) {
   }
 }
 
-void SmallObjectPool::release_spare() {
-  if (!spare_) return;
-  chunks_->give_back(spare_);
+void SmallObjectPool::release_spare_page() {
+  if (spare_) chunks_->give_back(spare_);
   spare_ = nullptr;
+}
+
+void SmallObjectPool::release_empty_pages() {
+  release_spare_page();
+  if (has_empty_only_page()) {
+    chunks_->give_back(with_free_);
+    with_free_ = nullptr;
+  }
 }

@@ -1,9 +1,10 @@
 // Size-class pools for small runtime blocks. Pages are 512 bytes and
 // 512-aligned, so a slot's page is its address rounded down; pages come in
 // chunks of sixteen that go back to the allocator once all are free. Each
-// pool keeps one empty page aside instead of returning it, so a block
-// allocated and freed over and over does not take, format and give back a
-// page every time.
+// pool keeps one empty page aside instead of returning it, and its only page
+// with free slots stays on its list when it empties, so a block allocated
+// and freed over and over does not take, format and give back a page every
+// time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -78,10 +79,10 @@ class SmallObjectPool {
       with_free_ = page;
     }
   }
-  // Gives the empty page kept aside back to its chunk (at shutdown and
-  // when memory runs short).
-  void release_spare();
-  bool has_spare() const { return spare_ != nullptr; }
+  // Gives the empty pages kept (aside or on the list) back to their chunks
+  // (at shutdown and when memory runs short).
+  void release_empty_pages();
+  bool keeps_empty_page() const { return spare_ || has_empty_only_page(); }
   uint32_t slots_per_page() const { return slots_per_page_; }
 
  private:
@@ -97,6 +98,10 @@ class SmallObjectPool {
   }
   void* allocate_slow();
   void free_slow(void* slot, PoolPage* page);
+  void release_spare_page();
+  bool has_empty_only_page() const {
+    return with_free_ && !with_free_->next && with_free_->free_count == slots_per_page_;
+  }
   void format_page(PoolPage* page);
 
   PoolPage* with_free_ = nullptr;

@@ -49,7 +49,7 @@ TEST_F(Pools, EmptyPagesBeyondTheSpareGoBackToTheirChunkAndEmptyChunksAreFreed) 
   // More pages than one chunk holds, in a size class nothing else uses.
   const std::size_t size = 200;
   SmallObjectPool& pool = runtime().pools[pool_class_of(size)];
-  pool.release_spare();
+  pool.release_empty_pages();
   std::size_t chunks_before = runtime().chunks.chunk_count();
   uint32_t per_page = pool.slots_per_page();
   std::vector<void*> blocks;
@@ -58,20 +58,20 @@ TEST_F(Pools, EmptyPagesBeyondTheSpareGoBackToTheirChunkAndEmptyChunksAreFreed) 
   EXPECT_GE(runtime().chunks.chunk_count(), chunks_before + 1);
   for (void* p : blocks) runtime_free(p, size);
   // One empty page stays with the pool; the others went back at once.
-  EXPECT_TRUE(pool.has_spare());
+  EXPECT_TRUE(pool.keeps_empty_page());
   EXPECT_LE(runtime().chunks.chunk_count(), chunks_before + 1);
-  pool.release_spare();
+  pool.release_empty_pages();
   EXPECT_EQ(runtime().chunks.chunk_count(), chunks_before);
 }
 
 TEST_F(Pools, AllocFreePairsReuseTheSparePage) {
   const std::size_t size = 200;
   SmallObjectPool& pool = runtime().pools[pool_class_of(size)];
-  pool.release_spare();
+  pool.release_empty_pages();
   std::size_t chunks_before = runtime().chunks.chunk_count();
   void* first = runtime_alloc(size);
   runtime_free(first, size);
-  EXPECT_TRUE(pool.has_spare());
+  EXPECT_TRUE(pool.keeps_empty_page());
   std::size_t chunks_with_spare = runtime().chunks.chunk_count();
   for (int i = 0; i < 100; ++i) {
     void* p = runtime_alloc(size);
@@ -79,8 +79,8 @@ TEST_F(Pools, AllocFreePairsReuseTheSparePage) {
     runtime_free(p, size);
     EXPECT_EQ(runtime().chunks.chunk_count(), chunks_with_spare);
   }
-  pool.release_spare();
-  EXPECT_FALSE(pool.has_spare());
+  pool.release_empty_pages();
+  EXPECT_FALSE(pool.keeps_empty_page());
   EXPECT_EQ(runtime().chunks.chunk_count(), chunks_before);
 }
 
@@ -89,7 +89,7 @@ TEST_F(Pools, AllocFreePairsReuseTheSparePage) {
 TEST_F(Pools, AFullPageThatGetsASlotBackServesTheNextRequest) {
   const std::size_t size = 200;
   SmallObjectPool& pool = runtime().pools[pool_class_of(size)];
-  pool.release_spare();
+  pool.release_empty_pages();
   uint32_t per_page = pool.slots_per_page();
   ASSERT_GE(per_page, 2u);
   std::vector<void*> blocks;
@@ -114,12 +114,12 @@ TEST_F(Pools, AFullPageThatGetsASlotBackServesTheNextRequest) {
   blocks[per_page] = b;
   EXPECT_EQ(runtime().chunks.chunk_count(), chunks);
   for (void* p : blocks) runtime_free(p, size);
-  pool.release_spare();
+  pool.release_empty_pages();
 }
 
 TEST_F(Pools, OneSlotPagesBeyondTheSpareAreReturnedWhenFreed) {
   SmallObjectPool& pool = runtime().pools[pool_class_of(248)];
-  pool.release_spare();
+  pool.release_empty_pages();
   std::size_t chunks_before = runtime().chunks.chunk_count();
   void* a = runtime_alloc(248);
   void* b = runtime_alloc(248);
@@ -127,13 +127,13 @@ TEST_F(Pools, OneSlotPagesBeyondTheSpareAreReturnedWhenFreed) {
   EXPECT_NE(page_of(a), page_of(b));
   runtime_free(a, 248);  // kept as the spare
   runtime_free(b, 248);  // returned
-  EXPECT_TRUE(pool.has_spare());
+  EXPECT_TRUE(pool.keeps_empty_page());
   void* d = runtime_alloc(248);
   EXPECT_EQ(page_of(d), page_of(a));
-  EXPECT_FALSE(pool.has_spare());
+  EXPECT_FALSE(pool.keeps_empty_page());
   runtime_free(c, 248);
   runtime_free(d, 248);
-  pool.release_spare();
+  pool.release_empty_pages();
   EXPECT_EQ(runtime().chunks.chunk_count(), chunks_before);
 }
 

@@ -63,16 +63,23 @@ void Frame::keep_values(const ScriptValue* first, int32_t count) {
 }
 
 // Names are entered only when somebody looks a variable up by name: most
-// frames never are.
+// frames never are. A name entered in a class is a member found from now
+// on, which the lookup caches (that keep names a class lacks as well) must
+// learn; a plain frame's lookups are never cached.
 void Frame::index_variables() {
   if (flags & FRAME_VARIABLES_INDEXED) return;
   flags |= FRAME_VARIABLES_INDEXED;
   const Code* unit = code_unit();
   if (!unit) return;
+  bool entered = false;
   for (uint32_t i = 0; i < scope->variable_count; ++i) {
     const ScriptValue& name = code_identifier(unit, scope->variable_names + i);
-    if (!members.find(name, undefined_value)) members.insert(name, undefined_value, i, 0);
+    if (!members.find(name, undefined_value)) {
+      members.insert(name, undefined_value, i, 0);
+      entered = true;
+    }
   }
+  if (entered && Class::is_class(this)) bump_member_generation();
 }
 
 bool Frame::set_variable(const ScriptValue& key, const ScriptValue& value) {

@@ -41,28 +41,36 @@ MemberEntryCache* append_entry(Class* c) {
 
 void empty_table(ResolvedMembers* t) {
   for (uint32_t i = 0; i < t->count; ++i) t->entries[i] = MemberEntryCache{};
-  t->count = 0;
+  t->count = t->misses = 0;
 }
 }  // namespace
 
-// The lookup may run script code that looks up, grows or empties this very
-// table, so the entry is found again after it.
+// A name the class lacks answers as the lookup does, with the shared
+// undefined value. Every change that could make it found (a member defined
+// here, in a base or in Any; new bases) starts a new member generation, as
+// for the members found. The lookup may run script code that looks up,
+// grows or empties this very table, so the entry is found again after it.
 const ScriptValue* resolved_lookup(Class* c, const ScriptValue& name, int32_t* accessibility) {
   if (MemberEntryCache* e = find_entry(c->resolved, name); e && e->generation == g_member_generation) {
     *accessibility = e->accessibility;
-    return &e->result;
+    return e->accessibility < 0 ? &undefined_value : &e->result;
   }
   bool cacheable;
   const ScriptValue* found = uncached_lookup(c->value(), name, undefined_value, accessibility, &cacheable);
-  if (!cacheable) return found;
+  bool missing = *accessibility < 0;
+  if (!cacheable && !missing) return found;
   ScriptValue result = *found;
   MemberEntryCache* e = find_entry(c->resolved, name);
-  if (!e) e = append_entry(c);
+  if (!e) {
+    if (missing && c->resolved && c->resolved->misses >= ResolvedMembers::MAX_MISSES) return found;
+    e = append_entry(c);
+    if (missing) ++c->resolved->misses;
+  }
   e->generation = g_member_generation;
   e->accessibility = *accessibility;
   e->primary = name;
   e->result = result;
-  return &e->result;
+  return missing ? &undefined_value : &e->result;
 }
 
 void visit_resolved(const Class* c, int delta) {

@@ -12,23 +12,31 @@
 struct Class;
 
 // Entries in the order their names were first looked up; the plain
-// member cache's entry shape, stamped with the member generation.
+// member cache's entry shape, stamped with the member generation. A name
+// the class lacks is kept too (accessibility -1): the runtime asks classes
+// for optional members (block_break, op_call...) on every use, and a full
+// lookup that finds nothing walks every base. Such entries are bounded, as
+// a script can ask for any number of names a class lacks.
 struct ResolvedMembers {
+  static constexpr uint32_t MAX_MISSES = 16;
   MemberEntryCache* entries = nullptr;
   uint32_t count = 0;
   uint32_t capacity = 0;
+  uint32_t misses = 0;
   // The classes holding a table, so that emptying the caches reaches them.
   ResolvedMembers* prev = nullptr;
   ResolvedMembers* next = nullptr;
 };
 
-// The current entry for an interned name in the class, or null. Equal
-// interned names are one pointer, so the payload alone tells them apart.
+// The current entry of a member the class has for an interned name, or
+// null. Equal interned names are one pointer, so the payload alone tells
+// them apart.
 inline const MemberEntryCache* resolved_hit(const Class* c, const ScriptValue& name) {
   const ResolvedMembers* t = c->resolved;
   if (!t) return nullptr;
   for (const MemberEntryCache *e = t->entries, *end = e + t->count; e != end; ++e)
-    if (e->primary.payload == name.payload) return e->generation == g_member_generation ? e : nullptr;
+    if (e->primary.payload == name.payload)
+      return e->generation == g_member_generation && e->accessibility >= 0 ? e : nullptr;
   return nullptr;
 }
 

@@ -50,11 +50,7 @@ void empty_table(ResolvedMembers* t) {
 // here, in a base or in Any; new bases) starts a new member generation, as
 // for the members found. The lookup may run script code that looks up,
 // grows or empties this very table, so the entry is found again after it.
-const ScriptValue* resolved_lookup(Class* c, const ScriptValue& name, int32_t* accessibility) {
-  if (MemberEntryCache* e = find_entry(c->resolved, name); e && e->generation == g_member_generation) {
-    *accessibility = e->accessibility;
-    return e->accessibility < 0 ? &undefined_value : &e->result;
-  }
+const ScriptValue* resolved_lookup_and_keep(Class* c, const ScriptValue& name, int32_t* accessibility) {
   bool cacheable;
   const ScriptValue* found = uncached_lookup(c->value(), name, undefined_value, accessibility, &cacheable);
   bool missing = *accessibility < 0;

@@ -28,16 +28,20 @@ struct ResolvedMembers {
   ResolvedMembers* next = nullptr;
 };
 
-// The current entry of a member the class has for an interned name, or
-// null. Equal interned names are one pointer, so the payload alone tells
-// them apart.
-inline const MemberEntryCache* resolved_hit(const Class* c, const ScriptValue& name) {
+// The current entry for an interned name in the class (a member or a name
+// it lacks), or null. Equal interned names are one pointer, so the payload
+// alone tells them apart.
+inline const MemberEntryCache* resolved_entry(const Class* c, const ScriptValue& name) {
   const ResolvedMembers* t = c->resolved;
   if (!t) return nullptr;
   for (const MemberEntryCache *e = t->entries, *end = e + t->count; e != end; ++e)
-    if (e->primary.payload == name.payload)
-      return e->generation == g_member_generation && e->accessibility >= 0 ? e : nullptr;
+    if (e->primary.payload == name.payload) return e->generation == g_member_generation ? e : nullptr;
   return nullptr;
+}
+// The current entry of a member the class has, or null.
+inline const MemberEntryCache* resolved_hit(const Class* c, const ScriptValue& name) {
+  const MemberEntryCache* e = resolved_entry(c, name);
+  return e && e->accessibility >= 0 ? e : nullptr;
 }
 
 // What `cached_lookup` keeps for `name` in the object, without looking up:
@@ -47,9 +51,17 @@ inline const MemberEntryCache* kept_member(const ObjectHeader* object, const Scr
     return resolved_hit(static_cast<const Class*>(object), name);
   return cached_value_hit(ScriptValue::from_object(const_cast<ObjectHeader*>(object)), name);
 }
-// The entry for the name, looked up and kept when missing or stale, or null
-// when the lookup's result may not be kept (then `*found` is that result).
-const ScriptValue* resolved_lookup(Class* c, const ScriptValue& name, int32_t* accessibility);
+// `cached_lookup` of an interned name in a class: the member's address (or
+// undefined's) and its accessibility (-1 when missing), looked up and kept
+// when not current. Kept answers inline: operators and the block protocol
+// ask for the same few names on every use.
+const ScriptValue* resolved_lookup_and_keep(Class* c, const ScriptValue& name, int32_t* accessibility);
+inline const ScriptValue* resolved_lookup(Class* c, const ScriptValue& name, int32_t* accessibility) {
+  const MemberEntryCache* e = resolved_entry(c, name);
+  if (!e) return resolved_lookup_and_keep(c, name, accessibility);
+  *accessibility = e->accessibility;
+  return e->accessibility < 0 ? &undefined_value : &e->result;
+}
 void visit_resolved(const Class* c, int delta);
 // Frees the class's table, releasing what it holds.
 void release_resolved(Class* c);

@@ -332,6 +332,21 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
       ->variables->find_checked(accessor.tag >> 8, accessor.as_pointer<ClassRecord>());
 }
 
+// A property instruction's instance variable, read through a getter from a
+// site cache entry. Copied first: the register written may hold the
+// target's last reference, and its release would empty the slot.
+[[gnu::always_inline]] inline void read_field(ScriptValue* R, const uint16_t* pc, const ScriptValue& target,
+                                              const ScriptValue& getter) {
+  const ScriptValue* slot = site_accessor_slot(target, getter);
+  ScriptValue value = slot ? *slot : undefined_value;
+  R[op_sbyte(pc, 1)].take(value);
+}
+// The same variable written through a setter.
+[[gnu::always_inline]] inline void write_field(ScriptValue* R, const uint16_t* pc, const ScriptValue& target,
+                                               const ScriptValue& setter) {
+  if (ScriptValue* slot = site_accessor_slot(target, setter)) *slot = R[op_sbyte(pc, 5)];
+}
+
 // A site cache miss: the instruction's name is read only here, so the hit
 // path loads nothing from the frame.
 [[gnu::noinline]] const ScriptValue* fill_site_of(SiteEntry& e, ObjectHeader* key, const CallFrame* f,
@@ -644,6 +659,21 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     pc = next;                                                                                                        \
     PITVANE_ENTERED();                                                                                                \
   } while (0)
+// A property read or write: an instance variable reached in place, or the
+// member found called (a script function entered directly).
+#define PITVANE_PROPERTY(opcode, field_kind, reads, in_place)                           \
+  PITVANE_CASE(opcode)                                                                  \
+  {                                                                                     \
+    const ScriptValue& target = R[op_sbyte(pc, 4)];                                     \
+    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1)); \
+    if (!found) goto general;                                                           \
+    if (found->type() == field_kind) {                                                  \
+      in_place;                                                                         \
+      pc += 3;                                                                          \
+      PITVANE_NEXT();                                                                   \
+    }                                                                                   \
+    PITVANE_MEMBER_CALL(*found, target, property_call(pc, reads), true);                \
+  }
 #define PITVANE_BINARY(OP)                   \
   PITVANE_CASE(OP)                           \
   if (!binary_fast<OP>(R, pc)) goto general; \
@@ -838,38 +868,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       pc += opcode_words[OP_UPDATE_FILE_VAR] + opcode_words[OP_SET_FILE_VAR];
       PITVANE_NEXT();
       PITVANE_VARIABLE(OP_GET_FIELD, OP_SET_FIELD, field_slot(frame, pc), field_slot(frame, pc), 3)
-      PITVANE_CASE(OP_GET_PROPERTY)
-      {
-        // An instance variable read in place or a script function entered
-        // directly.
-        const ScriptValue& target = R[op_sbyte(pc, 4)];
-        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
-        if (!found) goto general;
-        if (found->type() == TYPE_FIELD_GETTER) {
-          {
-            // Copied first: the register written may hold the target's
-            // last reference, and its release would empty the slot.
-            const ScriptValue* slot = site_accessor_slot(target, *found);
-            ScriptValue value = slot ? *slot : undefined_value;
-            R[op_sbyte(pc, 1)].take(value);
-          }
-          pc += 3;
-          PITVANE_NEXT();
-        }
-        PITVANE_MEMBER_CALL(*found, target, property_call(pc, true), true);
-      }
-      PITVANE_CASE(OP_SET_PROPERTY)
-      {
-        const ScriptValue& target = R[op_sbyte(pc, 4)];
-        const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));
-        if (!found) goto general;
-        if (found->type() == TYPE_FIELD_SETTER) {
-          if (ScriptValue* slot = site_accessor_slot(target, *found)) *slot = R[op_sbyte(pc, 5)];
-          pc += 3;
-          PITVANE_NEXT();
-        }
-        PITVANE_MEMBER_CALL(*found, target, property_call(pc, false), true);
-      }
+      PITVANE_PROPERTY(OP_GET_PROPERTY, TYPE_FIELD_GETTER, true, read_field(R, pc, target, *found))
+      PITVANE_PROPERTY(OP_SET_PROPERTY, TYPE_FIELD_SETTER, false, write_field(R, pc, target, *found))
       PITVANE_CASE(OP_CALL_METHOD)
       {
         const ScriptValue& target = R[op_sbyte(pc, 3)];

@@ -14,8 +14,8 @@ namespace vm {
 
 // The call's next instruction, or null when it is not taken here (nothing
 // changed).
-inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor* d, const ScriptValue& self,
-                                   const FastCall& call) {
+[[gnu::always_inline]] inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor* d,
+                                                          const ScriptValue& self, const FastCall& call) {
   if (!d->direct || d->varargs || (!d->raw_arguments && call.ordered != d->param_count) || in->exception_pending())
     return nullptr;
   ScriptValue results[3];
@@ -33,6 +33,13 @@ inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor
   in->frame->state = 2;
   in->frame->pc = call.next_pc;
   return call.next_pc;
+}
+
+// The same out of line: where the calls are mostly to script functions
+// (a value called), the native path inlined would cost them registers.
+[[gnu::noinline]] inline const uint16_t* call_direct_apart(Interpreter* in, const NativeMethodDescriptor* d,
+                                                           const ScriptValue& self, const FastCall& call) {
+  return call_direct(in, d, self, call);
 }
 
 // A called value may run as a frameless native only while no hook or budget

@@ -640,24 +640,24 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     PITVANE_NEXT();                     \
   } while (0)
 // A member found in the cache, or a value called: a script function is
-// entered, a native that runs without a frame does so here when
-// `natives_here` allows (its results may have moved the registers, hence
-// the reload); anything else is the switch's. Script functions are tried
-// first so that their calls pay nothing more.
-#define PITVANE_MEMBER_CALL(callee, self, make_call, natives_here)                                                    \
-  do {                                                                                                                \
-    const FastCall call = make_call;                                                                                  \
-    if (const Method* m = fast_callee(this, callee, call)) {                                                          \
-      pc = enter_fast(this, m, callee, self, call);                                                                   \
-      PITVANE_ENTERED();                                                                                              \
-    }                                                                                                                 \
-    if ((callee).type() != TYPE_NATIVE_DESCRIPTOR || !(natives_here)) goto general;                                   \
-    /* Made again: the script path then keeps its call in registers. */                                               \
-    const FastCall native_call = make_call;                                                                           \
-    const uint16_t* next = call_direct(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, native_call); \
-    if (!next) goto general;                                                                                          \
-    pc = next;                                                                                                        \
-    PITVANE_ENTERED();                                                                                                \
+// entered, a native that runs without a frame does so here through
+// `native_way` when `natives_here` allows (its results may have moved the
+// registers, hence the reload); anything else is the switch's. Script
+// functions are tried first so that their calls pay nothing more.
+#define PITVANE_MEMBER_CALL(callee, self, make_call, natives_here, native_way)                                       \
+  do {                                                                                                               \
+    const FastCall call = make_call;                                                                                 \
+    if (const Method* m = fast_callee(this, callee, call)) {                                                         \
+      pc = enter_fast(this, m, callee, self, call);                                                                  \
+      PITVANE_ENTERED();                                                                                             \
+    }                                                                                                                \
+    if ((callee).type() != TYPE_NATIVE_DESCRIPTOR || !(natives_here)) goto general;                                  \
+    /* Made again: the script path then keeps its call in registers. */                                              \
+    const FastCall native_call = make_call;                                                                          \
+    const uint16_t* next = native_way(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, native_call); \
+    if (!next) goto general;                                                                                         \
+    pc = next;                                                                                                       \
+    PITVANE_ENTERED();                                                                                               \
   } while (0)
 // A property read or write: an instance variable reached in place, or the
 // member found called (a script function entered directly).
@@ -672,7 +672,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       pc += 3;                                                                          \
       PITVANE_NEXT();                                                                   \
     }                                                                                   \
-    PITVANE_MEMBER_CALL(*found, target, property_call(pc, reads), true);                \
+    PITVANE_MEMBER_CALL(*found, target, property_call(pc, reads), true, call_direct);   \
   }
 #define PITVANE_BINARY(OP)                   \
   PITVANE_CASE(OP)                           \
@@ -875,7 +875,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue& target = R[op_sbyte(pc, 3)];
         const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
         if (!found) goto general;
-        PITVANE_MEMBER_CALL(*found, target, call_of<OP_CALL_METHOD>(pc), true);
+        PITVANE_MEMBER_CALL(*found, target, call_of<OP_CALL_METHOD>(pc), true, call_direct);
       }
       PITVANE_CASE(OP_CALL_VALUE)
       {
@@ -884,7 +884,8 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         // loop) is called here too, unless a hook or a budget wants to see
         // the call.
         const ScriptValue& callee = R[op_sbyte(pc, 3)];
-        PITVANE_MEMBER_CALL(callee, frame->self, call_of<OP_CALL_VALUE>(pc), frameless_calls_unobserved(this));
+        PITVANE_MEMBER_CALL(callee, frame->self, call_of<OP_CALL_VALUE>(pc), frameless_calls_unobserved(this),
+                            call_direct_apart);
       }
       PITVANE_CASE(OP_GET_MEMBER)
       {

@@ -76,10 +76,10 @@ function(pitvane_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # Test files are small and each pulls in GoogleTest and the fixtures:
-  # compiled sixteen to a unit they build in a third of the time. Names at
+  # compiled eight to a unit they build in under half the time. Names at
   # file scope (also in anonymous namespaces) must therefore differ between
   # the files of one program; shared helpers go in a fixture header.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # Listing the tests runs the program: under the sanitizer on a busy
   # machine that takes more than discovery's default 5 seconds.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${limit} PROPERTIES TIMEOUT ${limit})

@@ -80,6 +80,11 @@ function(pitvane_add_gtest name)
   # file scope (also in anonymous namespaces) must therefore differ between
   # the files of one program; shared helpers go in a fixture header.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Their debug information is line tables only (-g1 comes after the build
+  # type's -g): enough for a backtrace and the sanitizers' reports naming
+  # file and line, at some two thirds of the compile time. The libraries
+  # under test keep the build type's full information.
+  target_compile_options(${name} PRIVATE -g1)
   # Listing the tests runs the program: under the sanitizer on a busy
   # machine that takes more than discovery's default 5 seconds.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${limit} PROPERTIES TIMEOUT ${limit})

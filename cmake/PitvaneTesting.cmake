@@ -47,10 +47,13 @@ set(PITVANE_DEFAULT_TIME_BASE 60)
 
 # pitvane_time_limit(<base seconds> <test>...)
 # Every add_test is followed by this (tests must never wait without a
-# limit): the scaled limit, and the scale in the tests' environment.
+# limit): the scaled limit, and the scale in the tests' environment. The
+# base is also the test's cost: a fresh build (CI's) has no timings from
+# earlier runs, and ctest starts the costliest tests first, so the few
+# that state a long base do not start last and end the run alone.
 function(pitvane_time_limit base)
   math(EXPR limit "${base} * ${PITVANE_TIME_SCALE}")
-  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${limit})
+  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${limit} COST ${base})
   set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "PITVANE_TIME_SCALE=${PITVANE_TIME_SCALE}")
 endfunction()
 
@@ -75,9 +78,19 @@ function(pitvane_add_gtest name)
   math(EXPR limit "${ARG_TIME_BASE} * ${PITVANE_TIME_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  # Test files are small and each pulls in GoogleTest and the fixtures:
+  # compiled eight to a unit they build in under half the time. Names at
+  # file scope (also in anonymous namespaces) must therefore differ between
+  # the files of one program; shared helpers go in a fixture header.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # Their debug information is line tables only (-g1 comes after the build
+  # type's -g): enough for a backtrace and the sanitizers' reports naming
+  # file and line, at some two thirds of the compile time. The libraries
+  # under test keep the build type's full information.
+  target_compile_options(${name} PRIVATE -g1)
   # Listing the tests runs the program: under the sanitizer on a busy
   # machine that takes more than discovery's default 5 seconds.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${limit} PROPERTIES TIMEOUT ${limit})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${limit} PROPERTIES TIMEOUT ${limit} COST ${ARG_TIME_BASE})
   # The environment is set by a file that ctest reads after the discovered
   # tests: PROPERTIES would split a list of variables into separate
   # properties (CMake 3.25).

@@ -46,8 +46,6 @@ class Sounds : public ::testing::Test {
   ScratchDir dir;
 };
 
-}  // namespace
-
 TEST_F(Sounds, OncePlayIsExactAndEnds) {
   int s = load("a.wav", pvtest::encodeWav(ramp(300), 2, 44100));
   EXPECT_EQ(pv::getSoundTotalFrames(s), 300);
@@ -391,3 +389,5 @@ TEST_F(Sounds, AnUnreadableArchiveIsTheLoadsReason) {
   EXPECT_EQ(pv::loadSound((dir.path() + "/se/hit.wav").c_str()), -1);
   EXPECT_NE(pv::lastError().find("se.dat: cannot be read"), std::string::npos) << pv::lastError();
 }
+
+}  // namespace

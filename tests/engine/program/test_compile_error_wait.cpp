@@ -29,7 +29,7 @@ void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
 // signal), so a supervisor tells it from the game's own end. The system
 // script waits before the window exists, where the signals keep their usual
 // effect.
-const WaitCase kCases[] = {
+const WaitCase kWaitCases[] = {
     {"SceneScriptSigterm", "data/scene/start.xylo", SIGTERM, "exit 143"},
     {"SceneScriptSigint", "data/scene/start.xylo", SIGINT, "exit 130"},
     {"SystemScriptSigterm", "data/system/system.xylo", SIGTERM, "signal 15"},
@@ -49,7 +49,7 @@ TEST_P(CompileErrorWait, EndsOnATerminalSignal) {
   EXPECT_EQ(run.ending(), c.ending) << run.errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, CompileErrorWait, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Scripts, CompileErrorWait, ::testing::ValuesIn(kWaitCases),
                          [](const ::testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -51,7 +51,7 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
-const RefusalCase kCases[] = {
+const RefusalCase kRefusalCases[] = {
     {"OneEntryPastTheBound", entriesPastTheBound, "claims 100001 entries, more than the 100000 an archive may have"},
     {"Zip64RecordClaimingEntries", zip64ClaimingEntries, "claims 16777216 entries"},
     {"DirectoryTooLarge", directoryTooLarge,
@@ -79,7 +79,7 @@ TEST_P(RefusedArchive, EndsTheProgramWithOneLineNamingIt) {
   EXPECT_EQ(run.output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, RefusedArchive, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Archives, RefusedArchive, ::testing::ValuesIn(kRefusalCases),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "engine/kit_port.h"
 
-namespace pitvane::engine::testing {
+namespace pitvane::engine::test {
 
 class RecordingKit : public KitPort {
  public:
@@ -91,4 +91,4 @@ class RecordingKit : public KitPort {
   static std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 };
 
-}  // namespace pitvane::engine::testing
+}  // namespace pitvane::engine::test

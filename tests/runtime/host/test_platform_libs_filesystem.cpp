@@ -1,5 +1,6 @@
 #include "runtime/host/filesystem_lib.h"
 
+#include "host/hyo_spellings.h"
 #include "platform_libs_runtime_memory.h"
 #include "platform_libs_temp_directory.h"
 
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-const std::string hyo_sjis = "\x95\x5C";  // 表: its trail byte is "\"
-const std::string hyo_utf8 = "\xE8\xA1\xA8";
 
 class WinFilesystemLibTest : public TempDirectoryTest {
  protected:

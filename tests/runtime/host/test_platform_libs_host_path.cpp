@@ -3,6 +3,7 @@
 #include "platform/files/path.h"
 #include "platform/files/sjis.h"
 
+#include "host/hyo_spellings.h"
 #include "platform_libs_temp_directory.h"
 #include "tests/folder_opens.h"
 
@@ -15,10 +16,6 @@
 namespace {
 
 namespace pv = pitvane::platform;
-
-// 表 is 0x95 0x5C in Shift_JIS: its trail byte is the backslash.
-const std::string hyo_sjis = "\x95\x5C";
-const std::string hyo_utf8 = "\xE8\xA1\xA8";
 
 TEST(HostPath, BackslashesBecomeSlashesOutsideTwoByteCharacters) {
   struct Case {

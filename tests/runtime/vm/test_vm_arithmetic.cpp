@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "assembler.h"
-#include "runtime_fixture.h"
+#include "vm/vm_fixture.h"
 
 namespace {
 
-using Vm = RuntimeTest;
+using Vm = VmTest;
 
 // lhs op rhs through one instruction of the loop.
 ScriptValue binary(Opcode op, const ScriptValue& a, const ScriptValue& b) {
@@ -18,9 +18,6 @@ ScriptValue binary(Opcode op, const ScriptValue& a, const ScriptValue& b) {
   as.emit(Insn(OP_RETURN_VALUES).b(1, 2).b(2, 1));
   return call_with(as.finish(), {})[0];
 }
-
-ScriptValue I(int32_t v) { return ScriptValue::from_int(v); }
-ScriptValue F(float v) { return ScriptValue::from_float(v); }
 
 TEST_F(Vm, IntAndFloatArithmeticFollowThe32BitRules) {
   struct Case {

@@ -2,13 +2,11 @@
 #include "runtime/vm/function.h"
 #include "runtime/vm/native.h"
 #include "runtime/library/values.h"
-#include "runtime_fixture.h"
+#include "vm/vm_fixture.h"
 
 namespace {
 
-using VmCalls = RuntimeTest;
-
-ScriptValue I(int32_t v) { return ScriptValue::from_int(v); }
+using VmCalls = VmTest;
 
 // fib as a file-local closure calling itself through the file variable.
 ScriptValue fib_unit() {

@@ -4,13 +4,12 @@
 #include "runtime/vm/exception_object.h"
 #include "runtime/vm/function.h"
 #include "runtime/object/lookup_cache.h"
-#include "runtime_fixture.h"
+#include "vm/vm_fixture.h"
 
 namespace {
 
-using VmControl = RuntimeTest;
+using VmControl = VmTest;
 
-ScriptValue I(int32_t v) { return ScriptValue::from_int(v); }
 ScriptValue file_var(const ScriptValue& unit, int i) { return Code::of(unit)->values_of_class()[i]; }
 
 TEST_F(VmControl, ACatchReceivesTheRaisedValue) {

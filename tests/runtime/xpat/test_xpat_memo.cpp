@@ -6,9 +6,9 @@
 namespace {
 using namespace xp;
 
-int predicate_calls = 0;
+int counted_calls = 0;
 bool counted_any(const ScriptValue&, const ScriptValue&) {
-  ++predicate_calls;
+  ++counted_calls;
   return true;
 }
 
@@ -20,16 +20,16 @@ class XpatMemo : public BoundTest {
 };
 
 TEST_F(XpatMemo, SecondRunAtAPositionIsReplayed) {
-  predicate_calls = 0;
+  counted_calls = 0;
   ScriptValue in = text_input("abc");
   Executor& e = *Executor::from_value(in);
   ScriptValue pattern = leaf(cat(counting(), counting()));
   ExecutorState start = e.save_state();
   ASSERT_TRUE(executor_parse(e, pattern));
-  EXPECT_EQ(predicate_calls, 2);
+  EXPECT_EQ(counted_calls, 2);
   e.restore_state(start);
   ASSERT_TRUE(executor_parse(e, pattern));
-  EXPECT_EQ(predicate_calls, 2);  // nothing was tested again
+  EXPECT_EQ(counted_calls, 2);  // nothing was tested again
   EXPECT_EQ(e.position(), 2u);
   const TreeNode* stack = as_tree_node(e.tree());
   ASSERT_EQ(stack->size(), 2);  // the leaf is pushed again from the memo
@@ -37,13 +37,13 @@ TEST_F(XpatMemo, SecondRunAtAPositionIsReplayed) {
 }
 
 TEST_F(XpatMemo, FailuresAreNotRemembered) {
-  predicate_calls = 0;
+  counted_calls = 0;
   ScriptValue in = text_input("a");
   Executor& e = *Executor::from_value(in);
   ScriptValue pattern = cat(counting(), counting());
   EXPECT_FALSE(executor_parse(e, pattern));
   EXPECT_FALSE(executor_parse(e, pattern));
-  EXPECT_EQ(predicate_calls, 2);
+  EXPECT_EQ(counted_calls, 2);
   EXPECT_EQ(match_state(e).memo.size(), 0u);
 }
 

@@ -8,7 +8,7 @@
 
 #include "game_presets.h"
 
-namespace pitvane::engine::testing {
+namespace pitvane::engine::test {
 namespace {
 
 TEST(GamePresetFixtures, CommittedArchivesMatchTheirBuilders) {
@@ -25,4 +25,4 @@ TEST(GamePresetFixtures, CommittedArchivesMatchTheirBuilders) {
 }
 
 }  // namespace
-}  // namespace pitvane::engine::testing
+}  // namespace pitvane::engine::test

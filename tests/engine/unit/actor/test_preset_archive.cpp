@@ -9,6 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "engine/actor/actor_preset.h"
+#include "tests/engine/unit/archive_text_edit.h"
 
 namespace {
 
@@ -72,13 +73,6 @@ TEST(PresetArchive, EveryStepReadsBackAsWritten) {
   EXPECT_EQ(read.tex_scale, 2.0);
   EXPECT_NE(text.find("class_name=\"CScriptTransition\""), std::string::npos);
   EXPECT_NE(text.find("<Preset class_id=\"0\" tracking_level=\"0\" version=\"2\">"), std::string::npos);
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 // A version-1 preset has no passive flag; a version-1 hit step no groups.

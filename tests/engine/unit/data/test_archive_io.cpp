@@ -164,13 +164,6 @@ TEST(ArchiveIo, ARepeatedNameKeepsTheFirstItem) {
   EXPECT_EQ(describe(read.layers.at("a")), std::vector<std::string>{"square 1"});
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // Each damage is refused, and the problem says what is wrong.
 TEST(ArchiveIo, DamagedBookkeepingIsRefused) {
   const std::string& good = sampleText();

@@ -14,6 +14,9 @@
 
 namespace pitvane::engine::test {
 
+// The pad bits of three buttons, as the tests press them.
+constexpr ButtonWord A = 0x10, B = 0x20, C = 0x40;
+
 struct Binding {
   int inputType;
   ButtonWord padBit;

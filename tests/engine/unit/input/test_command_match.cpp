@@ -18,7 +18,8 @@ using test::historyHolding;
 using test::historyOf;
 using Preset = CCommand::commandPreset;
 
-constexpr ButtonWord A = 0x10, B = 0x20;
+using test::A;
+using test::B;
 constexpr ButtonWord kDownRight = kDown | kRight;
 
 Preset buttons(std::vector<ButtonWord> masks, int frame, bool trigger) {

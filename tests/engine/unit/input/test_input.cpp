@@ -19,7 +19,9 @@ using test::Binding;
 using test::FakeInputSource;
 using test::FakeNetworkLink;
 
-constexpr ButtonWord A = 0x10, B = 0x20, C = 0x40;
+using test::A;
+using test::B;
+using test::C;
 
 class InputTest : public testing::Test {
  protected:

@@ -9,7 +9,7 @@
 #include "engine/sound/define_file.h"
 #include "engine/sound/sound_effects.h"
 
-namespace pitvane::engine::testing {
+namespace pitvane::engine::test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -161,4 +161,4 @@ TEST(SoundEffects, NoDefineFileGivesAnEmptyTable) {
 }
 
 }  // namespace
-}  // namespace pitvane::engine::testing
+}  // namespace pitvane::engine::test

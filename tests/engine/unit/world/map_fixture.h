@@ -11,7 +11,7 @@
 #include "engine/world/map.h"
 #include "tests/engine/unit/recording_kit.h"
 
-namespace pitvane::engine::testing {
+namespace pitvane::engine::test {
 
 // From the source folder the build names: __FILE__ may be relative (a
 // compiler cache rewrites paths), and tests run in the build folder.
@@ -63,4 +63,4 @@ class TempGame {
   std::filesystem::path root_;
 };
 
-}  // namespace pitvane::engine::testing
+}  // namespace pitvane::engine::test

@@ -5,7 +5,7 @@
 
 #include "map_fixture.h"
 
-namespace pitvane::engine::testing {
+namespace pitvane::engine::test {
 namespace {
 
 using Cells = std::vector<int32_t>;
@@ -244,4 +244,4 @@ TEST(MapLoading, MapsPlacingTooManyActorsAreRefused) {
 }
 
 }  // namespace
-}  // namespace pitvane::engine::testing
+}  // namespace pitvane::engine::test

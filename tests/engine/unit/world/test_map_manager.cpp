@@ -8,7 +8,7 @@
 #include "engine/world/map_manager.h"
 #include "map_fixture.h"
 
-namespace pitvane::engine::testing {
+namespace pitvane::engine::test {
 namespace {
 
 // The map a script value names: the current one while the value's handle is
@@ -105,4 +105,4 @@ TEST(MapManager, RenderSlotsDrawOnlyTheMapTheyWereMadeFor) {
 }
 
 }  // namespace
-}  // namespace pitvane::engine::testing
+}  // namespace pitvane::engine::test

@@ -7,7 +7,7 @@
 #include "engine/world/map.h"
 #include "map_fixture.h"
 
-namespace pitvane::engine::testing {
+namespace pitvane::engine::test {
 namespace {
 
 // A camera that only moves: world (x, y) is drawn at (x + dx, y + dy).
@@ -151,4 +151,4 @@ TEST(MapRender, ImageLayerThroughItsParallaxMatrix) {
 }
 
 }  // namespace
-}  // namespace pitvane::engine::testing
+}  // namespace pitvane::engine::test

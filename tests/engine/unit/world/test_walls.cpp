@@ -21,7 +21,7 @@ struct WallCase {
 };
 
 // Tiles are 10 wide and 20 high, so x and y values tell the axes apart.
-const WallCase kCases[] = {
+const WallCase kWallCases[] = {
     {"centre cell of 3 x 3",
      3,
      3,
@@ -63,7 +63,7 @@ const WallCase kCases[] = {
 };
 
 TEST(Walls, FromCollisionGrids) {
-  for (const WallCase& c : kCases) {
+  for (const WallCase& c : kWallCases) {
     SCOPED_TRACE(c.what);
     MapWalls walls = buildWalls(c.grid, c.width, c.height, 10, 20);
     std::vector<V> vertical;

@@ -77,8 +77,10 @@ class RecordedLink final : public NetworkInputLink {
 int pitvane::test::lockstepFramesPlayed() { return playedFrames; }
 int pitvane::test::framesAfterLockstep() { return framesAlone; }
 
-extern "C" NetworkInputLink& __real__ZN7pitvane6engine16networkInputLinkEv();
-extern "C" NetworkInputLink& __wrap__ZN7pitvane6engine16networkInputLinkEv() {
-  static RecordedLink& link = *new RecordedLink(__real__ZN7pitvane6engine16networkInputLinkEv());
-  return link;
+// The wrapped function returns a reference; declared here as returning a
+// pointer, which is the same at the machine level and has a C form.
+extern "C" NetworkInputLink* __real__ZN7pitvane6engine16networkInputLinkEv();
+extern "C" NetworkInputLink* __wrap__ZN7pitvane6engine16networkInputLinkEv() {
+  static RecordedLink& link = *new RecordedLink(*__real__ZN7pitvane6engine16networkInputLinkEv());
+  return &link;
 }

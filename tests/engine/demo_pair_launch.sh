@@ -12,13 +12,9 @@
 #   finish_pair TEXT        with failed=0 and no sanitizer report prints TEXT;
 #                           else shows both copies' output and fails
 . "$(dirname "${BASH_SOURCE[0]}")/sanitizer_report.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/demo_port.sh"
 
-# A port free now; the host binds it once it presses its host key. Another
-# test may take it first: the host then ends with its "cannot accept" error
-# and the pair starts again on a fresh port.
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+# The host binds the port once it presses its host key.
 port=$(free_port)
 deadline=$((SECONDS + limit))
 
@@ -29,8 +25,7 @@ prepare() {
   cp -r "$game" "$copy"
   ln -f "$test_program" "$copy/pitvane" 2>/dev/null || cp "$test_program" "$copy/pitvane"  # a link costs nothing
   inputs "$1" > "$copy/input.txt"
-  sed -i "s/^NET_PORT: [0-9]*;/NET_PORT: $port;/" "$copy/data/system/global.xylo"
-  grep -q "^NET_PORT: $port;" "$copy/data/system/global.xylo" || { echo "no NET_PORT line to set"; exit 1; }
+  set_demo_port "$copy" "$port"
 }
 
 # Starts one copy in the background, line-buffered so that its events are
@@ -84,7 +79,7 @@ start_both() {
     # No copy outlives the test, whichever way it ends.
     trap 'kill -KILL $host_pid $join_pid 2>/dev/null' EXIT
     wait_until_host_listens && { run join; join_pid=$!; return 0; }
-    grep -q "cannot accept" "$work_root/pair_host.err" || break
+    lost_its_port "$work_root/pair_host.err" || break
     port=$(free_port)
   done
   echo "the host never listened on port $port"

@@ -42,9 +42,9 @@ inline uint32_t member_slot(uint64_t class_payload, uint32_t class_type, uint64_
 const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key, int32_t* accessibility);
 
 // The plain cache's entry for `key` in a value as `cached_lookup` keys it
-// (a class's names excepted: see resolved_members.h) (a `::` read, a name through a unit's bases) when it holds one,
-// else null; never looks up or fills, so it runs no script code and moves
-// nothing.
+// (a `::` read, a name through a unit's bases; a class's names are kept
+// apart, see resolved_members.h) when it holds one, else null; never looks
+// up or fills, so it runs no script code and moves nothing.
 inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, const ScriptValue& key) {
   const MemberEntryCache& e = member_cache[member_slot(class_value.payload, class_value.type(), key.payload, 0)];
   if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&

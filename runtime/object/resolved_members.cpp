@@ -9,11 +9,12 @@
 namespace {
 ResolvedMembers* live_tables = nullptr;
 
-MemberEntryCache* find_entry(const ResolvedMembers* t, const ScriptValue& name) {
-  if (!t) return nullptr;
-  for (uint32_t i = 0; i < t->count; ++i)
-    if (ScriptValue::raw_equal(t->entries[i].primary, name)) return &t->entries[i];
-  return nullptr;
+// Counted only when one more is to be kept: a lookup has just missed.
+uint32_t misses_kept(const ResolvedMembers* t) {
+  uint32_t misses = 0;
+  if (t)
+    for (uint32_t i = 0; i < t->count; ++i) misses += t->entries[i].accessibility < 0;
+  return misses;
 }
 
 // Doubles the entries in place of a full table; a new table joins the live
@@ -41,7 +42,7 @@ MemberEntryCache* append_entry(Class* c) {
 
 void empty_table(ResolvedMembers* t) {
   for (uint32_t i = 0; i < t->count; ++i) t->entries[i] = MemberEntryCache{};
-  t->count = t->misses = 0;
+  t->count = 0;
 }
 }  // namespace
 
@@ -56,11 +57,10 @@ const ScriptValue* resolved_lookup_and_keep(Class* c, const ScriptValue& name, i
   bool missing = *accessibility < 0;
   if (!cacheable && !missing) return found;
   ScriptValue result = *found;
-  MemberEntryCache* e = find_entry(c->resolved, name);
+  MemberEntryCache* e = resolved_slot(c->resolved, name);
   if (!e) {
-    if (missing && c->resolved && c->resolved->misses >= ResolvedMembers::MAX_MISSES) return found;
+    if (missing && misses_kept(c->resolved) >= ResolvedMembers::MAX_MISSES) return found;
     e = append_entry(c);
-    if (missing) ++c->resolved->misses;
   }
   e->generation = g_member_generation;
   e->accessibility = *accessibility;

@@ -22,21 +22,25 @@ struct ResolvedMembers {
   MemberEntryCache* entries = nullptr;
   uint32_t count = 0;
   uint32_t capacity = 0;
-  uint32_t misses = 0;
   // The classes holding a table, so that emptying the caches reaches them.
   ResolvedMembers* prev = nullptr;
   ResolvedMembers* next = nullptr;
 };
 
-// The current entry for an interned name in the class (a member or a name
-// it lacks), or null. Equal interned names are one pointer, so the payload
-// alone tells them apart.
-inline const MemberEntryCache* resolved_entry(const Class* c, const ScriptValue& name) {
-  const ResolvedMembers* t = c->resolved;
+// The entry for an interned name in a table, current or stale, or null.
+// Equal interned names are one pointer, so the payload alone tells them
+// apart.
+inline MemberEntryCache* resolved_slot(const ResolvedMembers* t, const ScriptValue& name) {
   if (!t) return nullptr;
-  for (const MemberEntryCache *e = t->entries, *end = e + t->count; e != end; ++e)
-    if (e->primary.payload == name.payload) return e->generation == g_member_generation ? e : nullptr;
+  for (MemberEntryCache *e = t->entries, *end = e + t->count; e != end; ++e)
+    if (e->primary.payload == name.payload) return e;
   return nullptr;
+}
+// The current entry for an interned name in the class (a member or a name
+// it lacks), or null.
+inline const MemberEntryCache* resolved_entry(const Class* c, const ScriptValue& name) {
+  const MemberEntryCache* e = resolved_slot(c->resolved, name);
+  return e && e->generation == g_member_generation ? e : nullptr;
 }
 // The current entry of a member the class has, or null.
 inline const MemberEntryCache* resolved_hit(const Class* c, const ScriptValue& name) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <type_traits>
 
 #include "code_units.h"
 #include "serial_fixture.h"
@@ -7,9 +8,22 @@ namespace {
 
 using SerialCode = SerialTest;
 
+// Bytewise, for records whose every byte is part of their value.
 template <class Record>
 bool same_records(const PodArray& a, const PodArray& b, int32_t count) {
+  static_assert(std::has_unique_object_representations_v<Record>, "a record with padding compares by its fields");
   return count <= a.count && count <= b.count && std::memcmp(a.data, b.data, sizeof(Record) * std::size_t(count)) == 0;
+}
+
+// A line record ends in two padding bytes, which are no part of its value
+// (and which the sanitizer build leaves as they happen to be).
+bool same_lines(const PodArray& a, const PodArray& b, int32_t count) {
+  if (count > a.count || count > b.count) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    const LineRecord &x = a.as<LineRecord>()[i], &y = b.as<LineRecord>()[i];
+    if (x.position != y.position || x.line != y.line) return false;
+  }
+  return true;
 }
 
 TEST_F(SerialCode, ACodeUnitReadsBackEqualAndRunsTheSame) {
@@ -40,7 +54,7 @@ TEST_F(SerialCode, ACodeUnitReadsBackEqualAndRunsTheSame) {
         << i;
   }
   EXPECT_TRUE(same_records<HandlerRecord>(copy->handlers, original->handlers, original->handlers.count));
-  EXPECT_TRUE(same_records<LineRecord>(copy->lines, original->lines, original->lines.count));
+  EXPECT_TRUE(same_lines(copy->lines, original->lines, original->lines.count));
   ASSERT_EQ(copy->identifiers.count, original->identifiers.count);
   for (int32_t i = 0; i < copy->identifiers.count; ++i)
     EXPECT_TRUE(ScriptValue::raw_equal(copy->identifiers[i], original->identifiers[i])) << i;

@@ -9,14 +9,18 @@
 #                           starts over on a fresh port when another test
 #                           took the host's; ends the test with the host's
 #                           errors when it never listens
+#   host_listens PID        true once the copy PID hosts (listens on the port)
 #   finish_pair TEXT        with failed=0 and no sanitizer report prints TEXT;
-#                           else shows both copies' output and fails
+#                           else shows the copies' output and fails (the
+#                           copies named in sides: host and join, and any
+#                           the caller adds)
 . "$(dirname "${BASH_SOURCE[0]}")/sanitizer_report.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/demo_port.sh"
 
 # The host binds the port once it presses its host key.
 port=$(free_port)
 deadline=$((SECONDS + limit))
+sides=(host join)
 
 prepare() {
   local copy=$work_root/pair_$1
@@ -43,7 +47,7 @@ run() {
 # second player, and another test's listener on the same port would take
 # the joiner).
 host_listens() {
-  python3 - "$port" "$host_pid" <<'PY'
+  python3 - "$port" "$1" <<'PY'
 import os, sys
 port, pid = "%04X" % int(sys.argv[1]), sys.argv[2]
 inodes = set()
@@ -90,7 +94,7 @@ start_both() {
 # (then it is stopped).
 wait_until_host_listens() {
   while ((SECONDS < deadline)); do
-    host_listens && return 0
+    host_listens $host_pid && return 0
     kill -0 $host_pid 2>/dev/null || break
     sleep 0.05
   done
@@ -100,9 +104,11 @@ wait_until_host_listens() {
 }
 
 finish_pair() {
-  sanitizer_report "$work_root/pair_host.err" "$work_root/pair_join.err" && failed=1
+  local side errors=()
+  for side in "${sides[@]}"; do errors+=("$work_root/pair_$side.err"); done
+  sanitizer_report "${errors[@]}" && failed=1
   if [[ $failed != 0 ]]; then
-    for side in host join; do
+    for side in "${sides[@]}"; do
       echo "--- $side output:"; tail -60 "$work_root/pair_$side.out"
       echo "--- $side errors:"; head -20 "$work_root/pair_$side.err"
     done

@@ -9,7 +9,9 @@
 # the frames after the other copy left) and host.expect and join.expect: the
 # events, frame column left out, that the copy must print in this order, each
 # line the start of one event; a line "! TEXT" names an event that must not
-# come after the line matched last (up to the next match).
+# come after the line matched last (up to the next match). A case may also
+# hold rejoin.txt and rejoin.expect: a third copy, started once one of the
+# two has ended, that joins the one that stayed (which hosts again).
 # The limit is a base figure times PITVANE_TIME_SCALE (1 when unset), as in
 # run_game_case.sh.
 set -u
@@ -21,12 +23,31 @@ inputs() { cat "$case_dir/$1.txt"; }
 start_both
 
 failed=0
-while kill -0 $host_pid 2>/dev/null || kill -0 $join_pid 2>/dev/null; do
+rejoin_pid=
+if [[ -f $case_dir/rejoin.txt ]]; then
+  sides+=(rejoin)
+  while kill -0 $host_pid 2>/dev/null && kill -0 $join_pid 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  stayer=$host_pid
+  kill -0 $host_pid 2>/dev/null || stayer=$join_pid
+  prepare rejoin
+  while ! host_listens $stayer && kill -0 $stayer 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
+  if host_listens $stayer; then
+    run rejoin
+    rejoin_pid=$!
+    trap 'kill -KILL $host_pid $join_pid $rejoin_pid 2>/dev/null' EXIT
+  else
+    echo "the copy that stayed never hosted again"
+    failed=1
+    : > "$work_root/pair_rejoin.out"
+    : > "$work_root/pair_rejoin.err"
+  fi
+fi
+while kill -0 $host_pid $join_pid $rejoin_pid 2>/dev/null; do
   ((SECONDS < deadline)) || { echo "the copies passed the limit of $limit s"; failed=1; break; }
   sleep 0.1
 done
-kill -KILL $host_pid $join_pid 2>/dev/null
-{ wait $host_pid $join_pid; } 2>/dev/null
+kill -KILL $host_pid $join_pid $rejoin_pid 2>/dev/null
+{ wait $host_pid $join_pid $rejoin_pid; } 2>/dev/null
 
 # The events, in order, against the expect file: prints what is missing.
 check() {
@@ -55,7 +76,7 @@ for event in events[at:]:
         sys.exit(1)
 PY
 }
-for side in host join; do
+for side in "${sides[@]}"; do
   report=$(check $side) || { echo "the $side's events: $report"; failed=1; }
 done
-finish_pair "both copies printed the expected events"
+finish_pair "every copy printed the expected events"

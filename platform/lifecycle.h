@@ -12,5 +12,6 @@ void closeAudioDevice();  // also deletes every sound
 void startInput();
 void stopInput();
 void handleInputEvent(const SDL_Event& event);
+void afterInputEvents();  // once the pump has handled every event
 
 }  // namespace pitvane::platform::detail

@@ -234,6 +234,7 @@ int processMessages() {
     }
     detail::handleInputEvent(event);
   }
+  detail::afterInputEvents();
   return f.closed ? -1 : 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/input/x11_keysyms.h"
+
 namespace pitvane::platform::detail {
 
 namespace {
@@ -15,14 +17,13 @@ struct XKeys {
   using OpenDisplay = Display* (*)(const char*);
   using CloseDisplay = int (*)(Display*);
   using QueryKeymap = int (*)(Display*, char[32]);
-  using KeysymToKeycode = unsigned char (*)(Display*, unsigned long);
-  static constexpr unsigned long kEscapeKeysym = 0xFF1B;  // XK_Escape
+  using KeycodeToKeysym = unsigned long (*)(Display*, unsigned, int, int);  // a KeyCode, widened
 
   void* library = nullptr;
   Display* display = nullptr;
   CloseDisplay close = nullptr;
   QueryKeymap queryKeymap = nullptr;
-  unsigned escapeKeycode = 0;
+  KeycodeToKeysym keysymOf = nullptr;
   bool tried = false;  // one attempt per run: a failure stays a failure
 
   // A connection of its own to the display SDL opened (both follow
@@ -37,10 +38,8 @@ struct XKeys {
     auto openDisplay = reinterpret_cast<OpenDisplay>(SDL_LoadFunction(library, "XOpenDisplay"));
     close = reinterpret_cast<CloseDisplay>(SDL_LoadFunction(library, "XCloseDisplay"));
     queryKeymap = reinterpret_cast<QueryKeymap>(SDL_LoadFunction(library, "XQueryKeymap"));
-    auto toKeycode = reinterpret_cast<KeysymToKeycode>(SDL_LoadFunction(library, "XKeysymToKeycode"));
-    if (openDisplay && close && queryKeymap && toKeycode) display = openDisplay(nullptr);
-    if (display) escapeKeycode = toKeycode(display, kEscapeKeysym);
-    if (display && escapeKeycode == 0) shut();
+    keysymOf = reinterpret_cast<KeycodeToKeysym>(SDL_LoadFunction(library, "XkbKeycodeToKeysym"));
+    if (openDisplay && close && queryKeymap && keysymOf) display = openDisplay(nullptr);
     return display != nullptr;
   }
 
@@ -59,12 +58,20 @@ XKeys& xkeys() {
 
 }  // namespace
 
-std::optional<bool> escapeDownOnDisplay() {
+// A key is named by its symbol in the layout's first group and level, the
+// symbol SDL's keymap was built from.
+std::optional<KeySet> keysDownOnDisplay() {
   XKeys& x = xkeys();
   if (!x.open()) return std::nullopt;
   char keymap[32] = {};
   x.queryKeymap(x.display, keymap);
-  return (keymap[x.escapeKeycode / 8] >> (x.escapeKeycode % 8) & 1) != 0;
+  KeySet down;
+  for (unsigned keycode = 0; keycode < 256; ++keycode) {
+    if (!(keymap[keycode / 8] >> (keycode % 8) & 1)) continue;
+    SDL_Scancode scancode = scancodeForKeysym(x.keysymOf(x.display, keycode, 0, 0));
+    if (scancode != SDL_SCANCODE_UNKNOWN) down.set(scancode);
+  }
+  return down;
 }
 
 void closeDisplayKeys() {

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/input/display_keys.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/keytable.h"
 #include "platform/lifecycle.h"
 
@@ -19,24 +20,12 @@ namespace {
 constexpr int kPads = 4;
 constexpr int kBits = 32;
 constexpr int kKeysPerBit = 4;
-// The keyboard repeats a held key to whichever window has the focus, first
-// after a delay (660 ms by default under X, 250 to 600 ms on desktops).
-// Where the display cannot say which keys were down as the focus came, Esc
-// counts only this long after it came.
-constexpr Uint32 kRefocusSettleMs = 1000;
 
 struct InputState {
-  std::array<bool, SDL_NUM_SCANCODES> down{};  // kept from events, so tests can feed them
+  detail::Keyboard keyboard;  // kept from events, so tests can feed them
   // bindings[pad][bit] = up to four scan codes, -1 for none
   std::array<std::array<std::array<int, kKeysPerBit>, kBits>, kPads> bindings{};
   std::vector<SDL_Joystick*> joysticks;  // pad n is joysticks[n - 1]
-  // The window starts with the keyboard focus (the dummy driver never says).
-  bool focused = true;
-  bool hadFocusBefore = false;  // lost it once: a later gain is a change of windows
-  Uint32 refocusedAt = 0;
-  bool refocusSeen = false;     // the display said whether Esc was down as the focus came
-  bool escapeHeldOver = false;  // ignored until it is released
-  detail::EscapeQuery escapeDownOnDisplay = &detail::escapeDownOnDisplay;
 };
 
 InputState& state() {
@@ -67,10 +56,7 @@ void setDefaultBindings(InputState& s) {
   for (int i = 0; i < static_cast<int>(std::size(pad2)); ++i) bind(s, 2, 1u << i, {pad2[i], -1, -1, -1});
 }
 
-bool keyDown(const InputState& s, int keyCode) {
-  int scancode = sdlScancodeForKey(keyCode);
-  return scancode > 0 && s.down[scancode];
-}
+bool keyDown(const InputState& s, int keyCode) { return s.keyboard.down(sdlScancodeForKey(keyCode)); }
 
 unsigned joystickWord(SDL_Joystick* js) {
   unsigned word = 0;
@@ -111,81 +97,35 @@ void openJoysticks(InputState& s) {
   }
 }
 
-// Esc ends the program. When a program ends on Esc, its window goes and the
-// focus passes to another one while the key is still down: the keyboard's
-// repeats of that press then reach the next window as a press of its own
-// (with no focus in SDL's eyes where no window manager hands it over). So a
-// press of Esc counts only while the window holds the focus. An Esc that
-// was down as the focus came is held over from the other window and ignored
-// until it is released (focusGained marks it); a new press counts at once.
-// Where the display cannot tell, any Esc in the first second after the
-// focus came back counts as held over.
-bool escapeFromElsewhere(const InputState& s, Uint32 timestamp) {
-  if (!s.focused) return true;
-  if (s.refocusSeen) return false;
-  return s.hadFocusBefore && timestamp - s.refocusedAt < kRefocusSettleMs;
-}
-
-void focusGained(InputState& s, Uint32 timestamp) {
-  s.focused = true;
-  s.refocusedAt = timestamp;
-  std::optional<bool> escapeDown = s.escapeDownOnDisplay();
-  s.refocusSeen = escapeDown.has_value();
-  if (escapeDown) s.escapeHeldOver = *escapeDown;
-}
-
-void keyEvent(InputState& s, const SDL_KeyboardEvent& key) {
-  SDL_Scancode code = key.keysym.scancode;
-  if (code <= 0 || code >= SDL_NUM_SCANCODES) return;
-  bool down = key.type == SDL_KEYDOWN;
-  if (code == SDL_SCANCODE_ESCAPE) {
-    if (!down) {
-      s.escapeHeldOver = false;
-    } else if (s.escapeHeldOver || (!s.down[code] && escapeFromElsewhere(s, key.timestamp))) {
-      s.escapeHeldOver = true;
-      return;
-    }
-  }
-  s.down[code] = down;
-}
-
 }  // namespace
 
 namespace detail {
 void startInput() {
   InputState& s = state();
-  s.focused = true;
-  s.hadFocusBefore = false;
-  s.refocusSeen = false;
-  s.escapeHeldOver = false;
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // no joystick support simply means no pads
   initKeyInput();
+  s.keyboard.start(keysDownOnDisplay());
   openJoysticks(s);
 }
 
 void stopInput() {
   closeJoysticks(state());
   closeDisplayKeys();
-  state().down.fill(false);
+  state().keyboard.releaseAll();
 }
-
-void setEscapeDownQuery(EscapeQuery query) { state().escapeDownOnDisplay = query ? query : &escapeDownOnDisplay; }
 
 void handleInputEvent(const SDL_Event& event) {
   InputState& s = state();
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      keyEvent(s, event.key);
+      s.keyboard.key(event.key);
       break;
     case SDL_WINDOWEVENT:
-      // Keys released while another window had the focus would stay down.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        s.down.fill(false);
-        s.focused = false;
-        s.hadFocusBefore = true;
+        s.keyboard.focusLost();
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        focusGained(s, event.window.timestamp);
+        s.keyboard.focusGained(event.window.timestamp, keysDownOnDisplay());
       }
       break;
     case SDL_JOYDEVICEADDED:
@@ -196,11 +136,19 @@ void handleInputEvent(const SDL_Event& event) {
       break;
   }
 }
+
+// Once per pump, and only while a key is held over: one round trip to the
+// display, for the releases SDL drops (a key it never saw go down).
+void afterInputEvents() {
+  Keyboard& keyboard = state().keyboard;
+  if (!keyboard.awaitsReleases()) return;
+  if (std::optional<KeySet> down = keysDownOnDisplay()) keyboard.releasedOnDisplay(*down);
+}
 }  // namespace detail
 
 int initKeyInput() {
   InputState& s = state();
-  s.down.fill(false);
+  s.keyboard.releaseAll();
   setDefaultBindings(s);
   return 0;
 }

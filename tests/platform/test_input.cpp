@@ -2,11 +2,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 #include "layer_fixture.h"
-#include "platform/input/display_keys.h"
 #include "platform/input/input.h"
 #include "platform/input/keytable.h"
 
@@ -116,21 +114,16 @@ TEST_F(Input, FocusLossReleasesKeys) {
 namespace {
 
 // Window focus and Esc, each event queued with its own time (SDL_PushEvent
-// would stamp it now), and Esc as the keyboard snapshot then reads it.
+// would stamp it now), and Esc as the keyboard snapshot then reads it. The
+// dummy video driver's display cannot say which keys are down.
 struct FocusStep {
   enum { kFocusLost, kFocusGained, kEscDown, kEscUp } what;
   Uint32 at;
   char escapeAfter;
-  bool escapeOnDisplay = false;  // what the display says as the focus comes
 };
 
-std::optional<bool> displayAnswer;  // none: the display cannot say
-
 void playFocusSteps(std::initializer_list<FocusStep> steps) {
-  pv::detail::setEscapeDownQuery([] { return displayAnswer; });
-  bool displayKnows = displayAnswer.has_value();
   for (const FocusStep& step : steps) {
-    if (displayKnows) displayAnswer = step.escapeOnDisplay;
     SDL_Event e{};
     if (step.what == FocusStep::kFocusLost || step.what == FocusStep::kFocusGained) {
       e.type = SDL_WINDOWEVENT;
@@ -147,7 +140,6 @@ void playFocusSteps(std::initializer_list<FocusStep> steps) {
     pv::getKeyboardState(keys);
     EXPECT_EQ(keys[0x01], step.escapeAfter) << "after the step at " << step.at;
   }
-  pv::detail::setEscapeDownQuery(nullptr);
 }
 
 }  // namespace
@@ -156,10 +148,9 @@ void playFocusSteps(std::initializer_list<FocusStep> steps) {
 // down when the focus passes to another window, and the keyboard's repeats
 // then reach that window as a fresh press. Where the display cannot say
 // which keys were down as the focus came, the first second after it counts
-// as held over.
+// as held over. (Where it can, tests/platform/test_keyboard.cpp.)
 TEST_F(Input, EscHeldOverFromAnotherWindowIsNotAPress) {
   pv::initKeyInput();
-  displayAnswer.reset();
   using Step = FocusStep;
   playFocusSteps({
       {Step::kEscDown, 100, 1},  // a window that never lost the focus: a press
@@ -181,31 +172,4 @@ TEST_F(Input, EscHeldOverFromAnotherWindowIsNotAPress) {
   // Other keys are read as always.
   key(SDL_SCANCODE_LEFT, true);
   EXPECT_EQ(pv::getPadState(0x1000), 0x2);
-}
-
-// Where the display says which keys are down as the focus comes, only an
-// Esc that was down then is held over; a new press counts at once, however
-// soon after the focus it comes.
-TEST_F(Input, OnlyAnEscDownAsTheFocusCameIsHeldOver) {
-  pv::initKeyInput();
-  displayAnswer = false;
-  using Step = FocusStep;
-  playFocusSteps({
-      {Step::kFocusLost, 100, 0},
-      {Step::kFocusGained, 200, 0},
-      {Step::kEscDown, 210, 1},  // a new press, 10 ms after the focus came
-      {Step::kEscUp, 260, 0},
-      {Step::kFocusLost, 300, 0},
-      {Step::kFocusGained, 400, 0, true},  // Esc down as the focus comes
-      {Step::kEscDown, 410, 0, true},      // its repeats: held over
-      {Step::kEscDown, 450, 0, true},
-      {Step::kEscUp, 500, 0},
-      {Step::kEscDown, 520, 1},  // pressed again: counts
-      {Step::kEscUp, 560, 0},
-      {Step::kFocusLost, 600, 0},
-      {Step::kFocusGained, 700, 0, true},
-      {Step::kFocusLost, 800, 0},  // released while elsewhere
-      {Step::kFocusGained, 900, 0},
-      {Step::kEscDown, 910, 1},
-  });
 }

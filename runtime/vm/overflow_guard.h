@@ -13,17 +13,23 @@
 //   catch inside such a finally part, in its interpreter or in a fiber it
 //   started, leaves the overflow unwinding.
 // - A catch part that takes an overflow near where it was thrown (less
-//   than HEADROOM frames below) gets the same room while it runs, when it
-//   runs near the limit (the upper half of the frame limit, or of the
-//   native stack) or while a runaway is under way. Small work in a handler
-//   (logging, counting, a few calls) always fits.
+//   than HEADROOM frames below), and a finally part run by such an
+//   overflow after a catch threw it on (an iterator's loop does), get the
+//   same room while they run, when they run near the limit (the upper half
+//   of the frame limit, or of the native stack) or while a runaway is
+//   under way. Small work in a handler (logging, counting, a few calls)
+//   always fits.
 // - The thread counts the overflows raised again from inside a handler's
-//   room; from the RUNAWAY_HANDLER_OVERFLOWS-th on, such catch parts get
-//   no room at all. An overflow raised outside every handler (a fresh
-//   climb: the program went on) ends the count.
+//   room; from the RUNAWAY_HANDLER_OVERFLOWS-th on, such handlers get only
+//   RUNAWAY_HANDLER_HEADROOM frames, room for small work and no more. An
+//   overflow raised outside every handler (a fresh climb: the program went
+//   on) ends the count.
 // - A fiber started or resumed while its caller's room is in force gets
 //   only the room the caller has left: a recursion through fibers would
 //   find the whole depth again in each one.
+// - Within a room every call counts, natives too: a finally part with no
+//   room runs no compilation (a full collection over the whole stack) at
+//   every level a runaway unwinds.
 //
 // A room is in force until a call past it finds its handler over (a
 // finally part left without the overflow, a catch part whose frame has

@@ -9,6 +9,12 @@
 thread_local constinit uintptr_t native_stack_floor = UINTPTR_MAX;
 
 namespace {
+// Halfway between the top of the thread's stack and the lowest address the
+// guard counts on; 0 when the system cannot tell.
+thread_local constinit uintptr_t native_stack_middle = 0;
+}  // namespace
+
+namespace {
 constexpr std::size_t KIB = 1024;
 
 // The reserve holds what may still run below the last check that passed:
@@ -46,8 +52,8 @@ constexpr std::size_t TRUSTED_SCALE = 1;
 constexpr std::size_t MAX_TRUSTED_STACK = 16 * KIB * KIB * TRUSTED_SCALE;
 
 // The lowest address the thread's calls may reach (the top of its stack
-// less what is trusted of it) plus the reserve; 0 (nothing is refused) when
-// the system cannot tell.
+// less what is trusted of it) plus the reserve, and the middle of what is
+// trusted; 0 (nothing is refused) when the system cannot tell.
 uintptr_t find_floor() {
   pthread_attr_t attributes;
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
@@ -58,6 +64,7 @@ uintptr_t find_floor() {
   if (failed || !low || !size) return 0;
   uintptr_t top = reinterpret_cast<uintptr_t>(low) + size;
   std::size_t usable = std::min(size, MAX_TRUSTED_STACK);
+  native_stack_middle = top - usable / 2;
   return top - usable + std::min(usable / 4, RESERVE);
 }
 }  // namespace
@@ -68,4 +75,9 @@ bool native_stack_exhausted_slow(uintptr_t here) {
     return here < native_stack_floor;
   }
   return true;
+}
+
+bool native_stack_past_half() {
+  if (native_stack_floor == UINTPTR_MAX) native_stack_floor = find_floor();
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < native_stack_middle;
 }

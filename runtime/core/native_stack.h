@@ -15,6 +15,11 @@ extern thread_local constinit uintptr_t native_stack_floor;
 
 bool native_stack_exhausted_slow(uintptr_t here);
 
+// Whether more than half the stack the guard counts on is in use: what
+// runs there runs near the limit, however few frames any one interpreter
+// holds (the stack-overflow guard's handlers, runtime/vm/overflow_guard.h).
+bool native_stack_past_half();
+
 // Whether a nested native call must be refused: less than the reserve (what
 // raising an error, unwinding and a handler's own work need) is left.
 inline bool native_stack_exhausted() {

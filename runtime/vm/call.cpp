@@ -31,56 +31,9 @@ CallFrame* Interpreter::push_frame_slot() {
 
 // The loop's own calls take a ready slot without a depth check, so the
 // ready height follows the limit down and back up.
-void Interpreter::set_call_ceiling(int32_t ceiling) {
-  unwind_ceiling = std::min(ceiling, MAX_CALL_DEPTH);
-  update_call_ceiling();
-}
-
 void Interpreter::update_call_ceiling() {
-  call_ceiling = std::min({unwind_ceiling, runaway_ceiling, inherited_ceiling});
+  call_ceiling = std::min(MAX_CALL_DEPTH, guard.room_ceiling());
   ready_frames = std::min(made_frames, call_ceiling);
-}
-
-// The limits are lowered for a handler and lifted when a call finds that
-// handler over: a finally part an overflow ran and that was left without
-// it (a return in it dropped the exception), or a runaway's catch part.
-void Interpreter::lift_ended_limits() {
-  if (unwinding_overflow.truthy() && !overflow_finally_running()) {
-    settle_overflow(unwinding_overflow);
-    end_overflow_unwind();
-  }
-  if (runaway_ceiling < MAX_CALL_DEPTH && !runaway_catch_running()) {
-    runaway_ceiling = MAX_CALL_DEPTH;
-    update_call_ceiling();
-  }
-}
-
-// A call past the ceiling. Inside a finally part a stack overflow runs
-// (this interpreter's, or its caller's for a fiber), the same overflow goes
-// on: no new error for each of the levels it may still unwind, and the
-// rest of that unwind get no room.
-bool Interpreter::refuse_call() {
-  lift_ended_limits();
-  if (frames.size() <= call_ceiling) return false;
-  if (Interpreter* owner = overflow_finally_owner()) {
-    owner->finally_overflowed = 1;
-    set_pending_exception(owner->unwinding_overflow);
-    return true;
-  }
-  raise_stack_overflow(this, "stack overflow: too many nested calls");
-  return true;
-}
-
-// A fiber nests in its caller's calls: while the caller's limit is lowered
-// (an overflow's finally part, a runaway's catch part), the fiber's run
-// gets only the room the caller has left, or a recursion through fibers
-// would find the whole depth again in each one.
-void Interpreter::inherit_call_room(Interpreter* caller) {
-  caller->lift_ended_limits();
-  bool lowered = caller->call_ceiling < MAX_CALL_DEPTH || caller->unwinding_overflow.truthy();
-  int32_t room = std::max(caller->call_ceiling - caller->frames.size(), 0);
-  inherited_ceiling = lowered ? frames.size() + room : MAX_CALL_DEPTH;
-  update_call_ceiling();
 }
 
 void Interpreter::push_root_frame() {

@@ -44,65 +44,6 @@ void leave_scopes_to(Interpreter* in, int32_t depth) {
 }
 }  // namespace
 
-// An exception caught, or handed back to a native caller, outside the
-// finally parts a stack overflow runs, or such a part left without it:
-// calls get the whole depth again.
-void Interpreter::end_overflow_unwind() {
-  finally_overflowed = 0;
-  unwinding_overflow.reset();
-  overflow_frame_floor = overflow_try_floor = overflow_value_floor = INT32_MAX;
-  if (unwind_ceiling != MAX_CALL_DEPTH) set_call_ceiling(MAX_CALL_DEPTH);
-}
-
-// The innermost interpreter, this one or a fiber's caller, running a
-// finally part for a stack overflow: a fiber started there nests in it.
-Interpreter* Interpreter::overflow_finally_owner() {
-  for (Interpreter* in = this; in; in = in->parent)
-    if (in->overflow_finally_running()) return in;
-  return nullptr;
-}
-
-// A catch at every level of a runaway that overflows again and rethrows
-// would climb back to the limit from each level. The catches that take an
-// overflow near where it was thrown, in the upper half of the limit, are
-// counted; from the RUNAWAY_OVERFLOW_CATCHES-th on, such a catch part has
-// no room above its frame, wherever it is. A catch that takes one far
-// below where it was thrown is a program going on after a runaway ended:
-// calls get the whole depth again.
-void Interpreter::count_overflow_catch(const ScriptValue& exception, int32_t unwound, const HandlerRecord* handler) {
-  if (!is_stack_overflow(exception)) return;
-  if (unwound > OVERFLOW_FINALLY_HEADROOM) {
-    deep_overflow_catches = 0;
-    return;
-  }
-  if (deep_overflow_catches < RUNAWAY_OVERFLOW_CATCHES && frames.size() > MAX_CALL_DEPTH / 2) ++deep_overflow_catches;
-  if (deep_overflow_catches < RUNAWAY_OVERFLOW_CATCHES) return;
-  runaway_ceiling = frames.size();
-  runaway_code = frame->code;
-  runaway_catch_start = handler->catch_position;
-  runaway_catch_end = handler->finally_position;
-  update_call_ceiling();
-}
-
-// The runaway's catch part still runs while its frame, still running that
-// code, is at a position inside it (a caller's pc is its call; the top
-// frame's is not kept, and it is taken to run there).
-bool Interpreter::runaway_catch_running() const {
-  if (frames.size() < runaway_ceiling) return false;
-  if (frames.size() == runaway_ceiling) return true;
-  const CallFrame* f = frames[runaway_ceiling - 1];
-  if (f->code != runaway_code || !f->pc) return false;
-  auto at = uint32_t(f->pc - f->code->code.as<uint16_t>());
-  return at >= runaway_catch_start && at < runaway_catch_end;
-}
-
-// The finally part holds its exception on the value stack, where the
-// unwinding put it, until it ends or jumps out (a return drops it).
-bool Interpreter::overflow_finally_running() const {
-  return unwinding_overflow.truthy() && value_stack.size() > overflow_value_floor &&
-         ScriptValue::raw_equal(value_stack[overflow_value_floor], unwinding_overflow);
-}
-
 const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord& snapshot) {
   ScriptValue e = std::move(pending_exception);
   int32_t thrown_at = frames.size();
@@ -131,13 +72,13 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
     // A native caller waits below: the exception goes back to it.
     if (called_from_native) {
       pending_exception = e;
-      if (frames.size() < overflow_frame_floor) end_overflow_unwind();
+      OverflowGuard::leave_run(*this, true);
       return nullptr;
     }
   }
   if (!handled) {
     pending_exception = e;
-    end_overflow_unwind();
+    OverflowGuard::leave_run(*this, false);
     leave_scopes_to(this, frame->scope_base);
     register_base = frame->caller_base;
     result_register = frame->result_register;
@@ -158,28 +99,12 @@ const uint16_t* Interpreter::unwind_to_handler(const uint16_t*, const TryRecord&
   try_stack.pop();
   const uint16_t* start = frame->code->code.as<uint16_t>();
   if (h->catch_position && e.truthy()) {
-    // A catch inside such a finally part leaves the overflow unwinding;
-    // any other makes it an ordinary exception, so a later throw of it
-    // gives finally parts their whole depth.
-    if (try_stack.size() < overflow_try_floor) {
-      end_overflow_unwind();
-      settle_overflow(e);
-      count_overflow_catch(e, thrown_at - frames.size(), h);
-    }
+    OverflowGuard::enter_catch(*this, e, thrown_at - frames.size(), h);
     value_stack.push() = ScriptValue::from_int(int32_t(h->end_position));
     value_stack.push() = e;
     return start + h->catch_position;
   }
-  // A finally part run by a stack overflow gets a little room of its own,
-  // not the frames the overflow freed: one that overflows again at every
-  // level would otherwise climb back to the limit from each of them.
-  if (is_unwinding_overflow(e)) {
-    set_call_ceiling(frames.size() + (finally_overflowed ? 0 : OVERFLOW_FINALLY_HEADROOM));
-    overflow_frame_floor = frames.size();
-    overflow_try_floor = try_stack.size();
-    overflow_value_floor = value_stack.size();
-    unwinding_overflow = e;
-  }
+  OverflowGuard::enter_finally(*this, e, thrown_at - frames.size(), h);
   value_stack.push() = e;
   value_stack.push() = ScriptValue::from_int(frame->code->code.count - 1);
   return start + h->finally_position;

@@ -59,6 +59,7 @@ void start_exception(ExceptionObject* exception, const ScriptValue& message) {
   exception->backtrace = new_array(0);
   exception->omitted_calls = -1;
   exception->unwinding_from_overflow = false;
+  exception->finally_overflowed = false;
 }
 
 bool is_exception(const ScriptValue& value) { return is_instance_of(value, host_class(&class_record_Exception)); }
@@ -120,7 +121,16 @@ bool is_unwinding_overflow(const ScriptValue& exception) {
 }
 
 void settle_overflow(const ScriptValue& exception) {
-  if (ExceptionObject* e = ExceptionObject::of(exception)) e->unwinding_from_overflow = false;
+  if (ExceptionObject* e = ExceptionObject::of(exception)) e->unwinding_from_overflow = e->finally_overflowed = false;
+}
+
+bool overflowed_in_finally(const ScriptValue& exception) {
+  ExceptionObject* e = ExceptionObject::of(exception);
+  return e && e->finally_overflowed;
+}
+
+void note_overflow_in_finally(const ScriptValue& exception) {
+  if (ExceptionObject* e = ExceptionObject::of(exception)) e->finally_overflowed = true;
 }
 
 void keep_backtrace_ends(const ScriptValue& exception) {

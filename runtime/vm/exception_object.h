@@ -12,9 +12,11 @@ struct ExceptionObject : ScriptObject {
   // the backtrace so far (keep_backtrace_ends).
   int32_t omitted_calls = -1;
   // A stack overflow still unwinding from where it was raised: its finally
-  // parts get only a little room (Interpreter::OVERFLOW_FINALLY_HEADROOM).
-  // A catch that takes it makes it an ordinary exception again.
+  // parts get only a little room, and none once one of them overflowed in
+  // turn (runtime/vm/overflow_guard.h). A catch that takes it makes it an
+  // ordinary exception again.
   bool unwinding_from_overflow = false;
+  bool finally_overflowed = false;
 
   static const OpsTable ops;
   static ExceptionObject* of(const ScriptValue& value);
@@ -45,6 +47,10 @@ bool is_stack_overflow(const ScriptValue& exception);
 // (set by raise_stack_overflow, cleared by settle_overflow).
 bool is_unwinding_overflow(const ScriptValue& exception);
 void settle_overflow(const ScriptValue& exception);
+// Whether one of the unwinding overflow's finally parts overflowed in turn,
+// and marks it so.
+bool overflowed_in_finally(const ScriptValue& exception);
+void note_overflow_in_finally(const ScriptValue& exception);
 constexpr int32_t BACKTRACE_INNERMOST_KEPT = 10;
 constexpr int32_t BACKTRACE_OUTERMOST_KEPT = 10;
 // Whether the exception has been through a raise already (it has lines).

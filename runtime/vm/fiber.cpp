@@ -22,12 +22,6 @@ void retire(Fiber* fiber) {
     return_pooled_interpreter(in);
   }
 }
-// A run nests in its caller's limits only while they are lowered: most
-// resumes pay one test.
-inline void nest_in_caller(Interpreter* own, Interpreter* caller) {
-  if (caller->call_ceiling < Interpreter::MAX_CALL_DEPTH || caller->unwinding_overflow.truthy())
-    own->inherit_call_room(caller);
-}
 }  // namespace
 
 void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
@@ -37,7 +31,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
   }
   // A fiber's run nests on this native stack, on an interpreter of its own.
   if (native_stack_exhausted()) {
-    raise_stack_overflow(in, "stack overflow: too many nested native calls");
+    OverflowGuard::raise_native_overflow(*in);
     return;
   }
   if (!fiber->alive) {
@@ -70,7 +64,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
 
 const uint16_t* Interpreter::start_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
   yield_count = 0;
-  nest_in_caller(this, caller);
+  OverflowGuard::nest_in_caller(*this, *caller);
   CallFrame* c = caller->frame;
   CallRequest request;
   request.self = c->self;
@@ -97,7 +91,7 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
   frame->pc = position;
   yield_count = 0;
   resume_pc = nullptr;
-  nest_in_caller(this, caller);
+  OverflowGuard::nest_in_caller(*this, *caller);
   if (resume_count) {
     CallFrame* c = caller->frame;
     caller->fit_value_count(0, c->ordered, resume_count);
@@ -113,10 +107,7 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
 // The yielded values (after the fiber itself, for iteration) go back to the
 // caller; an uncaught exception passes to it instead.
 const uint16_t* Interpreter::finish_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
-  if (inherited_ceiling < MAX_CALL_DEPTH) {
-    inherited_ceiling = MAX_CALL_DEPTH;
-    update_call_ceiling();
-  }
+  OverflowGuard::leave_caller(*this);
   if (exception_pending()) {
     caller->set_pending_exception(take_exception());
     caller->pending_error_class = pending_error_class;

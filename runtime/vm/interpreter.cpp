@@ -47,10 +47,8 @@ void clear_machine_state(Interpreter* in) {
   in->try_stack.shrink_to(0);
   in->pending_exception.reset();
   in->caught_exception.reset();
-  in->deep_overflow_catches = 0;
-  in->runaway_ceiling = in->inherited_ceiling = Interpreter::MAX_CALL_DEPTH;
-  in->runaway_code = nullptr;
-  in->end_overflow_unwind();  // its floors lay in the stacks just emptied
+  in->guard.clear();
+  in->update_call_ceiling();
   in->hook_info.reset();
   in->pending_error_class.clear();
   in->pending_error_key.clear();
@@ -82,7 +80,7 @@ void visit_interpreter(ObjectHeader* object, int delta) {
   gc_visit_value(delta, in->hook_info);
   gc_visit_value(delta, in->pending_exception);
   gc_visit_value(delta, in->caught_exception);
-  gc_visit_value(delta, in->unwinding_overflow);
+  in->guard.visit(delta);
   for (int32_t i = 0; i < in->value_stack.size(); ++i) gc_visit_value(delta, in->value_stack[i]);
   for (int32_t i = 0; i < in->frames.size(); ++i) {
     CallFrame* f = in->frames[i];

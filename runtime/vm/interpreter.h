@@ -13,6 +13,7 @@
 #include "runtime/core/script_object.h"
 #include "runtime/core/value.h"
 #include "runtime/core/value_array.h"
+#include "runtime/vm/overflow_guard.h"
 
 struct Code;
 struct Frame;
@@ -125,11 +126,6 @@ class Interpreter : public ScriptObject {
   static constexpr int32_t SPARE_REGISTERS = 128;
   static constexpr int32_t MAX_CALL_DEPTH = 200000;
   static constexpr int32_t MAX_NATIVE_NESTING = 200;
-  // How much deeper than itself a finally part may call while a stack
-  // overflow unwinds through it: the frames the overflow frees are not
-  // handed to its finally parts (see set_call_ceiling).
-  static constexpr int32_t OVERFLOW_FINALLY_HEADROOM = 256;
-  static constexpr int32_t RUNAWAY_OVERFLOW_CATCHES = 16;
 
   // Units of work left before a RuntimeError stops the script; negative
   // (the default) means unbounded. Only hosts running untrusted code under
@@ -157,45 +153,12 @@ class Interpreter : public ScriptObject {
   // it is. Slots keep their CallFrame, so the height only grows.
   int32_t ready_frames = 0;
   int32_t made_frames = 0;  // slots that have their CallFrame
-  // The call-depth limit: the lowest of MAX_CALL_DEPTH and the three
-  // limits below (update_call_ceiling).
+  // The call-depth limit: the lowest of MAX_CALL_DEPTH and the rooms the
+  // stack-overflow guard gives handlers (runtime/vm/overflow_guard.h).
   int32_t call_ceiling = MAX_CALL_DEPTH;
-  // Lower while a stack overflow unwinds through finally parts;
-  // finally_overflowed once one of them overflowed in turn, and the rest
-  // get no headroom at all.
-  int32_t unwind_ceiling = MAX_CALL_DEPTH;
-  uint8_t finally_overflowed = 0;
-  ScriptValue unwinding_overflow;  // the overflow whose finally part runs
-  // The frame and the try record of the innermost such finally part: a
-  // catch or a native caller at or above them lies inside it.
-  int32_t overflow_frame_floor = INT32_MAX;
-  int32_t overflow_try_floor = INT32_MAX;
-  int32_t overflow_value_floor = INT32_MAX;
-  // A catch at every level that overflows again and rethrows: the stack
-  // overflows caught in the upper half of the limit, each near where it
-  // was thrown, are counted, and from the RUNAWAY_OVERFLOW_CATCHES-th on
-  // the catch part of each one caught near where it was thrown has no room
-  // above its frame (runaway_frame, its code and the catch part's span)
-  // while it runs. One caught far below where it was thrown (a fresh
-  // climb: the program went on) ends the count.
-  int32_t deep_overflow_catches = 0;
-  int32_t runaway_ceiling = MAX_CALL_DEPTH;
-  const Code* runaway_code = nullptr;
-  uint32_t runaway_catch_start = 0;
-  uint32_t runaway_catch_end = 0;
-  // A fiber's run gets no more room than its caller has left while the
-  // caller's limit is lowered (inherit_call_room).
-  int32_t inherited_ceiling = MAX_CALL_DEPTH;
-  bool overflow_finally_running() const;
-  Interpreter* overflow_finally_owner();
-  bool runaway_catch_running() const;
-  void end_overflow_unwind();
-  void set_call_ceiling(int32_t ceiling);  // the unwind ceiling
+  OverflowGuard guard;
   void update_call_ceiling();
-  void lift_ended_limits();
-  bool refuse_call();
-  void count_overflow_catch(const ScriptValue& exception, int32_t unwound, const HandlerRecord* handler);
-  void inherit_call_room(Interpreter* caller);
+  bool refuse_call() { return OverflowGuard::refuse_call(*this); }
   CallFrame* frame = nullptr;
   GrowStack<ScopeEntry> scope_stack;
   int32_t register_base = 0;

@@ -46,6 +46,14 @@ void send_op_call(const ScriptValue& value, Interpreter* in) {
 
 void invoke_value(const ScriptValue& value, Interpreter* in) {
   CallFrame* f = in->frame;
+  // A native is a call like any other while a handler's room is in force
+  // (the limit is then lower than the whole depth): a finally part with no
+  // room left runs no compilation, a full collection over the whole stack,
+  // at every level a runaway unwinds.
+  if (in->frames.size() > in->call_ceiling && in->call_ceiling < Interpreter::MAX_CALL_DEPTH && in->refuse_call()) {
+    in->return_nothing();
+    return;
+  }
   switch (value.type()) {
     case TYPE_NATIVE_DESCRIPTOR:
       call_descriptor(value.as_pointer<const NativeMethodDescriptor>(), in);

@@ -518,7 +518,7 @@ void Interpreter::run_instructions_entry(const uint16_t* pc, int32_t level) {
   TryRecord snapshot{nullptr, value_stack.size(), frames.size(), scope_stack.size(), register_base};
   hook_mask = debug_hook_mask();
   if (native_nesting > MAX_NATIVE_NESTING || native_stack_exhausted()) {
-    raise_stack_overflow(this, "stack overflow: too many nested native calls");
+    OverflowGuard::raise_native_overflow(*this);
     const uint16_t* next = unwind_to_handler(pc, snapshot);
     if (!next) return;
     pc = next;

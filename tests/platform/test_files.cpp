@@ -249,7 +249,7 @@ TEST_F(Archives, BoundsHoldWhereverTheEndRecordSits) {
 // by the hundred would cost the bounds as many times: more than a few are
 // damage. A stored archive inside the last entry brings a second one.
 TEST_F(Archives, ManyEndRecordsAreDamage) {
-  pvtest::makeZip(dir.path() + "/one.zip", {{"e1", {}}, {"e2", toBytes("2")}}, "");
+  pvtest::makeZip(dir.path() + "/one.zip", {{"e1", toBytes("1")}, {"e2", toBytes("22")}}, "");
   const std::optional<pvtest::Bytes> bytes = pv::readWholeFile((dir.path() + "/one.zip").c_str());
   ASSERT_TRUE(bytes);
   const std::string zip(bytes->begin(), bytes->end());
@@ -262,7 +262,7 @@ TEST_F(Archives, ManyEndRecordsAreDamage) {
     dir.write(name + ".dat", many);
     const int64_t size = pv::fileSize((dir.path() + "/" + name + "/e1").c_str());
     if (records <= 4) {
-      EXPECT_EQ(size, 0) << pv::lastError();
+      EXPECT_EQ(size, 1) << pv::lastError();
     } else {
       EXPECT_EQ(size, -1);
       EXPECT_NE(pv::lastError().find(name + ".dat: damaged (more than 4 end-of-directory records)"), std::string::npos)

@@ -113,7 +113,7 @@ void startGame(const std::string& gameFolder) {
   CScriptHost::instance().load("data/system/global.xylo");
   globalScript = CScriptHost::instance().result();
   loadActorLibrary();
-  CSceneManager::instance().changeScene("start");
+  CSceneManager::instance().startFirstScene("start");
 }
 
 bool runFrame() {

@@ -25,15 +25,21 @@ CSceneManager::~CSceneManager() {
 // collection so the old scene's objects are reclaimed by it. An exception
 // left by the new scene's top level is reported together with one from
 // "init" (the first one raised wins).
-void CSceneManager::changeScene(const std::string& name) {
+void CSceneManager::enterScene(const std::string& name, CScriptHost::Need need) {
   scene_.reset();
   CScriptHost::instance().releaseResult();
   full_gc();
-  CScriptHost::instance().load("data/scene/" + name + ".xylo");
+  CScriptHost::instance().load("data/scene/" + name + ".xylo", need);
   scene_ = CScriptHost::instance().result();
   callScript(scriptMember(scene_, "init"), scene_, {singletonValue<CSceneManager>()});
   printPendingException();
 }
+
+// A later scene that is missing runs as a scene without "init" and
+// "passive": its errors are the script's to mend, which changed to it.
+void CSceneManager::changeScene(const std::string& name) { enterScene(name, CScriptHost::Need::optional); }
+
+void CSceneManager::startFirstScene(const std::string& name) { enterScene(name, CScriptHost::Need::required); }
 
 void CSceneManager::update() {
   frameSignal_();

@@ -12,6 +12,7 @@
 #include <boost/signals2/signal.hpp>
 #include <boost/unordered_map.hpp>
 
+#include "engine/script/script_host.h"
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
 
@@ -29,6 +30,9 @@ class CSceneManager {
   // Drops the old scene, collects fully, loads "data/scene/" + name +
   // ".xylo" and calls its "init" with the manager; an exception is printed.
   void changeScene(const std::string& name);
+  // The same for the game's first scene, which must be there and run: the
+  // program ends otherwise (CScriptHost::Need::required).
+  void startFirstScene(const std::string& name);
   // Once per frame: the frame signal, then the scene's "passive".
   void update();
 
@@ -49,6 +53,7 @@ class CSceneManager {
 
  private:
   CSceneManager() = default;
+  void enterScene(const std::string& name, CScriptHost::Need need);
 
   FrameSignal frameSignal_;
   ScriptValue scene_;

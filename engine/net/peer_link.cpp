@@ -89,7 +89,7 @@ void PeerLink::writeFront() {
       socket_, inFlight_,
       [self = shared_from_this()](const boost::system::error_code& error, std::size_t done) -> std::size_t {
         self->writtenBytes_ = self->writeStartedAt_ + done;
-        return error ? 0 : kWritePiece;
+        return error || self->givingUp_ ? 0 : kWritePiece;
       },
       boost::asio::bind_executor(
           strand_, [self = shared_from_this()](const boost::system::error_code& error, std::size_t count) {
@@ -97,13 +97,17 @@ void PeerLink::writeFront() {
           }));
 }
 
+// A write stopped by the farewell limit (cancelled, or ended after its
+// current piece) still says how much of it the system took, so the count
+// of texts that never left is exact.
 void PeerLink::onWrite(const boost::system::error_code& error, std::size_t count) {
   writing_ = false;
   if (closed_) return;
-  if (error) return breakLink();
   counters_.sent += count;
   writtenBytes_ = writeStartedAt_ + count;
-  textsNotTaken(bytesTaken());  // forgets the texts the peer has
+  if (givingUp_) return closeCountingTexts();
+  if (error) return breakLink();
+  forgetTextsTaken(bytesTaken());
   for (std::size_t i = 0; i < inFlight_.size(); ++i) {
     unsentBytes_ -= outgoing_.front().size() + kUnsentLineCost;
     outgoing_.pop_front();
@@ -135,38 +139,37 @@ void PeerLink::closeWhenSent() {
   if (closed_ || leaving_) return;
   if (!reading_) return close();
   leaving_ = true;
-  leftAt_ = lastProgress_ = std::chrono::steady_clock::now();
-  takenAtLastLook_ = bytesTaken();
-  watchFarewell();
+  farewell_.expires_after(kFarewellCap);
+  farewell_.async_wait(
+      boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error) {
+        if (!error) self->giveUp();
+      }));
   if (!writing_) finishLeaving();
 }
 
-void PeerLink::watchFarewell() {
-  farewell_.expires_after(kFarewellLook);
-  farewell_.async_wait(
-      boost::asio::bind_executor(strand_, [self = shared_from_this()](const boost::system::error_code& error) {
-        if (!error) self->lookAtFarewell();
-      }));
+// The peer has had its time. A write in flight is cancelled first: its
+// completion says how much of it the system took, and closes the link.
+void PeerLink::giveUp() {
+  if (closed_) return;
+  givingUp_ = true;
+  if (!writing_) return closeCountingTexts();
+  boost::system::error_code ignored;
+  socket_.cancel(ignored);
 }
 
-// The peer has time while it takes bytes, however slowly: a peer that reads
-// at a trickle while it sends without pause still gets every text. One that
-// takes nothing for the stall limit cannot hold the link open, nor can any
-// past the cap; what it never took is said, since the game meant it to go.
-void PeerLink::lookAtFarewell() {
-  if (closed_) return;
-  const auto now = std::chrono::steady_clock::now();
-  const uint64_t taken = bytesTaken();
-  if (taken > takenAtLastLook_) {
-    takenAtLastLook_ = taken;
-    lastProgress_ = now;
-  }
-  const bool stalled = now - lastProgress_ >= kFarewellStall;
-  if (!stalled && now - leftAt_ < kFarewellCap) return watchFarewell();
-  if (std::size_t lost = textsNotTaken(taken))
-    std::fprintf(stderr, "network: the link closed with %zu text%s not sent: the peer %s %d seconds\n", lost,
-                 lost == 1 ? "" : "s", stalled ? "took nothing for" : "was still taking them after",
-                 int(stalled ? kFarewellStall.count() : kFarewellCap.count()));
+// What the game meant to send and the peer did not take is said: texts
+// never handed to the system are lost; those it holds the peer has not yet
+// taken, and gets only if it reads them before it sends anything more (a
+// byte arriving at a closed socket makes the system reset the connection).
+void PeerLink::closeCountingTexts() {
+  forgetTextsTaken(bytesTaken());
+  const std::size_t notSent = textsEndingAfter(writtenBytes_);
+  const std::size_t notTaken = textEnds_.size() - notSent;
+  if (notSent + notTaken > 0)
+    std::fprintf(stderr,
+                 "network: the link closed %d seconds after leaving with %zu text%s not sent and %zu not yet taken by "
+                 "the peer\n",
+                 int(kFarewellCap.count()), notSent, notSent == 1 ? "" : "s", notTaken);
   close();
 }
 
@@ -177,10 +180,12 @@ uint64_t PeerLink::bytesTaken() {
   return writtenBytes_ - std::min<uint64_t>(writtenBytes_, uint64_t(held));
 }
 
-// Texts wholly within the `taken` bytes are forgotten; the rest are counted.
-std::size_t PeerLink::textsNotTaken(uint64_t taken) {
+void PeerLink::forgetTextsTaken(uint64_t taken) {
   while (!textEnds_.empty() && textEnds_.front() <= taken) textEnds_.pop_front();
-  return textEnds_.size();
+}
+
+std::size_t PeerLink::textsEndingAfter(uint64_t bytes) const {
+  return std::size_t(textEnds_.end() - std::upper_bound(textEnds_.begin(), textEnds_.end(), bytes));
 }
 
 void PeerLink::close() {

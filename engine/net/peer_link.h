@@ -32,14 +32,14 @@ inline constexpr std::size_t kUnsentLineCost = 64;
 // A write gathers at most this many queued lines.
 inline constexpr std::size_t kLinesPerWrite = 256;
 
-// A link that is let go sends what it still has queued for as long as the
-// peer takes bytes, however slowly; it closes anyway once the peer has taken
-// none for kFarewellStall (a peer that reads nothing cannot hold it open),
-// or kFarewellCap after it was let go, as long as a frame waits for the
-// peer's keys. It looks at the peer's progress every kFarewellLook.
-inline constexpr std::chrono::seconds kFarewellStall{2};
+// A link that is let go sends what it still has queued while the peer takes
+// it, however slowly, and closes anyway kFarewellCap after it was let go, as
+// long as a frame waits for the peer's keys: a peer that reads nothing
+// cannot hold it open. There is no shorter limit for a peer that seems to
+// take nothing: its system tells this side what it took only once a whole
+// window's room is free again (some 64 to 128 KB on one machine), which a
+// steady reader of a few KB a second takes many seconds to free.
 inline constexpr std::chrono::seconds kFarewellCap{10};
-inline constexpr std::chrono::milliseconds kFarewellLook{100};
 
 using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
@@ -80,14 +80,15 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   // Shuts down and closes the socket (errors ignored); pending operations
   // complete with an error that nobody reports.
   void close();
-  // Leaves in order within the farewell limits: every queued line goes out,
+  // Leaves in order within the farewell limit: every queued line goes out,
   // the sending side shuts down, and what the peer still sends is read and
   // dropped until it closes; then the socket closes. Meanwhile it takes no
   // new lines. What the game sent before letting the link go (its last keys,
   // a parting text) reaches a peer that keeps reading: closing with the
   // peer's bytes unread would make the system reset the connection and
-  // throw away what it had not yet delivered. Texts still not taken when
-  // the link gives up are counted on standard error.
+  // throw away what it had not yet delivered. When the link gives up, the
+  // texts never handed to the system, and those handed to it that the peer
+  // has not yet taken, are counted on standard error.
   void closeWhenSent();
   // Ends the link as a network failure does: the owner hears onBroken, then
   // the socket closes. Nothing once closed.
@@ -99,10 +100,11 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   void writeFront();
   void onWrite(const boost::system::error_code& error, std::size_t count);
   void finishLeaving();
-  void watchFarewell();
-  void lookAtFarewell();
+  void giveUp();
+  void closeCountingTexts();
   uint64_t bytesTaken();
-  std::size_t textsNotTaken(uint64_t taken);
+  void forgetTextsTaken(uint64_t taken);
+  std::size_t textsEndingAfter(uint64_t bytes) const;
 
   Strand strand_;
   boost::asio::ip::tcp::socket socket_;
@@ -122,10 +124,10 @@ class PeerLink : public std::enable_shared_from_this<PeerLink> {
   uint64_t writtenBytes_ = 0;
   uint64_t writeStartedAt_ = 0;
   std::deque<uint64_t> textEnds_;
-  // While leaving: when it began, and when the peer last took bytes.
-  std::chrono::steady_clock::time_point leftAt_, lastProgress_;
-  uint64_t takenAtLastLook_ = 0;
   bool writing_ = false;
+  // The farewell limit has passed: the write in flight stops, and its
+  // completion closes the link.
+  bool givingUp_ = false;
   // The chain of reads runs: the link was connected, and the peer has not
   // closed its end.
   bool reading_ = false;

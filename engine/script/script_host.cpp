@@ -61,6 +61,8 @@ CScriptHost::~CScriptHost() {
 
 namespace {
 
+constexpr char kNotCompiledCode[] = "damaged: it cannot be read as compiled code";
+
 // Whether the file system reports anything at the path; a status error or
 // "not found" send the load to the file layer instead.
 bool existsOnDisk(const std::string& path) {
@@ -84,6 +86,16 @@ bool isDirectory(const std::string& path) {
 // error is, so that the load sees only its own errors.
 void reportEarlierError() { pitvane::engine::printPendingException(); }
 
+// A script that cannot run is named in one line on standard error, after
+// what scripts printed. One the game cannot do without ends the program
+// there: it has nothing to run, and would only report the missing scene
+// every frame.
+void sayCannotRun(const std::string& path, const std::string& problem, CScriptHost::Need need) {
+  if (need == CScriptHost::Need::required) pitvane::engine::endWithDataError(path, problem);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
+}
+
 // Runs a unit's top level; its result is dropped, an exception stays pending.
 void runTopLevel(const ScriptValue& code) {
   Interpreter* in = begin_call();
@@ -93,24 +105,22 @@ void runTopLevel(const ScriptValue& code) {
 
 }  // namespace
 
-void CScriptHost::load(const std::string& path) {
+void CScriptHost::load(const std::string& path, Need need) {
   if (existsOnDisk(path))
-    compileSource(path);
+    compileSource(path, need);
   else
-    loadCompiled(path);
+    loadCompiled(path, need);
 }
 
 // Only a compile error is worth waiting for: the user can fix it. Anything
 // else (a directory named like a script, an unreadable file) cannot be
 // retried into working, so it is reported and the load gives null. A
 // directory opens and reads as empty text, so it is refused before compiling.
-void CScriptHost::compileSource(const std::string& path) {
+void CScriptHost::compileSource(const std::string& path, Need need) {
   reportEarlierError();
   if (isDirectory(path)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: a directory, not a script\n", path.c_str());
     scriptCode_.reset();
-    return;
+    return sayCannotRun(path, "a directory, not a script", need);
   }
   ScriptValue name = ScriptString::make(path);
   pitvane::engine::CompileErrorWait fixWait(path);
@@ -122,6 +132,7 @@ void CScriptHost::compileSource(const std::string& path) {
     pitvane::engine::printExceptionToStandardError(failure);
     if (!pitvane::engine::isCompileError(failure)) {
       scriptCode_.reset();
+      if (need == Need::required) sayCannotRun(path, kNotCompiledCode, need);
       return;
     }
     fixWait.waitForFix(failure);
@@ -135,29 +146,45 @@ void CScriptHost::compileSource(const std::string& path) {
   }
 }
 
-// A file the platform does not know is no script, and the load does nothing.
-// One it knows but cannot read whole (damaged, an archive entry whose data is
-// not what the archive claims, larger than any file is read) is a data error:
-// half a script must never be compiled as if it were the whole one.
-void CScriptHost::loadCompiled(const std::string& path) {
+// A file the platform does not know is no script, and the load does nothing
+// (unless the game needs it). One it knows but cannot read whole (damaged,
+// an archive entry whose data is not what the archive claims, larger than
+// any file is read) is a data error: half a script must never be compiled
+// as if it were the whole one.
+void CScriptHost::loadCompiled(const std::string& path, Need need) {
   reportEarlierError();
   namespace platform = pitvane::platform;
-  if (platform::fileSize(path.c_str()) < 0) return;
+  if (platform::fileSize(path.c_str()) < 0) {
+    if (need == Need::required) sayCannotRun(path, "missing: it is neither on disk nor in a data archive", need);
+    return;
+  }
   auto bytes = platform::readWholeFile(path.c_str());
   if (!bytes) pitvane::engine::endWithDataError(path, platform::lastError());
   static_assert(platform::kMaxWholeFileBytes <= UINT32_MAX, "a whole file fits a pointer stream");
-  ScriptValue stream = new_pointer_stream(bytes->data(), static_cast<uint32_t>(bytes->size()));
-  scriptCode_ = compile_value(stream, empty_string);
-  // The unit has the empty source name, so its error names no file: this
-  // line does, for a source that does not compile and for a serialised unit
-  // that cannot be read (damaged or cut short). The error itself stays
-  // pending, reported as any is.
+  auto compileBytes = [&](const ScriptValue& sourceName) {
+    return compile_value(new_pointer_stream(bytes->data(), static_cast<uint32_t>(bytes->size())), sourceName);
+  };
+  scriptCode_ = compileBytes(empty_string);
+  // The unit has the empty source name, so its error names no file: a line
+  // does, for a source that does not compile and for a serialised unit that
+  // cannot be read (damaged or cut short). The error itself stays pending,
+  // reported as any is. A file found here cannot be fixed while the program
+  // waits, so one the game needs ends it, with the compiler's entries on
+  // standard error as for a file on disk: compiled again under its name,
+  // they say file and line.
   if (Interpreter* in = current_interpreter(); in->exception_pending()) {
-    std::fflush(stdout);
-    if (pitvane::engine::isCompileError(in->pending_exception))
-      std::fprintf(stderr, "%s: does not compile\n", path.c_str());
-    else
-      std::fprintf(stderr, "%s: damaged: it cannot be read as compiled code\n", path.c_str());
+    const bool compileError = pitvane::engine::isCompileError(in->pending_exception);
+    if (need == Need::required) {
+      ScriptValue failure = in->take_exception();
+      in->clear_exception();
+      if (compileError) {
+        scriptCode_ = compileBytes(ScriptString::make(path));
+        failure = in->take_exception();
+        in->clear_exception();
+      }
+      if (failure.truthy()) pitvane::engine::printExceptionToStandardError(failure);
+    }
+    sayCannotRun(path, compileError ? "does not compile" : kNotCompiledCode, need);
   }
   runTopLevel(scriptCode_);
 }

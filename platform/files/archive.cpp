@@ -63,42 +63,65 @@ using detail::le16;
 using detail::le32;
 using detail::le64;
 
-// The entries and directory bytes an end-of-directory record claims, with
-// the ZIP64 record's where a locator stands before it (in place of a field
-// at its largest value, which marks it as held there; else the larger of
-// the two); false when the record cannot be read.
-bool claimedDirectory(std::FILE* f, const uint8_t* tail, size_t at, uint64_t& entries, uint64_t& bytes) {
-  entries = le16(tail + at + 10);
-  bytes = le32(tail + at + 12);
-  if (at < 20 || le32(tail + at - 20) != 0x07064b50) return true;
-  uint8_t record[56];
-  const uint64_t offset = le64(tail + at - 20 + 8);
-  if (offset > uint64_t(std::numeric_limits<long>::max()) || std::fseek(f, long(offset), SEEK_SET) != 0 ||
-      std::fread(record, 1, sizeof record, f) != sizeof record || le32(record) != 0x06064b50)
-    return false;
-  const uint64_t entries64 = le64(record + 32), bytes64 = le64(record + 40);
+// Where the ZIP reader looks for the end-of-directory record: it reads the
+// file's last 65,536 + 22 + 20 bytes (one byte more than the longest comment,
+// the record, and the ZIP64 locator that may stand before it; a shorter file
+// whole), takes a record anywhere in them, and accepts bytes after the
+// record's comment. The check reads the same bytes.
+constexpr long kEndRecordBytes = 22;
+constexpr long kLocatorBytes = 20;
+constexpr long kEndRecordSearch = 65536 + kEndRecordBytes + kLocatorBytes;
+
+// The reader reads the directory of every end record it finds and compares
+// them, so each costs up to the bounds again: a real archive has one, and a
+// stored archive inside it (or bytes of other data that look like a record)
+// may bring another.
+constexpr int kMaxEndRecords = 4;
+
+bool readAt(std::FILE* f, uint64_t offset, uint8_t* into, size_t count) {
+  return offset <= uint64_t(std::numeric_limits<long>::max()) && std::fseek(f, long(offset), SEEK_SET) == 0 &&
+         std::fread(into, 1, count, f) == count;
+}
+
+// The entries and directory bytes an end-of-directory record at `recordAt`
+// (its 22 bytes in `record`) claims, with the ZIP64 record's where a locator
+// stands before it (in place of a field at its largest value, which marks it
+// as held there; else the larger of the two); false when the record cannot
+// be read.
+bool claimedDirectory(std::FILE* f, const uint8_t* record, uint64_t recordAt, uint64_t& entries, uint64_t& bytes) {
+  entries = le16(record + 10);
+  bytes = le32(record + 12);
+  uint8_t locator[kLocatorBytes];
+  if (recordAt < uint64_t(kLocatorBytes) || !readAt(f, recordAt - kLocatorBytes, locator, sizeof locator) ||
+      le32(locator) != 0x07064b50)
+    return true;
+  uint8_t zip64[56];
+  if (!readAt(f, le64(locator + 8), zip64, sizeof zip64) || le32(zip64) != 0x06064b50) return false;
+  const uint64_t entries64 = le64(zip64 + 32), bytes64 = le64(zip64 + 40);
   entries = entries == 0xFFFF ? entries64 : std::max(entries, entries64);
   bytes = bytes == 0xFFFFFFFF ? bytes64 : std::max(bytes, bytes64);
   return true;
 }
 
 // The reason the archive's directory is beyond the bounds, or "". Every
-// end-of-directory record in the file's last 64 KiB is checked (the reader
-// may take any of them), before the reader builds its table of entries.
+// end-of-directory record where the reader looks is checked (it may take
+// any of them), before the reader builds its table of entries.
 std::string directoryProblem(const std::string& archivePath) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(archivePath.c_str(), "rb"), std::fclose);
   if (!f) return {};  // the reader reports it
-  constexpr long kTail = 65535 + 22;
-  std::vector<uint8_t> tail(kTail);
   long size = std::fseek(f.get(), 0, SEEK_END) == 0 ? std::ftell(f.get()) : -1;
-  if (size < 22) return {};
-  const long start = std::max(0L, size - kTail);
-  if (std::fseek(f.get(), start, SEEK_SET) != 0) return {};
-  tail.resize(std::fread(tail.data(), 1, tail.size(), f.get()));
-  for (size_t at = 0; at + 22 <= tail.size(); ++at) {
-    if (le32(tail.data() + at) != 0x06054b50) continue;
+  if (size < kEndRecordBytes) return {};
+  const long start = std::max(0L, size - kEndRecordSearch);
+  std::vector<uint8_t> tail(size_t(size - start));
+  if (!readAt(f.get(), uint64_t(start), tail.data(), tail.size())) return {};
+  int records = 0;
+  for (size_t at = 0; at + kEndRecordBytes <= tail.size(); ++at) {
+    const uint8_t* record = tail.data() + at;
+    if (le32(record) != 0x06054b50) continue;
+    if (++records > kMaxEndRecords)
+      return "damaged (more than " + std::to_string(kMaxEndRecords) + " end-of-directory records)";
     uint64_t entries = 0, bytes = 0;
-    if (!claimedDirectory(f.get(), tail.data(), at, entries, bytes)) continue;
+    if (!claimedDirectory(f.get(), record, uint64_t(start) + at, entries, bytes)) continue;
     if (entries > kMaxArchiveEntries)
       return "claims " + std::to_string(entries) + " entries, more than the " + std::to_string(kMaxArchiveEntries) +
              " an archive may have";

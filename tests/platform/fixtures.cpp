@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -65,21 +66,26 @@ void put(std::string& out, uint64_t value, int bytes) {
 
 }  // namespace
 
-// A ZIP64 archive of `count` empty stored entries "e0", "e1"... written
-// record by record (making it through the ZIP library entry by entry would
-// take far longer).
-std::string emptyEntriesZip(uint64_t count) {
+// Written record by record: making it through the ZIP library entry by
+// entry would take far longer.
+std::string emptyEntriesZip(uint64_t count, std::size_t nameBytes) {
   std::string local, central;
+  central.reserve(count * (46 + std::max<std::size_t>(nameBytes, 8)));
   for (uint64_t i = 0; i < count; ++i) {
-    const std::string name = "e" + std::to_string(i);
+    std::string name = "e" + std::to_string(i);
+    if (name.size() < nameBytes) name.resize(nameBytes, '_');
+    // Nothing reads a local header before its entry is opened: a long name
+    // is written in the directory only, so a large directory costs the test
+    // its own size and no more.
+    const std::string localName = nameBytes == 0 ? name : "";
     const uint64_t offset = local.size();
     put(local, 0x04034b50, 4);
     put(local, 20, 2);
     put(local, 0, 16);  // flags, method, time, date, CRC, sizes
     put(local, 0, 4);
-    put(local, name.size(), 2);
+    put(local, localName.size(), 2);
     put(local, 0, 2);
-    local += name;
+    local += localName;
     put(central, 0x02014b50, 4);
     put(central, 20, 2);
     put(central, 20, 2);
@@ -112,6 +118,39 @@ std::string emptyEntriesZip(uint64_t count) {
   put(zip, 0xFFFFFFFF, 4);
   put(zip, 0xFFFFFFFF, 4);
   put(zip, 0, 2);
+  return zip;
+}
+
+std::string claimingZip64Entries(std::string zip, uint64_t entries) {
+  const std::size_t onThisDisk = zip.size() - 22 - 20 - 56 + 24;
+  std::string claim;
+  put(claim, entries, 8);
+  put(claim, entries, 8);
+  zip.replace(onThisDisk, 16, claim);
+  return zip;
+}
+
+void writeZipClaimingEntries(const std::string& path, uint64_t entries, std::size_t distance) {
+  std::string zip = withEndRecordFromTheEnd(emptyEntriesZip(3), distance);
+  const std::size_t zip64End = zip.size() - distance - 20 - 56;
+  const uint64_t hole = entries * 46;
+  std::string claim;
+  put(claim, entries, 8);
+  put(claim, entries, 8);
+  put(claim, hole + zip64End, 8);  // the directory's bytes: from the file's start
+  put(claim, 0, 8);                // to the ZIP64 record
+  zip.replace(zip64End + 24, 32, claim);
+  std::string where;
+  put(where, hole + zip64End, 8);
+  zip.replace(zip64End + 56 + 8, 8, where);
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.seekp(std::streamoff(hole));
+  out.write(zip.data(), std::streamsize(zip.size()));
+}
+
+std::string withEndRecordFromTheEnd(std::string zip, std::size_t distance) {
+  zip.resize(zip.size() - 22 + distance, '\0');
   return zip;
 }
 

@@ -1,6 +1,7 @@
 // Test helpers: scratch folders and encoders that make fixture images,
 // sounds and archives in the test itself, so nothing binary is checked in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -43,10 +44,25 @@ void makeZip(const std::string& path, const std::vector<std::pair<std::string, B
 
 Bytes toBytes(const std::string& text);
 
-// A ZIP64 archive of `count` empty stored entries "e0", "e1"... written
-// record by record (making it through the ZIP library entry by entry would
-// take far longer).
-std::string emptyEntriesZip(uint64_t count);
+// A ZIP64 archive of `count` empty stored entries "e0", "e1"..., each name
+// padded with '_' to `nameBytes` when that is longer. It ends in its end
+// record: ZIP64 record, locator, end-of-directory record (no comment).
+std::string emptyEntriesZip(uint64_t count, std::size_t nameBytes = 0);
+
+// Such an archive with its ZIP64 record claiming `entries` instead.
+std::string claimingZip64Entries(std::string zip, uint64_t entries);
+
+// Writes at `path` an archive whose ZIP64 record claims `entries` entries
+// in a directory that runs from the file's start to the record, as long as
+// the ZIP reader requires for that many (46 bytes an entry): the file starts
+// with a hole that long, which takes no disk space, and ends with three
+// entries and the end records, the last `distance` bytes from the end.
+void writeZipClaimingEntries(const std::string& path, uint64_t entries, std::size_t distance);
+
+// An archive that ends in its end-of-directory record (no comment) with
+// bytes of padding after the record, so that the record starts `distance`
+// bytes from the end of the file (22 or more).
+std::string withEndRecordFromTheEnd(std::string zip, std::size_t distance);
 
 // Damaged files, made by hand where the encoders would refuse to write them.
 

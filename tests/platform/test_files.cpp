@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,10 +202,7 @@ TEST_F(Archives, EntriesHaveABound) {
   dir.write("few.dat", pvtest::emptyEntriesZip(3));
   EXPECT_EQ(pv::fileSize((dir.path() + "/few/E2").c_str()), 0) << pv::lastError();
 
-  std::string claim = pvtest::emptyEntriesZip(3);
-  const std::size_t total = claim.size() - 22 - 20 - 56 + 32;
-  claim.replace(total, 8, std::string("\x00\x00\x00\x01\x00\x00\x00\x00", 8));  // 16 Mi entries
-  dir.write("claims.dat", claim);
+  dir.write("claims.dat", pvtest::claimingZip64Entries(pvtest::emptyEntriesZip(3), 16777216));
   EXPECT_EQ(pv::fileSize((dir.path() + "/claims/e1").c_str()), -1);
   EXPECT_NE(pv::lastError().find("16777216 entries"), std::string::npos) << pv::lastError();
 
@@ -212,6 +210,65 @@ TEST_F(Archives, EntriesHaveABound) {
   EXPECT_EQ(pv::fileSize((dir.path() + "/cased/aB.txt").c_str()), 2);
   EXPECT_EQ(pv::fileSize((dir.path() + "/cased/AB.TXT").c_str()), 1);
   EXPECT_EQ(pv::fileSize((dir.path() + "/cased/ab.txt2").c_str()), -1);
+}
+
+// The ZIP reader takes an end record from further back than the longest
+// comment reaches, with bytes after it: the bounds hold on the record the
+// reader takes, wherever it sits. Each archive is refused on its claim
+// before its directory is read, or found no archive at all; an archive
+// within the bounds still opens wherever the reader finds its record.
+TEST_F(Archives, BoundsHoldWhereverTheEndRecordSits) {
+  constexpr std::size_t kReaderReach = 65558;  // the farthest from the end the reader takes one
+  const std::string withinBounds = pvtest::emptyEntriesZip(3);
+  const std::size_t distances[] = {22, 1000, 65557, 65558, 65559, 65577, 65578, 65579, 65600, 70000, 200000};
+  for (std::size_t distance : distances) {
+    SCOPED_TRACE(distance);
+    const std::string name = "far" + std::to_string(distance);
+    pvtest::writeZipClaimingEntries(dir.path() + "/" + name + ".dat", 4000000, distance);
+    EXPECT_EQ(pv::fileSize((dir.path() + "/" + name + "/e1").c_str()), -1);
+    const std::string why = pv::lastError();
+    const bool claimNamed = why.find(name + ".dat: claims 4000000 entries") != std::string::npos;
+    if (distance <= kReaderReach) {
+      EXPECT_TRUE(claimNamed) << why;
+    } else {
+      EXPECT_TRUE(claimNamed || why.find(name + ".dat: cannot be read") != std::string::npos) << why;
+    }
+
+    const std::string fine = "fine" + std::to_string(distance);
+    dir.write(fine + ".dat", pvtest::withEndRecordFromTheEnd(withinBounds, distance));
+    const int64_t size = pv::fileSize((dir.path() + "/" + fine + "/e1").c_str());
+    if (distance <= kReaderReach) {
+      EXPECT_EQ(size, 0) << pv::lastError();
+    } else if (size != 0) {
+      EXPECT_NE(pv::lastError().find(fine + ".dat: cannot be read"), std::string::npos) << pv::lastError();
+    }
+  }
+}
+
+// The reader reads the directory of every end record it finds, so records
+// by the hundred would cost the bounds as many times: more than a few are
+// damage. A stored archive inside the last entry brings a second one.
+TEST_F(Archives, ManyEndRecordsAreDamage) {
+  pvtest::makeZip(dir.path() + "/one.zip", {{"e1", toBytes("1")}, {"e2", toBytes("22")}}, "");
+  const std::optional<pvtest::Bytes> bytes = pv::readWholeFile((dir.path() + "/one.zip").c_str());
+  ASSERT_TRUE(bytes);
+  const std::string zip(bytes->begin(), bytes->end());
+  const std::string record = zip.substr(zip.size() - 22);
+  for (int records : {2, 4, 5, 3000}) {
+    SCOPED_TRACE(records);
+    std::string many = zip;
+    for (int i = 1; i < records; ++i) many += record;
+    const std::string name = "records" + std::to_string(records);
+    dir.write(name + ".dat", many);
+    const int64_t size = pv::fileSize((dir.path() + "/" + name + "/e1").c_str());
+    if (records <= 4) {
+      EXPECT_EQ(size, 1) << pv::lastError();
+    } else {
+      EXPECT_EQ(size, -1);
+      EXPECT_NE(pv::lastError().find(name + ".dat: damaged (more than 4 end-of-directory records)"), std::string::npos)
+          << pv::lastError();
+    }
+  }
 }
 
 // Each path finds the file or entry it always found: a plain file first, as

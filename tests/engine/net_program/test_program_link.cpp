@@ -302,14 +302,14 @@ TEST(ProgramLink, TextsSentBeforeLeavingReachThePeer) {
   }
 }
 
-// A scene that, once linked, sends 1,000 texts of some 10 KB and "end",
-// then ends the program at once.
-const char* kLargeFarewellScene = R"(
+// A scene that, once linked, sends TEXTS texts of ten digits doubled
+// DOUBLINGS times and "end", then ends the program at once.
+const char* kFarewellTextsScene = R"(
 net: null;
 onLinked: fun(ok) {
     text: "0123456789";
-    for (j: 0; j < 10; ++j) text = text ~ text;
-    for (i: 0; i < 1000; ++i) net.sendString("%d %s"(i, text));
+    for (j: 0; j < DOUBLINGS; ++j) text = text ~ text;
+    for (i: 0; i < TEXTS; ++i) net.sendString("%d %s"(i, text));
     net.sendString("end");
     lib::exit();
 }
@@ -320,15 +320,21 @@ init: fun(manager) {
 passive: fun(manager) { }
 )";
 
-GameFiles largeFarewellGame(int port) {
-  std::string scene = kLargeFarewellScene;
+// 1,000 texts of some 10 KB.
+constexpr int kLargeTexts = 1000;
+constexpr int kLargeDoublings = 10;
+
+GameFiles farewellGame(int port, int texts = kLargeTexts, int doublings = kLargeDoublings) {
+  std::string scene = kFarewellTextsScene;
   replaceAll(scene, "PORT", std::to_string(port));
+  replaceAll(scene, "TEXTS", std::to_string(texts));
+  replaceAll(scene, "DOUBLINGS", std::to_string(doublings));
   return {{"data/scene/start.xylo", scene}, {"input.txt", "0 0 0\n"}};
 }
 
-std::string largeText(int i) {
+std::string farewellText(int i, int doublings = kLargeDoublings) {
   std::string text = "0123456789";
-  for (int j = 0; j < 10; ++j) text += text;
+  for (int j = 0; j < doublings; ++j) text += text;
   return "s," + std::to_string(i) + " " + text;
 }
 
@@ -358,13 +364,13 @@ class BusySender {
 // and "end" last: the program waits while the peer takes bytes.
 TEST(ProgramLink, TextsSentBeforeLeavingReachAPeerThatReadsSlowly) {
   ScriptedPeer peer;
-  GameRun game(largeFarewellGame(peer.port()));
+  GameRun game(farewellGame(peer.port()));
   ASSERT_TRUE(peer.accept(10s));
   BusySender sender(peer);
   peer.readAtMost(2500000);
   for (int i = 0; i < 1000; ++i) {
     std::optional<std::string> line = peer.readLine();
-    ASSERT_TRUE(line == largeText(i)) << "text " << i << ": " << (line ? line->substr(0, 20) : "none came");
+    ASSERT_TRUE(line == farewellText(i)) << "text " << i << ": " << (line ? line->substr(0, 20) : "none came");
   }
   EXPECT_EQ(peer.readLine(), "s,end");
   sender.stop();
@@ -374,21 +380,71 @@ TEST(ProgramLink, TextsSentBeforeLeavingReachAPeerThatReadsSlowly) {
   EXPECT_EQ(game.errors(), "");
 }
 
+// A reader of a few KB each tenth of a second (here 4 KB each 100 ms),
+// while it sends without pause, gets every text: its system tells the
+// program what it took only in steps of a whole window (some 64 to 128 KB
+// here), seconds apart, and the program waits for it all the same.
+TEST(ProgramLink, AReaderTakingAFewKilobytesATenthOfASecondGetsEveryText) {
+  constexpr int kTexts = 150, kDoublings = 7;  // some 190 KB, read in about 5 s
+  ScriptedPeer peer;
+  GameRun game(farewellGame(peer.port(), kTexts, kDoublings));
+  ASSERT_TRUE(peer.accept(10s));
+  BusySender sender(peer);
+  peer.readAtMost(40000);
+  for (int i = 0; i < kTexts; ++i) {
+    std::optional<std::string> line = peer.readLine();
+    ASSERT_TRUE(line == farewellText(i, kDoublings)) << "text " << i << ": " << (line ? line->substr(0, 20) : "none");
+  }
+  EXPECT_EQ(peer.readLine(), "s,end");
+  sender.stop();
+  EXPECT_TRUE(peer.seesCloseNext());
+  peer.close();
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  EXPECT_EQ(game.errors(), "");
+}
+
+const std::regex kFarewellCount(
+    "network: the link closed 10 seconds after leaving with ([0-9]+) texts? not sent and ([0-9]+) not yet taken by "
+    "the peer\n");
+
 // A peer that takes nothing cannot hold the program: the link gives up and
 // says how many texts never left.
 TEST(ProgramLink, APeerThatTakesNothingIsLeftWithTheTextsCounted) {
   ScriptedPeer peer;
-  GameRun game(largeFarewellGame(peer.port()));
+  GameRun game(farewellGame(peer.port()));
   ASSERT_TRUE(peer.accept(10s));
   EXPECT_EQ(game.wait(), 0) << game.errors();
   std::smatch counted;
   const std::string errors = game.errors();
-  ASSERT_TRUE(std::regex_match(
-      errors, counted,
-      std::regex("network: the link closed with ([0-9]+) texts not sent: the peer took nothing for 2 seconds\n")))
-      << errors;
+  ASSERT_TRUE(std::regex_match(errors, counted, kFarewellCount)) << errors;
   EXPECT_GT(std::stoi(counted[1]), 0);
-  EXPECT_LE(std::stoi(counted[1]), 1001);
+  EXPECT_LE(std::stoi(counted[1]) + std::stoi(counted[2]), kLargeTexts + 1);
+}
+
+// A peer that reads too slowly to take everything before the program gives
+// up, and then reads on: the texts said not sent are exactly those that
+// never came; those handed to the system still come, in order.
+TEST(ProgramLink, TheTextsCountedAsNotSentAreThoseThatNeverCome) {
+  ScriptedPeer peer;
+  GameRun game(farewellGame(peer.port()));
+  ASSERT_TRUE(peer.accept(10s));
+  peer.readAtMost(200000);
+  int received = 0;
+  std::optional<std::string> line;
+  while ((line = peer.readLine())) {
+    if (game.hasEnded()) peer.readAtMost(0);
+    if (*line == "s,end") {
+      ++received;
+      break;
+    }
+    ASSERT_TRUE(line == farewellText(received)) << "text " << received << ": " << line->substr(0, 20);
+    ++received;
+  }
+  EXPECT_EQ(game.wait(), 0) << game.errors();
+  std::smatch counted;
+  const std::string errors = game.errors();
+  ASSERT_TRUE(std::regex_match(errors, counted, kFarewellCount)) << errors;
+  EXPECT_EQ(received + std::stoi(counted[1]), kLargeTexts + 1) << errors;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // each as small as its fault allows.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -32,32 +34,51 @@ std::string claimingDirectoryBytes(uint32_t bytes) {
 }
 
 // Three entries whose ZIP64 record claims 16 Mi.
-std::string zip64ClaimingEntries() {
-  std::string zip = pvtest::emptyEntriesZip(3);
-  const std::size_t total = zip.size() - 22 - 20 - 56 + 32;
-  zip.replace(total, 8, std::string("\x00\x00\x00\x01\x00\x00\x00\x00", 8));
-  return zip;
+std::string zip64ClaimingEntries() { return pvtest::claimingZip64Entries(pvtest::emptyEntriesZip(3), 16777216); }
+
+// The ZIP reader also takes an end record one byte further back than the
+// longest comment reaches, with padding after it.
+constexpr std::size_t kFarthestRecord = 65558;
+
+void claimingEntriesFarBack(const std::string& path) {
+  pvtest::writeZipClaimingEntries(path, 4000000, kFarthestRecord);
+}
+void claimingEntries(const std::string& path) { pvtest::writeZipClaimingEntries(path, 4000000, 22); }
+
+// 100,000 entries of 1,000-byte names: a directory of 104,600,000 bytes.
+std::string longNamesFarBack() {
+  return pvtest::withEndRecordFromTheEnd(pvtest::emptyEntriesZip(100000, 1000), kFarthestRecord);
 }
 
 std::string entriesPastTheBound() { return pvtest::emptyEntriesZip(pitvane::platform::kMaxArchiveEntries + 1); }
 std::string directoryTooLarge() { return claimingDirectoryBytes(17u << 20); }
 std::string notReallyAZip() { return "PK\x03\x04 this is not really a zip file"; }
 
+// Writes the archive made by `make` at `path`.
+template <std::string (*make)()>
+void written(const std::string& path) {
+  std::ofstream(path, std::ios::binary) << make();
+}
+
 struct RefusalCase {
   const char* name;
-  std::string (*archive)();  // made when the case runs
+  void (*write)(const std::string& path);  // made when the case runs
   const char* reason;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const RefusalCase kRefusalCases[] = {
-    {"OneEntryPastTheBound", entriesPastTheBound, "claims 100001 entries, more than the 100000 an archive may have"},
-    {"Zip64RecordClaimingEntries", zip64ClaimingEntries, "claims 16777216 entries"},
-    {"DirectoryTooLarge", directoryTooLarge,
-     "claims a directory of 17825792 bytes, more than the 16 MiB an archive's may have"},
-    {"DamagedDirectory", notReallyAZip, "cannot be read: "},
+    {"OneEntryPastTheBound", written<entriesPastTheBound>, "claims 100001 entries, more than the 100000 an archive may have"},
+    {"Zip64RecordClaimingEntries", written<zip64ClaimingEntries>, "claims 16777216 entries"},
+    {"DirectoryTooLarge", written<directoryTooLarge>, "claims a directory of 17825792 bytes, more than the 16 MiB an archive's may have"},
+    {"DamagedDirectory", written<notReallyAZip>, "cannot be read: "},
+    {"EntriesClaimed", claimingEntries, "claims 4000000 entries, more than the 100000 an archive may have"},
+    {"EntriesClaimedPastTheLongestComment", claimingEntriesFarBack, "claims 4000000 entries, more than the 100000 an archive may have"},
+    {"LongNamesPastTheLongestComment", written<longNamesFarBack>, "claims a directory of 104600000 bytes, more than the 16 MiB an archive's may have"},
 };
+// clang-format on
 
 // The start of what the program wrote, enough to show a failure: a program
 // that runs on would fill the message with a line per frame.
@@ -70,7 +91,7 @@ class RefusedArchive : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusedArchive, EndsTheProgramWithOneLineNamingIt) {
   const RefusalCase& c = GetParam();
   pvtest::ScratchDir game;
-  game.write("data.dat", c.archive());
+  c.write(game.path() + "/data.dat");
   ProgramRun run(game.path(), std::chrono::seconds(60));
   EXPECT_EQ(run.ending(), "exit 1") << head(run.errors());
   const std::string line = std::string("data.dat: ") + c.reason;

@@ -52,8 +52,9 @@ inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, 
     return &e;
   return nullptr;
 }
-// The full lookup, caching nothing; `*cacheable` says whether its result may
-// be kept.
+// The full lookup, caching nothing; `*cacheable` says whether its answer,
+// a member found or a name found missing, may be kept: a class-like object
+// with a lookup of its own (lib loading modules, a scope) may forbid either.
 const ScriptValue* uncached_lookup(const ScriptValue& class_value, const ScriptValue& primary,
                                    const ScriptValue& secondary, int32_t* accessibility, bool* cacheable);
 const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,

@@ -49,13 +49,16 @@ void empty_table(ResolvedMembers* t) {
 // A name the class lacks answers as the lookup does, with the shared
 // undefined value. Every change that could make it found (a member defined
 // here, in a base or in Any; new bases) starts a new member generation, as
-// for the members found. The lookup may run script code that looks up,
-// grows or empties this very table, so the entry is found again after it.
+// for the members found. Either answer is kept only when the lookup allows
+// it: lib reports a name it could not load as not to be kept, so a module
+// written later, or one that gave undefined, is tried again. The lookup may
+// run script code that looks up, grows or empties this very table, so the
+// entry is found again after it.
 const ScriptValue* resolved_lookup_and_keep(Class* c, const ScriptValue& name, int32_t* accessibility) {
   bool cacheable;
   const ScriptValue* found = uncached_lookup(c->value(), name, undefined_value, accessibility, &cacheable);
+  if (!cacheable) return found;
   bool missing = *accessibility < 0;
-  if (!cacheable && !missing) return found;
   ScriptValue result = *found;
   MemberEntryCache* e = resolved_slot(c->resolved, name);
   if (!e) {

@@ -8,6 +8,7 @@
 uint64_t g_member_generation = 1;
 uint64_t g_is_generation = 1;
 MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
+MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 
 namespace {
 struct InheritanceEntry {
@@ -16,7 +17,6 @@ struct InheritanceEntry {
   uint8_t result = 0;
 };
 
-MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 InheritanceEntry inheritance_cache[LOOKUP_CACHE_SIZE];
 
 uint32_t member_slot(const ScriptValue& c, const ScriptValue& k, uint64_t s) {
@@ -83,7 +83,7 @@ const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_
 // A class's names go to its own table, which never evicts; other keys and
 // other values' members share the hashed cache.
 const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key, int32_t* accessibility) {
-  if (key.type() == TYPE_INTERNED_STRING)
+  if (kept_by_class(key))
     if (Class* c = Class::of(class_value)) return resolved_lookup(c, key, accessibility);
   return lookup_through(member_cache[member_slot(class_value, key, 0)], class_value, key, undefined_value,
                         accessibility);

@@ -150,7 +150,7 @@ const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, 
   // Already held (the general handler looks up members the hot one found
   // but could not use): storing again would push out the other class.
   if (const ScriptValue* held = site_find(&e, key)) return held;
-  const MemberEntryCache* hit = kept_member(key, name);
+  const KeptMember* hit = kept_member(key, name);
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
   table.store(e, key, hit->generation, hit->result);
   return &e.result;

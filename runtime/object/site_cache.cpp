@@ -141,8 +141,8 @@ void SiteTable::unlink() {
   prev_ = next_ = nullptr;
 }
 
-// Copies only what the hashed cache holds, under its generation: a site
-// entry then goes stale exactly when the hashed entry would. A member
+// Copies only what a lookup kept, under its generation: a site entry then
+// goes stale exactly when the kept answer would. A member
 // needing an accessibility check, or an accessor whose index needs checking
 // on every access, stays with the general handlers.
 const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,

@@ -61,8 +61,8 @@ void bind_array_members(Class* k) {
   on_array<a::each>(k, {"each"});
   on_array<a::reverse>(k, {"reverse"});
   on_array<a::clone>(k, {"clone"});
-  on_array<a::front>(k, {"front"});
-  on_array<a::back>(k, {"back"});
+  bind_direct_member<a::front_direct, a::front, is_array, ARRAY>(k, {"front"});
+  bind_direct_member<a::back_direct, a::back, is_array, ARRAY>(k, {"back"});
   on_array<a::clear>(k, {"clear"});
   on_array<a::assign, ANY>(k, {"assign"});
   on_array<a::append, ANY>(k, {"append"});

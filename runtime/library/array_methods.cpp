@@ -89,6 +89,20 @@ ScriptValue front(const ScriptValue& self) { return array(self).element_at(0); }
 
 ScriptValue back(const ScriptValue& self) { return array(self).element_at(-1); }
 
+int front_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
+  Array* a = array_part_of(self);
+  if (!a || a->length() == 0) return -1;
+  results[0] = a->elements.data[0];
+  return 1;
+}
+
+int back_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
+  Array* a = array_part_of(self);
+  if (!a || a->length() == 0) return -1;
+  results[0] = a->elements.data[a->length() - 1];
+  return 1;
+}
+
 ScriptValue clear(const ScriptValue& self) {
   array(self).clear();
   return undefined_value;

@@ -30,6 +30,10 @@ ScriptValue reverse(const ScriptValue& self);
 ScriptValue clone(const ScriptValue& self);
 ScriptValue front(const ScriptValue& self);
 ScriptValue back(const ScriptValue& self);
+// The same without a frame for a non-empty array (an empty one raises, so
+// it takes the full call).
+int front_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
+int back_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
 ScriptValue clear(const ScriptValue& self);
 ScriptValue assign(const ScriptValue& self, const ScriptValue& iterable);
 ScriptValue append(const ScriptValue& self, const ScriptValue& iterable);

@@ -58,6 +58,7 @@ void Class::init_class(HostClassRecord* record) {
   bases = no_bases;
   name_info = nullptr;
   reload_guard = 0;
+  lookups_untabled = 0;
   resolved = nullptr;
   if (record) flags |= CLASS_NATIVE;
 }

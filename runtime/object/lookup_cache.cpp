@@ -8,6 +8,7 @@
 uint64_t g_member_generation = 1;
 uint64_t g_is_generation = 1;
 MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
+MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 
 namespace {
 struct InheritanceEntry {
@@ -16,7 +17,6 @@ struct InheritanceEntry {
   uint8_t result = 0;
 };
 
-MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 InheritanceEntry inheritance_cache[LOOKUP_CACHE_SIZE];
 
 uint32_t member_slot(const ScriptValue& c, const ScriptValue& k, uint64_t s) {
@@ -36,12 +36,8 @@ const ScriptValue* uncached_lookup(const ScriptValue& class_value, const ScriptV
   uint32_t access = 0;
   bool no_cache = false;
   const ScriptValue* found = o->ops->find_member(o, primary, secondary, true, &access, &no_cache);
-  if (found == &undefined_value) {
-    *accessibility = -1;
-    return found;
-  }
-  *accessibility = int32_t(access & MEMBER_ACCESS_MASK);
   *cacheable = !no_cache;
+  *accessibility = found == &undefined_value ? -1 : int32_t(access & MEMBER_ACCESS_MASK);
   return found;
 }
 
@@ -61,8 +57,9 @@ void clear_lookup_caches() {
 }
 
 namespace {
-// A hit needs the generation and every key identical; a cacheable miss
-// refills the entry.
+// A hit needs the generation and every key identical; a miss refills the
+// entry with a member found, when its lookup lets it be kept. A name found
+// missing is not kept here: only a class's own table keeps those.
 const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_value, const ScriptValue& primary,
                                   const ScriptValue& secondary, int32_t* accessibility) {
   if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
@@ -72,7 +69,7 @@ const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_
   }
   bool cacheable;
   const ScriptValue* found = uncached_lookup(class_value, primary, secondary, accessibility, &cacheable);
-  if (!cacheable) return found;
+  if (!cacheable || *accessibility < 0) return found;
   e.generation = g_member_generation;
   e.accessibility = *accessibility;
   e.klass = class_value;
@@ -86,7 +83,7 @@ const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_
 // A class's names go to its own table, which never evicts; other keys and
 // other values' members share the hashed cache.
 const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptValue& key, int32_t* accessibility) {
-  if (key.type() == TYPE_INTERNED_STRING)
+  if (kept_by_class(key))
     if (Class* c = Class::of(class_value)) return resolved_lookup(c, key, accessibility);
   return lookup_through(member_cache[member_slot(class_value, key, 0)], class_value, key, undefined_value,
                         accessibility);

@@ -17,15 +17,22 @@ void bump_all_generations();
 // Empties the caches (releasing their values) and bumps both generations.
 void clear_lookup_caches();
 
-// One entry shape for both member caches; the plain cache's entries keep an
-// undefined secondary key. Entries hold counted copies; they live as long as
-// the process, and are emptied by every full collection.
-struct MemberEntryCache {
+// What a lookup kept: its answer, valid while its generation is current.
+// Sites copy it from whichever cache kept it.
+struct KeptMember {
   uint64_t generation = 0;
   int32_t accessibility = 0;
-  ScriptValue klass, primary, secondary, result;
+  ScriptValue result;
+};
+
+// One entry shape for both hashed caches; the plain cache's entries keep an
+// undefined secondary key. Entries hold counted copies; they live as long as
+// the process, and are emptied by every full collection.
+struct MemberEntryCache : KeptMember {
+  ScriptValue klass, primary, secondary;
 };
 extern MemberEntryCache member_cache[LOOKUP_CACHE_SIZE];
+extern MemberEntryCache secondary_cache[LOOKUP_CACHE_SIZE];
 
 // The slot mixes the raw payloads: a hit needs them identical anyway, and
 // the class's address is in the mix already, so an interned name's index
@@ -45,15 +52,26 @@ const ScriptValue* cached_lookup(const ScriptValue& class_value, const ScriptVal
 // (a `::` read, a name through a unit's bases; a class's names are kept
 // apart, see resolved_members.h) when it holds one, else null; never looks
 // up or fills, so it runs no script code and moves nothing.
-inline const MemberEntryCache* cached_value_hit(const ScriptValue& class_value, const ScriptValue& key) {
+inline const KeptMember* cached_value_hit(const ScriptValue& class_value, const ScriptValue& key) {
   const MemberEntryCache& e = member_cache[member_slot(class_value.payload, class_value.type(), key.payload, 0)];
   if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
       ScriptValue::raw_equal(e.primary, key))
     return &e;
   return nullptr;
 }
-// The full lookup, caching nothing; `*cacheable` says whether its result may
-// be kept.
+// The same for a key with a secondary key (`cached_lookup2`).
+inline const KeptMember* cached_value_hit2(const ScriptValue& class_value, const ScriptValue& key,
+                                           const ScriptValue& secondary) {
+  const MemberEntryCache& e =
+      secondary_cache[member_slot(class_value.payload, class_value.type(), key.payload, secondary.payload)];
+  if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
+      ScriptValue::raw_equal(e.primary, key) && ScriptValue::raw_equal(e.secondary, secondary))
+    return &e;
+  return nullptr;
+}
+// The full lookup, caching nothing; `*cacheable` says whether its answer,
+// a member found or a name found missing, may be kept: a class-like object
+// with a lookup of its own (lib loading modules, a scope) may forbid either.
 const ScriptValue* uncached_lookup(const ScriptValue& class_value, const ScriptValue& primary,
                                    const ScriptValue& secondary, int32_t* accessibility, bool* cacheable);
 const ScriptValue* cached_lookup2(const ScriptValue& class_value, const ScriptValue& primary,

@@ -141,8 +141,8 @@ void SiteTable::unlink() {
   prev_ = next_ = nullptr;
 }
 
-// Copies only what the hashed cache holds, under its generation: a site
-// entry then goes stale exactly when the hashed entry would. A member
+// Copies only what a lookup kept, under its generation: a site entry then
+// goes stale exactly when the kept answer would. A member
 // needing an accessibility check, or an accessor whose index needs checking
 // on every access, stays with the general handlers.
 const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
@@ -150,7 +150,7 @@ const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, 
   // Already held (the general handler looks up members the hot one found
   // but could not use): storing again would push out the other class.
   if (const ScriptValue* held = site_find(&e, key)) return held;
-  const MemberEntryCache* hit = kept_member(key, name);
+  const KeptMember* hit = kept_member(key, name);
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
   table.store(e, key, hit->generation, hit->result);
   return &e.result;

@@ -3,8 +3,10 @@
 // instruction of a unit has an entry of its own, numbered when the unit is
 // finished, so no two instructions ever share one: an access costs the same
 // wherever the unit's code, its classes and its names land in memory.
-// Entries copy what the lookup has just stored in the hashed member cache
-// and carry its generation, so they go stale exactly when it does.
+// Entries copy what the lookup has just kept (`kept_member`: a class's own
+// table of resolved members for a name, the hashed member cache for any
+// other object) and carry its generation, so they go stale exactly when it
+// does.
 #pragma once
 #include <cstdint>
 
@@ -85,12 +87,13 @@ class SiteTable {
   return site_hit(ways[1], key);
 }
 
-// Stores in `e` the hashed cache's entry for `name` in `key`, and returns its
-// member; null when the hashed cache has none, when (with `public_only`) its
-// member is not public, or when it is an accessor whose index lies past its
-// record's variables. Called right after a lookup, it copies what that
-// lookup found (a cacheable one stores it there); it never looks up, so no
-// script code runs and nothing moves.
+// Stores in `e` what is kept for `name` in `key` (`kept_member`: the class's
+// table of resolved members, or the hashed cache for an object that is no
+// class), and returns its member; null when nothing current is kept, when
+// (with `public_only`) its member is not public, or when it is an accessor
+// whose index lies past its record's variables. Called right after a
+// lookup, it copies what that lookup found (one that may be kept is kept
+// there); it never looks up, so no script code runs and nothing moves.
 const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
                              bool public_only);
 

@@ -367,9 +367,8 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 }
 
 // After the switch's lookup of word `name_index` in `key` for this
-// instruction: its site remembers what the lookup stored in the member
-// cache, so the hot handler finds it next time however the cache's slots
-// collide.
+// instruction: its site remembers what the lookup kept, so the hot handler
+// finds it next time without a lookup.
 void remember_site(const CallFrame* f, const uint16_t* pc, ObjectHeader* key, uint32_t name_index, bool public_only) {
   if (SiteEntry* e = f->code->site_at(pc)) fill_site_of(*e, key, f, name_index, public_only);
 }

@@ -5,6 +5,16 @@
 set(actual_out ${OUT_DIR}/${CASE}.out)
 set(actual_err ${OUT_DIR}/${CASE}.err)
 set(command ${RUNNER} ${CASE}.xylo)
+# A case that writes files (SCRATCH) runs as a copy in a folder of its own
+# under OUT_DIR, emptied before and removed after; the source name stays the
+# bare file name.
+set(run_dir ${CASE_DIR})
+if(SCRATCH)
+  set(run_dir ${OUT_DIR}/${CASE}.scratch)
+  file(REMOVE_RECURSE ${run_dir})
+  file(MAKE_DIRECTORY ${run_dir})
+  file(COPY ${CASE_DIR}/${CASE}.xylo DESTINATION ${run_dir})
+endif()
 # A case about the native stack runs under the stack limit STACK_LIMIT
 # names: a size in KiB (times STACK_SCALE), or "unlimited" (the hard limit
 # where that is not allowed).
@@ -17,9 +27,14 @@ elseif(STACK_LIMIT)
   set(command sh -c "ulimit -s ${kib} && exec \"$0\" \"$@\"" ${command})
 endif()
 execute_process(COMMAND ${command}
+                WORKING_DIRECTORY ${run_dir}
                 OUTPUT_FILE ${actual_out}
                 ERROR_FILE ${actual_err}
                 RESULT_VARIABLE status)
+
+if(SCRATCH)
+  file(REMOVE_RECURSE ${run_dir})
+endif()
 
 set(failures "")
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${actual_out} ${CASE}.expected

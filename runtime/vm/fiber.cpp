@@ -64,7 +64,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
 
 const uint16_t* Interpreter::start_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
   yield_count = 0;
-  OverflowGuard::nest_in_caller(*this, *caller);
+  if (caller->guard.lowered()) OverflowGuard::nest_in_caller(*this, *caller);
   CallFrame* c = caller->frame;
   CallRequest request;
   request.self = c->self;
@@ -91,7 +91,7 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
   frame->pc = position;
   yield_count = 0;
   resume_pc = nullptr;
-  OverflowGuard::nest_in_caller(*this, *caller);
+  if (caller->guard.lowered()) OverflowGuard::nest_in_caller(*this, *caller);
   if (resume_count) {
     CallFrame* c = caller->frame;
     caller->fit_value_count(0, c->ordered, resume_count);
@@ -107,7 +107,7 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
 // The yielded values (after the fiber itself, for iteration) go back to the
 // caller; an uncaught exception passes to it instead.
 const uint16_t* Interpreter::finish_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
-  OverflowGuard::leave_caller(*this);
+  if (guard.inherits_room()) OverflowGuard::leave_caller(*this);
   if (exception_pending()) {
     caller->set_pending_exception(take_exception());
     caller->pending_error_class = pending_error_class;

@@ -27,8 +27,6 @@ bool near_the_limit(const Interpreter& in) {
 }
 }  // namespace
 
-int32_t OverflowGuard::room_ceiling() const { return std::min({unwind_ceiling_, catch_ceiling_, inherited_ceiling_}); }
-
 // The finally part holds its exception on the value stack, where the
 // unwinding put it, until it ends or jumps out (a return drops it).
 bool OverflowGuard::overflow_finally_running(const Interpreter& in) const {
@@ -190,7 +188,6 @@ void OverflowGuard::leave_run(Interpreter& in, bool to_native_caller) {
 // A run nests in its caller's rooms only while they are lowered: most
 // resumes pay one test.
 void OverflowGuard::nest_in_caller(Interpreter& own, Interpreter& caller) {
-  if (!caller.guard.lowered()) return;
   lift_ended_rooms(caller);
   int32_t ceiling = caller.guard.room_ceiling();
   if (ceiling == NO_ROOM) return;
@@ -200,7 +197,6 @@ void OverflowGuard::nest_in_caller(Interpreter& own, Interpreter& caller) {
 }
 
 void OverflowGuard::leave_caller(Interpreter& own) {
-  if (own.guard.inherited_ceiling_ == NO_ROOM) return;
   own.guard.inherited_ceiling_ = NO_ROOM;
   own.update_call_ceiling();
 }

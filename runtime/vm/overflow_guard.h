@@ -37,6 +37,7 @@
 // belongs to the thread, as the native stack does; the rooms are heights
 // in one interpreter's own stacks.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "runtime/core/value.h"
@@ -58,7 +59,7 @@ class OverflowGuard {
   static constexpr int32_t NO_ROOM = INT32_MAX;
 
   // The lowest of the rooms in force, NO_ROOM when none is.
-  int32_t room_ceiling() const;
+  int32_t room_ceiling() const { return std::min({unwind_ceiling_, catch_ceiling_, inherited_ceiling_}); }
   bool lowered() const { return room_ceiling() != NO_ROOM; }
 
   // A call past the ceiling: false when a handler's room was over and the
@@ -76,8 +77,11 @@ class OverflowGuard {
   // the finally part an overflow runs (or none), or out of the run.
   static void leave_run(Interpreter& in, bool to_native_caller);
   // A fiber's run starts or resumes in `caller`'s calls, and ends.
+  // Called only when the caller's rooms are lowered(), and when the
+  // fiber's run inherits_room(): most resumes pay one test each.
   static void nest_in_caller(Interpreter& own, Interpreter& caller);
   static void leave_caller(Interpreter& own);
+  bool inherits_room() const { return inherited_ceiling_ != NO_ROOM; }
   // The interpreter's stacks were emptied.
   void clear();
   void visit(int delta);

@@ -82,7 +82,30 @@ function(pitvane_add_gtest name)
   # compiled eight to a unit they build in under half the time. Names at
   # file scope (also in anonymous namespaces) must therefore differ between
   # the files of one program; shared helpers go in a fixture header.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # -DCMAKE_UNITY_BUILD=OFF compiles them one file a unit, which shows a
+  # file that builds only after another's includes or declarations.
+  if(NOT DEFINED CMAKE_UNITY_BUILD OR CMAKE_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  # Which files share a unit moves whenever a file is added, so two files
+  # that declare one name at file scope build until then. The check finds
+  # such names (and a file-scope `using namespace`) whatever the units,
+  # before any of the program's files is compiled.
+  set(sources "")
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source ${source} ABSOLUTE)
+    list(APPEND sources ${source})
+  endforeach()
+  set(check ${CMAKE_SOURCE_DIR}/tools/check_test_units.awk)
+  set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}_units.checked)
+  add_custom_command(OUTPUT ${checked}
+                     COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C awk -f ${check} ${sources}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${checked}
+                     DEPENDS ${check} ${sources}
+                     COMMENT "Checking that the files of ${name} can share units"
+                     VERBATIM)
+  add_custom_target(${name}_units DEPENDS ${checked})
+  add_dependencies(${name} ${name}_units)
   # Their debug information is line tables only (-g1 comes after the build
   # type's -g): enough for a backtrace and the sanitizers' reports naming
   # file and line, at some two thirds of the compile time. The libraries

@@ -53,7 +53,10 @@ class StepsBeingRead {
   StepsBeingRead& operator=(const StepsBeingRead&) = delete;
   // Destroys every step constructed meanwhile that is still alive.
   void destroyLeftOver();
-  // How many steps constructed meanwhile are still alive.
+  // How many steps constructed meanwhile are still alive: for the preset
+  // archive test, which watches a refused read from outside it. Nothing
+  // else shows a step left over: the engine tests' leak checker overlooks
+  // what the serialization library's pointer loads lose (test_archive_io.cpp).
   std::size_t alive() const { return made_.size(); }
 
  private:

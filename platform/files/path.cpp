@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -29,12 +28,7 @@ std::string toNativePath(std::string_view sjisPath) {
 
 namespace {
 
-std::atomic<uint64_t> lookupsMade{0};
-
-bool statusOf(const char* path, struct stat& st) {
-  ++lookupsMade;
-  return stat(path, &st) == 0;
-}
+bool statusOf(const char* path, struct stat& st) { return stat(path, &st) == 0; }
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -125,7 +119,6 @@ bool settled(const timespec& changed) {
 }
 
 bool readFolder(const std::string& path, FolderIndex& index) {
-  ++lookupsMade;
   DIR* dir = opendir(path.c_str());
   if (!dir) return false;
   while (dirent* entry = readdir(dir)) index.names.emplace_back(entry->d_name);
@@ -300,8 +293,6 @@ std::string hostPath(std::string_view sjisPath) {
   std::string repaired = *repair(path.substr(0, end), true);
   return repaired.append(path, end, std::string::npos);
 }
-
-uint64_t pathLookupsMade() { return lookupsMade; }
 
 std::optional<std::string> resolveSjisPath(std::string_view sjisPath) {
   return resolveExisting(toNativePath(sjisPath));

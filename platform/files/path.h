@@ -88,11 +88,6 @@ class PathWalk {
 // last: their memory follows the folders in use, not the lookups.
 constexpr size_t kMaxIndexedFolders = 64;
 
-// How many times resolving paths has asked the system for a path's status
-// or a folder's listing since the program started: tests show with it how
-// the cost of a lookup grows with the path.
-uint64_t pathLookupsMade();
-
 // `name` with its ASCII capitals made small: the key under which names
 // that differ only in letter case are found.
 std::string foldAsciiCase(std::string_view name);

@@ -17,7 +17,7 @@
 #include "runtime/io/lzss_streams.h"
 #include "runtime/io/pointer_stream.h"
 #include "runtime/core/runtime_roots.h"
-#include "runtime/text/source_reader.h"
+#include "runtime/xpat/source_reader.h"
 #include "runtime/io/stream.h"
 #include "runtime/text/string_value.h"
 #include "runtime/io/value_serializer.h"

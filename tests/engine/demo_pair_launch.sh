@@ -47,30 +47,10 @@ run() {
 # second player, and another test's listener on the same port would take
 # the joiner).
 host_listens() {
-  python3 - "$port" "$1" <<'PY'
-import os, sys
-port, pid = "%04X" % int(sys.argv[1]), sys.argv[2]
-inodes = set()
-for table in ("/proc/net/tcp", "/proc/net/tcp6"):
-    try:
-        rows = open(table).read().splitlines()[1:]
-    except OSError:
-        continue
-    for row in rows:
-        fields = row.split()
-        if fields[1].endswith(":" + port) and fields[3] == "0A":
-            inodes.add("socket:[%s]" % fields[9])
-try:
-    for fd in os.listdir("/proc/%s/fd" % pid):
-        try:
-            if os.readlink("/proc/%s/fd/%s" % (pid, fd)) in inodes:
-                sys.exit(0)
-        except OSError:
-            pass
-except OSError:
-    pass
-sys.exit(1)
-PY
+  local sockets
+  sockets=$(awk -v port="$(printf ':%04X' "$port")" '$2 ~ (port "$") && $4 == "0A" { print "socket:[" $10 "]" }' \
+              /proc/net/tcp /proc/net/tcp6 2>/dev/null)
+  [[ -n $sockets ]] && ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$sockets"
 }
 start_both() {
   local attempt

@@ -9,8 +9,20 @@
 #   lost_its_port ERR_FILE   true when the run whose errors ERR_FILE holds
 #                            ended because its port was taken
 
+# Picked at random below the range the kernel hands out for outgoing
+# connections and binds to port 0 (the other tests' listeners), so that none
+# of those takes it before the demo binds it, and passed over while any TCP
+# socket on the machine holds it (the kernel's tables in /proc/net).
 free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  local low high port taken
+  read -r low high < /proc/sys/net/ipv4/ip_local_port_range
+  ((low > 2048)) || low=65536  # hardly any room below it: any port above 1023
+  while :; do
+    port=$((1024 + (RANDOM * 32768 + RANDOM) % (low - 1024)))
+    taken=$(awk -v port="$(printf ':%04X' "$port")" 'FNR > 1 && $2 ~ (port "$") { print; exit }' \
+              /proc/net/tcp /proc/net/tcp6 2>/dev/null)
+    [[ -z $taken ]] && { echo "$port"; return; }
+  done
 }
 
 set_demo_port() {

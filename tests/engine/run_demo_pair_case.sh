@@ -51,30 +51,31 @@ kill -KILL $host_pid $join_pid $rejoin_pid 2>/dev/null
 
 # The events, in order, against the expect file: prints what is missing.
 check() {
-  python3 - "$work_root/pair_$1.out" "$case_dir/$1.expect" <<'PY'
-import sys
-events = [line[6:] for line in open(sys.argv[1], errors="replace").read().splitlines()]
-at, forbidden = 0, []
-for want in open(sys.argv[2]).read().splitlines():
-    if not want or want.startswith("#"):
-        continue
-    if want.startswith("! "):
-        forbidden.append(want[2:])
-        continue
-    found = next((i for i in range(at, len(events)) if events[i].startswith(want)), None)
-    if found is None:
-        print("missing: " + want)
-        sys.exit(1)
-    for event in events[at:found]:
-        if any(event.startswith(f) for f in forbidden):
-            print("before \"%s\": %s" % (want, event))
-            sys.exit(1)
-    at, forbidden = found + 1, []
-for event in events[at:]:
-    if any(event.startswith(f) for f in forbidden):
-        print("at the end: " + event)
-        sys.exit(1)
-PY
+  LC_ALL=C awk '
+    # A line of the expect file matches an event that starts with it.
+    function forbidden_at(i,   f) {
+      for (f = 1; f <= forbidden_count; f++)
+        if (index(events[i], forbidden[f]) == 1) return 1
+      return 0
+    }
+    FILENAME == ARGV[1] { events[++event_count] = substr($0, 7); next }
+    ended || $0 == "" || /^#/ { next }
+    /^! / { forbidden[++forbidden_count] = substr($0, 3); next }
+    {
+      for (found = at + 1; found <= event_count && index(events[found], $0) != 1; found++) {}
+      if (found > event_count) { print "missing: " $0; ended = 1; next }
+      for (i = at + 1; i < found; i++)
+        if (forbidden_at(i)) { print "before \"" $0 "\": " events[i]; ended = 1; next }
+      at = found
+      forbidden_count = 0
+    }
+    END {
+      if (!ended)
+        for (i = at + 1; i <= event_count; i++)
+          if (forbidden_at(i)) { print "at the end: " events[i]; ended = 1; break }
+      exit ended
+    }
+  ' "$work_root/pair_$1.out" "$case_dir/$1.expect"
 }
 for side in "${sides[@]}"; do
   report=$(check $side) || { echo "the $side's events: $report"; failed=1; }

@@ -1,4 +1,5 @@
 // The file layer over plain files and data archives.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +21,31 @@
 namespace pv = pitvane::platform;
 using pvtest::ScratchDir;
 using pvtest::toBytes;
+
+namespace {
+
+// The system's path lookups (a status, a folder's listing) made since the
+// program started: this program is linked with the two calls wrapped
+// (tests/platform/CMakeLists.txt), so that a test sees what a lookup costs
+// without the file layer counting anything.
+uint64_t systemLookups = 0;
+
+}  // namespace
+
+extern "C" {
+int __real_stat(const char* path, struct stat* status);
+DIR* __real_opendir(const char* path);
+
+int __wrap_stat(const char* path, struct stat* status) {
+  ++systemLookups;
+  return __real_stat(path, status);
+}
+
+DIR* __wrap_opendir(const char* path) {
+  ++systemLookups;
+  return __real_opendir(path);
+}
+}
 
 namespace {
 
@@ -327,10 +353,10 @@ TEST_F(Archives, MissingPathsCostLookupsInProportionToTheirLength) {
     size_t components = 3;
     while (path.size() + 8 < PATH_MAX) path += "a/", ++components;
     path += "x.wav";
-    const uint64_t before = pv::pathLookupsMade();
+    const uint64_t before = systemLookups;
     EXPECT_EQ(pv::fileSize(path.c_str()), -1);
     EXPECT_FALSE(pv::readWholeFile(path.c_str()));
-    EXPECT_LE(pv::pathLookupsMade() - before, 2 * 2 * components) << start;
+    EXPECT_LE(systemLookups - before, 2 * 2 * components) << start;
   }
 }
 

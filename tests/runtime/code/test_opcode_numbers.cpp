@@ -17,7 +17,7 @@ struct PinnedOpcode {
 };
 
 // clang-format off
-constexpr PinnedOpcode kPinned[] = {
+constexpr PinnedOpcode kPinnedOpcodes[] = {
     {OP_LINE_HOOK, 0, 1},
     {OP_LOAD_SPECIAL, 1, 2},
     {OP_LOAD_CONST, 2, 2},
@@ -113,8 +113,8 @@ constexpr PinnedOpcode kPinned[] = {
 // clang-format on
 
 TEST(OpcodeNumbers, EveryInstructionKeepsItsNumberAndSize) {
-  ASSERT_EQ(std::size(kPinned), size_t(OPCODE_COUNT));
-  for (const PinnedOpcode& pin : kPinned) {
+  ASSERT_EQ(std::size(kPinnedOpcodes), size_t(OPCODE_COUNT));
+  for (const PinnedOpcode& pin : kPinnedOpcodes) {
     EXPECT_EQ(int(pin.op), pin.number) << "instruction number " << pin.number;
     EXPECT_EQ(int(opcode_words[pin.op]), pin.words) << "instruction number " << pin.number;
   }

@@ -6,6 +6,7 @@
 #include "runtime/iteration/range.h"
 #include "runtime/library/values.h"
 #include "runtime/iteration/zip_iter.h"
+#include "values_ints.h"
 
 namespace {
 
@@ -17,24 +18,13 @@ ScriptValue ints(std::initializer_list<int32_t> values) {
   return a;
 }
 
-std::vector<int32_t> chain(const ScriptValue& values) {
-  std::vector<int32_t> out;
-  for (ScriptValue cell = values; cell.type() == TYPE_VALUES;) {
-    auto* v = static_cast<Values*>(cell.object());
-    out.push_back(v->head.is_string() ? -1 : v->head.as_int());
-    ScriptValue next = v->tail;
-    cell = next;
-  }
-  return out;
-}
-
 // The loop values a zip yields, each as a list of Ints.
 std::vector<std::vector<int32_t>> zipped(const ScriptValue& zip) {
   std::vector<std::vector<int32_t>> out;
   ForEach1 loop;
   bool ok;
   loop.start(zip, ok);
-  for (bool first = true; loop.next(first) && out.size() < 20; first = false) out.push_back(chain(loop.value));
+  for (bool first = true; loop.next(first) && out.size() < 20; first = false) out.push_back(values_ints(loop.value));
   loop.finish();
   return out;
 }

@@ -18,7 +18,7 @@ struct PinnedIdentifier {
 };
 
 // clang-format off
-constexpr PinnedIdentifier kPinned[] = {
+constexpr PinnedIdentifier kPinnedIdentifiers[] = {
     {ID_IF, 1, "if"},
     {ID_FOR, 2, "for"},
     {ID_ELSE, 3, "else"},
@@ -122,8 +122,8 @@ constexpr PinnedIdentifier kPinned[] = {
 // clang-format on
 
 TEST(IdentifierNumbers, EveryPredefinedIdentifierKeepsItsNumberAndText) {
-  ASSERT_EQ(std::size(kPinned), size_t(PREDEFINED_IDENTIFIER_COUNT));
-  for (const PinnedIdentifier& pin : kPinned) {
+  ASSERT_EQ(std::size(kPinnedIdentifiers), size_t(PREDEFINED_IDENTIFIER_COUNT));
+  for (const PinnedIdentifier& pin : kPinnedIdentifiers) {
     EXPECT_EQ(uint32_t(pin.id), pin.number) << pin.text;
     EXPECT_STREQ(predefined_identifier_name(pin.number), pin.text) << "identifier number " << pin.number;
   }

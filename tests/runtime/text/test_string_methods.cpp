@@ -138,7 +138,7 @@ TEST_F(StringMethods, InACharacterRangeUsesCharacterCodeOrder) {
   for (const InCase& k : cases) EXPECT_EQ(ch_range_contains(a, c, str(k.text)), k.inside) << k.text;
 }
 
-std::vector<std::string> walk(const ScriptValue& start, const ScriptValue& end, int limit = 100) {
+std::vector<std::string> ch_range_walk(const ScriptValue& start, const ScriptValue& end, int limit = 100) {
   std::vector<std::string> seen;
   ScriptValue current = start;
   ScriptValue yielded;
@@ -147,13 +147,14 @@ std::vector<std::string> walk(const ScriptValue& start, const ScriptValue& end, 
 }
 
 TEST_F(StringMethods, ChRangeStepsIncludeTheEnd) {
-  EXPECT_EQ(walk(str("a"), str("c")), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(walk(str("c"), str("a")), std::vector<std::string>{});
-  EXPECT_EQ(walk(str("z"), str("z")), std::vector<std::string>{"z"});
+  EXPECT_EQ(ch_range_walk(str("a"), str("c")), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ch_range_walk(str("c"), str("a")), std::vector<std::string>{});
+  EXPECT_EQ(ch_range_walk(str("z"), str("z")), std::vector<std::string>{"z"});
   use_sjis();
-  EXPECT_EQ(walk(str("\x82\xA0"), str("\x82\xA2")), (std::vector<std::string>{"\x82\xA0", "\x82\xA1", "\x82\xA2"}));
+  EXPECT_EQ(ch_range_walk(str("\x82\xA0"), str("\x82\xA2")),
+            (std::vector<std::string>{"\x82\xA0", "\x82\xA1", "\x82\xA2"}));
   // Single bytes chain into two-byte codes: 0xFF is followed by 0x01 0x00.
-  EXPECT_EQ(walk(str("\xfe"), str(std::string("\x01\x00", 2))),
+  EXPECT_EQ(ch_range_walk(str("\xfe"), str(std::string("\x01\x00", 2))),
             (std::vector<std::string>{"\xfe", "\xff", std::string("\x01\x00", 2)}));
 }
 

@@ -2,6 +2,7 @@
 #include "runtime/vm/function.h"
 #include "runtime/vm/native.h"
 #include "runtime/library/values.h"
+#include "values_ints.h"
 #include "vm/vm_fixture.h"
 
 namespace {
@@ -43,17 +44,6 @@ std::vector<ScriptValue> returning(int count, int need) {
   return call_with(as.finish(), {}, need);
 }
 
-std::vector<int> chain(const ScriptValue& v) {
-  std::vector<int> out;
-  ScriptValue cell = v;
-  while (cell.type() == TYPE_VALUES) {
-    auto* c = static_cast<Values*>(cell.object());
-    out.push_back(c->head.as_int());
-    cell = c->tail;
-  }
-  return out;
-}
-
 TEST_F(VmCalls, ResultsAreFittedToWhatTheCallerNeeds) {
   auto three = returning(1, 3);
   EXPECT_EQ(three[0].as_int(), 1);
@@ -61,7 +51,7 @@ TEST_F(VmCalls, ResultsAreFittedToWhatTheCallerNeeds) {
   EXPECT_TRUE(three[2].is_undefined());
   auto two = returning(5, 2);
   EXPECT_EQ(two[0].as_int(), 1);
-  EXPECT_EQ(chain(two[1]), (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(values_ints(two[1]), (std::vector<int>{2, 3, 4, 5}));
   auto none = returning(0, 2);
   EXPECT_TRUE(none[0].is_undefined() && none[1].is_undefined());
 }
@@ -80,7 +70,7 @@ TEST_F(VmCalls, ATrailingValuesIsSpreadIntoTheResults) {
   static_cast<Values*>(in->reg(3).object())->tail = make_values2(I(2), I(3));
   in->fit_value_count(3, 1, 2);
   EXPECT_EQ(in->reg(3).as_int(), 1);
-  EXPECT_EQ(chain(in->reg(4)), (std::vector<int>{2, 3}));
+  EXPECT_EQ(values_ints(in->reg(4)), (std::vector<int>{2, 3}));
   in->return_nothing();
 }
 
@@ -153,7 +143,7 @@ TEST_F(VmCalls, LambdasFitTheirArgumentsToTheirVariables) {
   ASSERT_EQ(lambda.type(), TYPE_LAMBDA);
   auto packed = call_with(lambda, {I(1), I(2), I(3)}, 2);
   EXPECT_EQ(packed[0].as_int(), 1);
-  EXPECT_EQ(chain(packed[1]), (std::vector<int>{2, 3}));
+  EXPECT_EQ(values_ints(packed[1]), (std::vector<int>{2, 3}));
   auto short_call = call_with(lambda, {I(1)}, 2);
   EXPECT_EQ(short_call[0].as_int(), 1);
   EXPECT_TRUE(short_call[1].is_undefined());

@@ -4,8 +4,8 @@
 #include "runtime/vm/error.h"
 #include "xpat_fixture.h"
 
+namespace xp {
 namespace {
-using namespace xp;
 
 int predicate_calls = 0;
 bool is_vowel(const ScriptValue&, const ScriptValue& v) {
@@ -163,3 +163,4 @@ TEST_F(XpatCalls, ElemConvertsValues) {
   EXPECT_EQ(take_error(), "XRE1026");
 }
 }  // namespace
+}  // namespace xp

@@ -5,8 +5,8 @@
 
 #include "xpat_fixture.h"
 
+namespace xp {
 namespace {
-using namespace xp;
 
 class XpatMatcher : public BoundTest {
  protected:
@@ -231,3 +231,4 @@ TEST_F(XpatMatcher, DeclaredElementBuildsNestedNodes) {
   as_element(list)->param1.reset();
 }
 }  // namespace
+}  // namespace xp

@@ -3,8 +3,8 @@
 
 #include "xpat_fixture.h"
 
+namespace xp {
 namespace {
-using namespace xp;
 
 int counted_calls = 0;
 bool counted_any(const ScriptValue&, const ScriptValue&) {
@@ -126,3 +126,4 @@ TEST_F(XpatMemo, RepeatingWhatMatchesEmptyEnds) {
   EXPECT_FALSE(executor_parse(*Executor::from_value(in), cat(star(opt(lit("a"))), lit("b"))));
 }
 }  // namespace
+}  // namespace xp

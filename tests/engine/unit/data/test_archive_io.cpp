@@ -24,6 +24,7 @@
 #include "engine/data/archive_io.h"
 #include "engine/data/class_version.h"
 #include "engine/data/ordered_map.h"
+#include "tests/engine/unit/archive_text_edit.h"
 
 namespace {
 

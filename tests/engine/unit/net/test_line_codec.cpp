@@ -8,9 +8,8 @@
 
 #include "engine/net/line_codec.h"
 
+namespace pitvane::engine::net {
 namespace {
-
-using namespace pitvane::engine::net;
 
 TEST(LineCodec, WritesExactWireBytes) {
   EXPECT_EQ(encodeKeys(0x15, 3), "k,21,3\n");
@@ -140,3 +139,4 @@ TEST(LineSplitter, AcceptsALineUpToTheLimitAndCutsOffOneByteMore) {
 }
 
 }  // namespace
+}  // namespace pitvane::engine::net

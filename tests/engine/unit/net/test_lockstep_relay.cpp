@@ -14,8 +14,11 @@
 
 namespace {
 
-using namespace pitvane::test;
 using pitvane::engine::net::PlayedWords;
+using pitvane::test::LinkedSessions;
+using pitvane::test::LoopbackRelay;
+using pitvane::test::playFrames;
+using pitvane::test::randomWords;
 
 constexpr int kRuns = 50;
 constexpr int kRunsAtOnce = 10;

@@ -8,9 +8,8 @@
 #include "engine/net/line_dispatch.h"
 #include "engine/net/lockstep_ring.h"
 
+namespace pitvane::engine::net {
 namespace {
-
-using namespace pitvane::engine::net;
 
 TEST(LockstepRing, FirstThreeFramesPlayZeroWordsThenTheWordSentForThem) {
   LockstepRing ring;
@@ -159,3 +158,4 @@ TEST(EventFifo, DroppingPeerLinesKeepsResultsAndLosses) {
 }
 
 }  // namespace
+}  // namespace pitvane::engine::net

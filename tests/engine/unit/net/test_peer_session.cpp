@@ -14,9 +14,9 @@
 #include "tests/engine/net_support/loopback_peer.h"
 #include "tests/engine/net_support/session_play.h"
 
+namespace pitvane::engine::net {
 namespace {
 
-using namespace pitvane::engine::net;
 using pitvane::test::drainUntil;
 using pitvane::test::LinkedSessions;
 using pitvane::test::playFrames;
@@ -399,3 +399,4 @@ TEST(PeerSession, LinkedSessionsPlayTheSameWordsThreeFramesLateWhoeverStarts) {
 }
 
 }  // namespace
+}  // namespace pitvane::engine::net

@@ -1,4 +1,4 @@
-#include "runtime/text/source_reader.h"
+#include "runtime/xpat/source_reader.h"
 
 #include "runtime/io/stream.h"
 #include "runtime/io/string_stream.h"

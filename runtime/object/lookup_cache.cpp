@@ -36,12 +36,12 @@ const ScriptValue* uncached_lookup(const ScriptValue& class_value, const ScriptV
   uint32_t access = 0;
   bool no_cache = false;
   const ScriptValue* found = o->ops->find_member(o, primary, secondary, true, &access, &no_cache);
+  *cacheable = !no_cache;
   if (found == &undefined_value) {
     *accessibility = -1;
     return found;
   }
   *accessibility = int32_t(access & MEMBER_ACCESS_MASK);
-  *cacheable = !no_cache;
   return found;
 }
 
@@ -61,8 +61,8 @@ void clear_lookup_caches() {
 }
 
 namespace {
-// A hit needs the generation and every key identical; a cacheable miss
-// refills the entry.
+// A hit needs the generation and every key identical; a cacheable answer
+// refills the entry. Misses are kept only in a class's own table.
 const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_value, const ScriptValue& primary,
                                   const ScriptValue& secondary, int32_t* accessibility) {
   if (e.generation == g_member_generation && ScriptValue::raw_equal(e.klass, class_value) &&
@@ -72,7 +72,7 @@ const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_
   }
   bool cacheable;
   const ScriptValue* found = uncached_lookup(class_value, primary, secondary, accessibility, &cacheable);
-  if (!cacheable) return found;
+  if (!cacheable || *accessibility < 0) return found;
   e.generation = g_member_generation;
   e.accessibility = *accessibility;
   e.klass = class_value;

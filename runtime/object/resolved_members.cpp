@@ -54,8 +54,8 @@ void empty_table(ResolvedMembers* t) {
 const ScriptValue* resolved_lookup_and_keep(Class* c, const ScriptValue& name, int32_t* accessibility) {
   bool cacheable;
   const ScriptValue* found = uncached_lookup(c->value(), name, undefined_value, accessibility, &cacheable);
+  if (!cacheable) return found;
   bool missing = *accessibility < 0;
-  if (!cacheable && !missing) return found;
   ScriptValue result = *found;
   MemberEntryCache* e = resolved_slot(c->resolved, name);
   if (!e) {

@@ -123,6 +123,7 @@ int32_t CodeGenerator::generate_node(const ScriptValue& value, int32_t ff, int32
     report("XCE1001");
     return 0;
   }
+  if (stack_exhausted(node->line)) return 0;
   int32_t tag = node->int_tag();
   switch (tag) {
     case TAG_NULL:
@@ -382,6 +383,8 @@ void CodeGenerator::generate_condition(const ScriptValue& node, int32_t when_tru
 // their branch directly, ! exchanges the targets, && || and ?: branch
 // through their parts, with the reports their value forms make.
 void CodeGenerator::branch_on(const ScriptValue& node, int32_t when_true, int32_t when_false, int32_t ff) {
+  const TreeNode* n = as_tree_node(node);
+  if (stack_exhausted(n ? n->line : 0)) return;
   int32_t tag = tag_of(node);
   if (is_comparison_tag(tag)) {
     if (is_comparison_tag(tag_of(child_of(node, 0))) || is_comparison_tag(tag_of(child_of(node, 1)))) report("XCE1025");

@@ -3,6 +3,7 @@
 #include "compiler/compile_errors.h"
 #include "compiler/script_parser.h"
 #include "compiler/token_reader.h"
+#include "runtime/core/native_stack.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/xpat/tree_node.h"
 
@@ -76,9 +77,11 @@ void ScriptParser::report(const char* key, std::initializer_list<ErrorArg> args,
 
 // Past the limit the rest of the source is given up: every later token reads
 // as the end, so each open construct closes at once without further errors.
+// A small native stack (a small `ulimit -s`, or a compile from deep inside
+// recursion through natives) sets a lower limit of its own: the guard's.
 bool ScriptParser::enter() {
   if (abandoned_) return false;
-  if (depth_ >= NESTING_LIMIT) {
+  if (depth_ >= NESTING_LIMIT || native_stack_exhausted()) {
     report(XCE_SYNTAX);
     abandoned_ = true;
     return false;

@@ -341,6 +341,7 @@ void CodeGenerator::declare_member(const ScriptValue& name, int32_t accessibilit
 }
 
 void CodeGenerator::compute_frames(ScopeInfo* scope) {
+  if (stack_exhausted()) return;
   scope->holds_nested_scope = scope->kind != SCOPE_BLOCK;
   for (ScopeInfo* c : scope->children) {
     compute_frames(c);
@@ -353,6 +354,7 @@ void CodeGenerator::compute_frames(ScopeInfo* scope) {
 // A class body runs on its enclosing function's registers, so a class scope
 // adds none of its own: blocks inside it count on from the inherited base.
 void CodeGenerator::compute_registers(ScopeInfo* scope, int32_t inherited) {
+  if (stack_exhausted()) return;
   switch (scope->kind) {
     case SCOPE_CLASS:
       scope->base = inherited;

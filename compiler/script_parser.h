@@ -52,8 +52,9 @@ constexpr int32_t SPACING_ADJUSTMENT = 17;
 
 class ScriptParser {
  public:
-  // Deeper nesting of expressions, statements and class bodies than this
-  // is reported as a syntax error instead of exhausting the native stack.
+  // Deeper nesting of expressions, statements and class bodies than this,
+  // or than the native stack has room for, is reported as a syntax error
+  // instead of exhausting the native stack.
   static constexpr int32_t NESTING_LIMIT = 1000;
 
   ScriptParser();

@@ -21,22 +21,24 @@ int32_t append_handler(Code* code) {
   return code->handlers.count - 1;
 }
 
-// Whether the tree reads the variable `name` anywhere.
-bool mentions_name(const ScriptValue& value, const ScriptValue& name) {
+// Whether the tree reads the variable `name` anywhere. A chain read by a
+// loop (`y + 1 + 1 ...`) is as deep as it is long: a tree too deep for the
+// native stack fails the unit, whatever the answer.
+bool mentions_name(CodeGenerator& g, const ScriptValue& value, const ScriptValue& name) {
   const TreeNode* node = as_tree_node(value);
-  if (!node) return false;
+  if (!node || g.stack_exhausted(node->line)) return false;
   if (node->int_tag() == TAG_NAME) return ScriptValue::raw_equal(node->child(0), name);
   for (int32_t i = 0; i < node->size(); ++i)
-    if (mentions_name(node->child(i), name)) return true;
+    if (mentions_name(g, node->child(i), name)) return true;
   return false;
 }
 
 // Whether a break or continue in the statement can leave it: one outside
 // every loop of the statement, or one naming a label that none of them has.
 // Nested functions and classes have loops of their own.
-bool leaves_statement(const ScriptValue& value, std::vector<ScriptValue>& labels, int32_t loops) {
+bool leaves_statement(CodeGenerator& g, const ScriptValue& value, std::vector<ScriptValue>& labels, int32_t loops) {
   const TreeNode* node = as_tree_node(value);
-  if (!node) return false;
+  if (!node || g.stack_exhausted(node->line)) return false;
   int32_t tag = node->int_tag();
   if (tag == TAG_FUN || tag == TAG_CLASS) return false;
   if (tag == TAG_BREAK || tag == TAG_CONTINUE) {
@@ -47,22 +49,22 @@ bool leaves_statement(const ScriptValue& value, std::vector<ScriptValue>& labels
   }
   if (tag != TAG_LOOP) {
     for (int32_t i = 0; i < node->size(); ++i)
-      if (leaves_statement(node->child(i), labels, loops)) return true;
+      if (leaves_statement(g, node->child(i), labels, loops)) return true;
     return false;
   }
   // The loop covers its first five children; its else and nobreak parts
   // run outside it.
   labels.push_back(node->child(0));
   bool leaves = false;
-  for (int32_t i = 1; i < 5 && !leaves; ++i) leaves = leaves_statement(node->child(i), labels, loops + 1);
+  for (int32_t i = 1; i < 5 && !leaves; ++i) leaves = leaves_statement(g, node->child(i), labels, loops + 1);
   labels.pop_back();
-  for (int32_t i = 5; i < node->size() && !leaves; ++i) leaves = leaves_statement(node->child(i), labels, loops);
+  for (int32_t i = 5; i < node->size() && !leaves; ++i) leaves = leaves_statement(g, node->child(i), labels, loops);
   return leaves;
 }
 
-bool jumps_out_of(const ScriptValue& statement) {
+bool jumps_out_of(CodeGenerator& g, const ScriptValue& statement) {
   std::vector<ScriptValue> labels;
-  return leaves_statement(statement, labels, 0);
+  return leaves_statement(g, statement, labels, 0);
 }
 
 const char* assert_format(int32_t tag) {
@@ -152,6 +154,8 @@ void CodeGenerator::generate_return(const TreeNode* node, int32_t ff) {
 // register when leaving the function runs no code that could change it.
 void CodeGenerator::generate_return_value(const ScriptValue& value, int32_t ff) {
   int32_t depth = function_state().entry_depth + 1;
+  const TreeNode* n = as_tree_node(value);
+  if (stack_exhausted(n ? n->line : 0)) return;
   if (tag_of(value) == TAG_COND) {
     int32_t then_label = new_label(), else_label = new_label();
     branch_on(child_of(value, 0), then_label, else_label, ff);
@@ -253,7 +257,7 @@ void CodeGenerator::generate_assert(const TreeNode* node, int32_t ff) {
 // none while the finally part runs (but a FINALLY one with a fixed entry).
 void CodeGenerator::generate_try(const TreeNode* node, int32_t ff) {
   FunctionState& state = function_state();
-  bool fixed = state.fixed_entry_tries > 0 || jumps_out_of(node->child(3));
+  bool fixed = state.fixed_entry_tries > 0 || jumps_out_of(*this, node->child(3));
   state.fixed_entry_tries += fixed ? 1 : 0;
   int32_t finally_label = new_label(), end_label = new_label();
   int32_t j = append_handler(code_);
@@ -494,7 +498,7 @@ void CodeGenerator::generate_assign(const TreeNode* node, int32_t ff, int32_t wa
         // Forms that write their destination before reading their last
         // operand go through a temporary when they read the target.
         int32_t t = tag_of(value);
-        bool direct = !mentions_name(value, name) || (t >= TAG_ADD && t <= TAG_USHR) || t == TAG_NAME;
+        bool direct = !mentions_name(*this, value, name) || (t >= TAG_ADD && t <= TAG_USHR) || t == TAG_NAME;
         if (direct) {
           generate_into(value, ff, r.reg, 1);
         } else {

@@ -57,11 +57,13 @@ std::optional<std::vector<uint8_t>> readPlainFile(const std::string& path, std::
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= kMaxWholeFileBytes)
       bytes.reserve(static_cast<size_t>(st.st_size));
-    uint8_t chunk[65536];
+    // On the heap: a script may load a file from deep in recursion through
+    // natives, where the stack guard keeps only a small reserve.
+    std::vector<uint8_t> chunk(65536);
     size_t n;
-    while (!tooLarge && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    while (!tooLarge && (n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) {
       tooLarge = bytes.size() + n > kMaxWholeFileBytes;
-      if (!tooLarge) bytes.insert(bytes.end(), chunk, chunk + n);
+      if (!tooLarge) bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(n));
     }
     failed = std::ferror(f);
   } catch (const std::bad_alloc&) {

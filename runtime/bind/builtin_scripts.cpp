@@ -58,16 +58,23 @@ const BuiltinScriptBlob* builtin_script_blob(const char* class_name) {
   return nullptr;
 }
 
-void attach_builtin_script(Class* klass) {
-  if (!klass || !klass->host_record) return;
+namespace {
+// A script that raised is reported as a failed binding, which undoes what it
+// defined; its error stays pending unless another was pending before.
+bool attach_script(Class* klass) {
+  if (!klass || !klass->host_record) return true;
   const BuiltinScriptBlob* blob = builtin_script_blob(klass->host_record->name);
-  if (!blob || blob->size == 0) return;
+  if (!blob || blob->size == 0) return true;
   PendingExceptionAside aside(current_interpreter());
   KeepExistingMembers keep;
-  load_builtin_script(blob->bytes, blob->size);
+  if (load_builtin_script(blob->bytes, blob->size)) return true;
+  report_failed_binding();
+  return false;
 }
+}  // namespace
+
+void attach_builtin_script(Class* klass) { attach_script(klass); }
 
 void attach_iterator_script(Class* iterator) {
-  attach_builtin_script(iterator);
-  define_iterable_forwarders(iterator);
+  if (attach_script(iterator)) define_iterable_forwarders(iterator);
 }

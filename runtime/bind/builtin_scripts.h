@@ -7,7 +7,9 @@ struct Class;
 
 // Loads and runs the script embedded for `klass`, if there is one. Members
 // the class already has are kept, and an exception pending when the lookup
-// got here is pending again afterwards.
+// got here is pending again afterwards. A script that raises (no room left
+// at the call limit) is a failed binding: the class stays as it was and the
+// error is the lookup's.
 void attach_builtin_script(Class* klass);
 
 // Iterator's: its script, then a forwarder on Iterable for each of its

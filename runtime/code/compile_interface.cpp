@@ -148,14 +148,14 @@ ScriptValue load_compiled_from_memory(const void* bytes, uint32_t size) {
   return deserialize_code(decoder);
 }
 
-void load_builtin_script(const void* bytes, uint32_t size) {
+// The stored units are the program's own, so what makes one fail is the
+// moment it is loaded at (no room left for its calls or for reading it),
+// not its bytes: the error is the caller's to raise where the member was
+// wanted, and the class is bound again at the next use.
+bool load_builtin_script(const void* bytes, uint32_t size) {
   ScriptValue code = load_compiled_from_memory(bytes, size);
   if (code.truthy()) run_code(code);
-  Interpreter* in = current_interpreter();
-  if (!in->exception_pending()) return;
-  ScriptValue failure = in->take_exception();
-  in->clear_exception();
-  if (Stream* err = as_stream(runtime_roots().stderr_stream)) err->write_text_of(exception_text(failure));
+  return !current_interpreter()->exception_pending();
 }
 
 // A module that ran but gave undefined ends the search as one that failed

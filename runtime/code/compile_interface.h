@@ -34,9 +34,9 @@ ScriptValue require_module(const ScriptValue& module_name);
 
 // LZSS-compressed serialised code in memory.
 ScriptValue load_compiled_from_memory(const void* bytes, uint32_t size);
-// Loads and runs such code; a failure is printed on the runtime's standard
-// error stream, never left pending.
-void load_builtin_script(const void* bytes, uint32_t size);
+// Loads and runs such code; false when reading or running it raised, with
+// the error left pending.
+bool load_builtin_script(const void* bytes, uint32_t size);
 
 // The member lookup of AutoLoader objects (`lib`): the class lookup, then
 // the module named by the key under each load path.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/core/memory.h"
+#include "runtime/core/native_stack.h"
 #include "runtime/core/object_table.h"
 #include "runtime/core/runtime.h"
 #include "runtime/core/script_object.h"
@@ -23,8 +24,10 @@ void ObjectHeader::init_typed(const OpsTable* table) {
 
 namespace {
 // Releasing a long chain (a list of Values, nested arrays) would recurse once
-// per link. Past this depth the objects wait in a list that the outermost
-// release, and every collection, works through.
+// per link. Past this depth, or where the native stack has too little room
+// for the next link (a deep tree let go deep inside recursion through
+// natives), the objects wait in a list that the outermost release, and
+// every collection, works through.
 constexpr int DESTROY_DEPTH_LIMIT = 128;
 int destroy_depth = 0;
 std::vector<ObjectHeader*>& deferred_destroys() {
@@ -74,7 +77,7 @@ void ObjectHeader::destroy(ObjectHeader* object) {
     object->ops->free_memory(object);
     return;
   }
-  if (destroy_depth >= DESTROY_DEPTH_LIMIT) {
+  if (destroy_depth >= DESTROY_DEPTH_LIMIT || (destroy_depth > 0 && native_stack_exhausted())) {
     deferred_destroys().push_back(object);
     any_deferred = true;
     return;

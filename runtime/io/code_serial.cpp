@@ -15,8 +15,9 @@
 namespace {
 constexpr uint8_t code_header[7] = {'y', 'l', 'o', 2, 0, 0, 0};
 // Words of code are read in blocks of this many, so a huge declared count
-// costs memory only as the words arrive.
-constexpr uint32_t word_block = 4096;
+// costs memory only as the words arrive. The block is on the native stack,
+// small beside the guard's reserve, as the string reader's is.
+constexpr uint32_t word_block = 512;
 
 // The file-scope ClassRecord that finishing appends is rebuilt by finishing
 // again, so it is not written.

@@ -18,8 +18,10 @@
 
 namespace {
 // Strings are read in blocks of this many characters, so a huge declared
-// count costs memory only as its characters arrive.
-constexpr uint32_t string_block = 4096;
+// count costs memory only as its characters arrive. The block is on the
+// native stack below the reader's last guard check: it stays well inside
+// the guard's reserve (a unit may be read where little stack is left).
+constexpr uint32_t string_block = 256;
 }  // namespace
 
 void ValueSerializer::fail() { fail_with("RuntimeError", "XRE1009"); }
@@ -93,6 +95,10 @@ ScriptValue ValueSerializer::read_value() {
 }
 
 ScriptValue ValueSerializer::read_tagged(uint32_t tag) {
+  if (native_recursion_refused()) {
+    failed_ = true;
+    return undefined_value;
+  }
   if (++depth_ > SERIAL_MAX_DEPTH) {
     fail();
     return undefined_value;

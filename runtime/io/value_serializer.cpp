@@ -93,6 +93,7 @@ void ValueSerializer::write_value(const ScriptValue& value) {
     write_string(value);
     return;
   }
+  if (native_recursion_refused()) return;
   if (++depth_ > SERIAL_MAX_DEPTH) {
     --depth_;
     // Only the beginning: the whole text of a value this deep may be huge.

@@ -12,6 +12,7 @@
 
 namespace {
 bool too_deep(int depth) {
+  if (native_recursion_refused()) return true;
   if (depth < MAX_EQUAL_DEPTH) return false;
   std::string message = "comparison too deep: containers nested past " + std::to_string(MAX_EQUAL_DEPTH) +
                         " levels (a container that holds itself?)";

@@ -13,6 +13,7 @@
 #include "runtime/text/string_value.h"
 #include "runtime/text/text_limit.h"
 #include "runtime/library/values.h"
+#include "runtime/vm/error.h"
 
 namespace {
 // Containers on the way from the outermost one being printed to the current
@@ -23,10 +24,12 @@ std::vector<const ObjectHeader*>& printing() {
 }
 
 // Marks a container as being printed for as long as it lives; `refused` when
-// it is printed already or the nesting is too deep.
+// it is printed already or the nesting is too deep, and also (with the
+// stack-overflow error raised) when the native stack has no room for it.
 class PrintGuard {
  public:
   explicit PrintGuard(const ObjectHeader* object) {
+    if (native_recursion_refused()) return;
     auto& stack = printing();
     for (const ObjectHeader* o : stack)
       if (o == object) return;

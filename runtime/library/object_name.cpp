@@ -7,14 +7,18 @@
 #include "runtime/vm/function.h"
 #include "runtime/text/string_value.h"
 #include "runtime/library/values.h"
+#include "runtime/vm/error.h"
 
 namespace {
 // The name of an object held as a member of its outer: "outer::key", with
-// "#secondary" when the member is keyed.
+// "#secondary" when the member is keyed. Scripts can nest classes a
+// thousand deep; where the native stack has no room for the outer's name,
+// the name stops at "..." with the stack-overflow error raised.
 std::string qualified_name(const ScriptValue& value) {
   const ScriptValue& outer = value.outer();
   Class* holder = Class::of(outer);
   if (!holder) return {};
+  if (native_recursion_refused()) return "...";
   ScriptValue key = holder->find_key_of(value);
   if (key.type() != TYPE_VALUES) return {};
   auto* pair = static_cast<Values*>(key.object());

@@ -124,13 +124,27 @@ inline const ScriptValue* Class::find_member_bound(const ScriptValue& primary, c
   return found;
 }
 
-const ScriptValue* Class::find_member(const ScriptValue& primary, const ScriptValue& secondary, bool inherited,
-                                      uint32_t* accessibility, bool* no_cache) {
+const ScriptValue* Class::find_member_walk(const ScriptValue& primary, const ScriptValue& secondary, bool inherited,
+                                           uint32_t* accessibility, bool* no_cache) {
   if (!inherited) return find_member_local(primary, secondary, accessibility, no_cache);
   const ScriptValue* found = find_member_bound(primary, secondary, accessibility, no_cache);
   if (found != &undefined_value) return found;
   Class* any = any_class();
   if (any && any != this) return any->find_member_local(primary, secondary, accessibility, no_cache);
+  return &undefined_value;
+}
+
+// A binding that failed on the way (its error is pending) could have
+// defined what a class searched earlier would have found: the lookup finds
+// nothing rather than a member the bound class would hide, and its answer
+// is not kept, so the next lookup binds again.
+const ScriptValue* Class::find_member(const ScriptValue& primary, const ScriptValue& secondary, bool inherited,
+                                      uint32_t* accessibility, bool* no_cache) {
+  uint32_t failures = g_failed_bindings;
+  const ScriptValue* found = find_member_walk(primary, secondary, inherited, accessibility, no_cache);
+  if (g_failed_bindings == failures) [[likely]]
+    return found;
+  if (no_cache) *no_cache = true;
   return &undefined_value;
 }
 

@@ -59,7 +59,9 @@ struct Class : Frame {
 
   // --- native binding and construction ------------------------------------
   void run_setup_once();
-  bool run_bind_once(int which);  // 0 bind, 1 bind2, -1 both
+  // 0 bind, 1 bind2, -1 both; whether a callback ran and finished. One that
+  // reported a failure is undone (see report_failed_binding).
+  bool run_bind_once(int which);
   void set_native_constructor(int slot, const ScriptValue& function);
   ScriptValue native_constructor(int slot);
   // Makes this class object its own class, inheriting the class it was
@@ -85,6 +87,8 @@ struct Class : Frame {
  private:
   const ScriptValue* find_member_local(const ScriptValue& primary, const ScriptValue& secondary,
                                        uint32_t* accessibility, bool* no_cache);
+  const ScriptValue* find_member_walk(const ScriptValue& primary, const ScriptValue& secondary, bool inherited,
+                                      uint32_t* accessibility, bool* no_cache);
   const ScriptValue* find_member_bound(const ScriptValue& primary, const ScriptValue& secondary,
                                        uint32_t* accessibility, bool* no_cache);
   void append_member(const ScriptValue& primary, const ScriptValue& value, const ScriptValue& secondary,
@@ -178,3 +182,12 @@ extern int g_redefinition_allowed;
 // member the user defined first wins instead of raising "XRE1011" inside
 // whatever lookup happened to load the script.
 extern int g_keep_existing_members;
+
+// A member-binding or extra callback that could not finish (a builtin
+// script that raised, most often for want of room at the call limit)
+// reports it here. The binding that ran it is then undone: the members it
+// added go, the class is marked unbound, and the next lookup runs it again.
+// The lookup that ran it finds nothing and is not kept, so no later lookup
+// meets the class half bound or a miss it caused.
+extern uint32_t g_failed_bindings;
+inline void report_failed_binding() { ++g_failed_bindings; }

@@ -80,6 +80,13 @@ void Class::run_setup_once() {
   if (host_record && (host_record->flags & HostClassRecord::HAS_SETUP)) host_record->setup(value());
 }
 
+uint32_t g_failed_bindings = 0;
+
+// Marked as run before it runs, so that a lookup from inside it does not
+// run it again. A callback that reports a failure, itself or through a
+// binding it ran (Iterable's binds Iterator), leaves the class as it was:
+// its members are appended, so those at and above the first new index are
+// exactly what it added.
 bool Class::run_bind_once(int which) {
   if (which < 0) {
     bool a = run_bind_once(0);
@@ -91,8 +98,17 @@ bool Class::run_bind_once(int which) {
   flags |= ran_bit;
   if (!host_record || !(host_record->flags & (HostClassRecord::HAS_BIND << which))) return false;
   HostClassCallback callback = which == 0 ? host_record->bind : host_record->bind2;
+  uint32_t failures = g_failed_bindings;
+  int32_t first_new = values.count;
+  int32_t last_before = last_member;
   callback(value());
-  return true;
+  if (g_failed_bindings == failures) return true;
+  members.drop_from(uint32_t(first_new));
+  values.resize(first_new);
+  last_member = last_before;
+  flags &= uint16_t(~ran_bit);
+  bump_member_generation();
+  return false;
 }
 
 ClassNameInfo& Class::ensure_name_info() {

@@ -6,6 +6,7 @@
 #include "runtime/object/class.h"
 #include "runtime/code/code.h"
 #include "runtime/core/runtime.h"
+#include "runtime/vm/error.h"
 
 namespace {
 const ClassRecord* instance_scope(const Class* c) { return static_cast<const ClassRecord*>(c->scope); }
@@ -36,8 +37,12 @@ void restore_by_name(ScriptObject* instance, const Class* c,
 }
 }  // namespace
 
+// Classes held as members are reloaded in turn, as deep as a script nested
+// them: where the native stack has no room left the reload stops there, with
+// the stack-overflow error raised.
 void reload_class(Class* old_class, Class* new_class) {
   if (old_class->reload_guard || (old_class->flags & CLASS_NATIVE) || (new_class->flags & CLASS_NATIVE)) return;
+  if (native_recursion_refused()) return;
   ScriptValue keep_old = old_class->value(), keep_new = new_class->value();
   old_class->reload_guard = 1;
 

@@ -86,6 +86,24 @@ void MemberTable::release() {
   runtime_free(buckets, count * sizeof(MemberEntry*));
 }
 
+// Chains keep the order of the entries that stay, and the buckets stay as
+// they are: the binding that runs again fills them the same way.
+void MemberTable::drop_from(uint32_t first_index) {
+  for (uint32_t b = 0; b < bucket_count_; ++b) {
+    MemberEntry** link = &buckets_[b];
+    while (MemberEntry* e = *link) {
+      if (e->index < first_index) {
+        link = &e->next;
+        continue;
+      }
+      *link = e->next;
+      e->~MemberEntry();
+      runtime_free(e, sizeof(MemberEntry));
+      --entry_count_;
+    }
+  }
+}
+
 void MemberTable::visit_secondaries(int delta) const {
   for_each([&](MemberEntry* e) {
     gc_visit_value(delta, e->secondary);

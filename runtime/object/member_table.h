@@ -37,6 +37,9 @@ class MemberTable {
   // Inserts a key known to be absent, growing the buckets first when full.
   MemberEntry* insert(const ScriptValue& primary, const ScriptValue& secondary, uint32_t index, uint16_t flags);
   void release();  // frees every entry and the buckets
+  // Frees the entries whose index is `first_index` or above: the members a
+  // binding added, when it could not finish and is undone.
+  void drop_from(uint32_t first_index);
   void visit_secondaries(int delta) const;
 
   uint32_t bucket_count() const { return bucket_count_; }

@@ -46,18 +46,35 @@ void Interpreter::leave_scope() {
   scope_stack.pop();
 }
 
+// The scope `depth` levels out, captured, and each scope around it that the
+// one inside needs, linked as parents. A loop, not a recursion: a function
+// may nest blocks a thousand deep, and a closure is made wherever the
+// native stack stands.
 ScriptValue Interpreter::capture_scope(int32_t depth, bool force) {
   int32_t scopes = scope_stack.size();
-  if (depth < scopes - frame->scope_base) {
-    int32_t index = scopes - 1 - depth;
-    scope_frame(index, frame->code);
-    ScopeEntry& e = scope_stack[index];
-    if (e.kind == 0) {
-      e.kind = 1;
-      auto* f = static_cast<Frame*>(e.frame.object());
-      if (force || (f->scope->flags & 1)) f->parent = capture_scope(depth + 1, force);
+  ScriptValue innermost;
+  Frame* awaiting_parent = nullptr;
+  for (;; ++depth) {
+    ScriptValue captured;
+    Frame* needs_parent = nullptr;
+    if (depth < scopes - frame->scope_base) {
+      int32_t index = scopes - 1 - depth;
+      scope_frame(index, frame->code);
+      ScopeEntry& e = scope_stack[index];
+      if (e.kind == 0) {
+        e.kind = 1;
+        auto* f = static_cast<Frame*>(e.frame.object());
+        if (force || (f->scope->flags & 1)) needs_parent = f;
+      }
+      captured = e.frame;
+    } else {
+      captured = frame->fun.truthy() ? frame->outer : ScriptValue();
     }
-    return e.frame;
+    if (awaiting_parent)
+      awaiting_parent->parent = captured;
+    else
+      innermost = captured;
+    if (!needs_parent) return innermost;
+    awaiting_parent = needs_parent;
   }
-  return frame->fun.truthy() ? frame->outer : ScriptValue();
 }

@@ -38,7 +38,7 @@ namespace vm {
 inline const uint16_t* call_value(Interpreter* in, CallRequest& request) {
   in->frame->pc = request.pc;
   in->push_call_frame(request);
-  invoke_value(request.callee, in);
+  invoke_value_from_loop(request.callee, in);
   if (in->exception_pending()) return in->throw_pending(request.pc);
   return in->frame->pc;
 }

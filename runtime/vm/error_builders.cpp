@@ -46,6 +46,10 @@ void raise_stack_overflow(Interpreter* interpreter, const char* what) {
   if (ExceptionObject* e = ExceptionObject::of(interpreter->pending_exception)) e->unwinding_from_overflow = true;
 }
 
+void raise_native_stack_overflow() {
+  raise_stack_overflow(current_interpreter(), "stack overflow: too many nested native calls");
+}
+
 void raise_yield_outside_fiber(Interpreter* interpreter) { raise_error_on(interpreter, "YieldError", "XRE1012"); }
 
 void raise_fiber_running(Interpreter* interpreter) { raise_error_on(interpreter, "RuntimeError", "XRE1035"); }

@@ -316,7 +316,10 @@ class PooledInterpreterScope {
 
 // Calls a value with the arguments already prepared on the interpreter: the
 // dispatch by value type, with "op_call" for values that are not functions.
+// A call from native code that is not script code asks the native-stack
+// guard first; the instruction loop's own calls take the second form.
 void invoke_value(const ScriptValue& value, Interpreter* in);
+void invoke_value_from_loop(const ScriptValue& value, Interpreter* in);
 
 // Sends `member` to `target` from native code; the first result, undefined
 // when the member is missing (an error raised stays pending).

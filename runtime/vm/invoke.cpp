@@ -42,18 +42,9 @@ void send_op_call(const ScriptValue& value, Interpreter* in) {
   in->frame->self = value;
   invoke_value(member, in);
 }
-}  // namespace
 
-void invoke_value(const ScriptValue& value, Interpreter* in) {
-  CallFrame* f = in->frame;
-  // A native is a call like any other while a handler's room is in force
-  // (the limit is then lower than the whole depth): a finally part with no
-  // room left runs no compilation, a full collection over the whole stack,
-  // at every level a runaway unwinds.
-  if (in->frames.size() > in->call_ceiling && in->call_ceiling < Interpreter::MAX_CALL_DEPTH && in->refuse_call()) {
-    in->return_nothing();
-    return;
-  }
+// The dispatch by the value's type.
+void call_by_type(const ScriptValue& value, Interpreter* in) {
   switch (value.type()) {
     case TYPE_NATIVE_DESCRIPTOR:
       call_descriptor(value.as_pointer<const NativeMethodDescriptor>(), in);
@@ -89,12 +80,53 @@ void invoke_value(const ScriptValue& value, Interpreter* in) {
       send_op_call(value, in);
       break;
   }
-  // A call that neither entered a callee nor delivered results ends here:
-  // with the error it raised, or as a value that cannot be called.
+}
+
+// A call that neither entered a callee nor delivered results ends here:
+// with the error it raised, or as a value that cannot be called.
+void end_call_without_results(const ScriptValue& value, Interpreter* in, CallFrame* f) {
   if (in->frame == f && f->state == 0) {
     if (!in->exception_pending()) raise_missing_member(in, value, predefined_identifier(ID_OP_CALL), undefined_value);
     in->return_nothing();
   }
+}
+
+// A native is a call like any other while a handler's room is in force
+// (the limit is then lower than the whole depth): a finally part with no
+// room left runs no compilation, a full collection over the whole stack,
+// at every level a runaway unwinds.
+bool refused_by_room(Interpreter* in) {
+  if (in->frames.size() <= in->call_ceiling || in->call_ceiling >= Interpreter::MAX_CALL_DEPTH || !in->refuse_call())
+    return false;
+  in->return_nothing();
+  return true;
+}
+}  // namespace
+
+// Natives that call values (an iterator stepping the iterator it wraps, the
+// "op_call" of an object that is another such object) nest on the native
+// stack without entering the instruction loop, whose entry asks the guard
+// for script code: they ask it here. Script functions nest on the
+// interpreter's stacks, or ask at the loop's entry.
+void invoke_value(const ScriptValue& value, Interpreter* in) {
+  CallFrame* f = in->frame;
+  if (refused_by_room(in)) return;
+  uint32_t type = value.type();
+  bool script_code = type == TYPE_METHOD || type == TYPE_FUN || type == TYPE_LAMBDA;
+  if (!script_code && native_stack_exhausted())
+    raise_stack_overflow(in, "stack overflow: too many nested native calls");
+  else
+    call_by_type(value, in);
+  end_call_without_results(value, in, f);
+}
+
+// The loop's own calls nest nothing: the natives it calls run in the
+// guard's reserve, as a handler's small work at the edge of the stack does.
+void invoke_value_from_loop(const ScriptValue& value, Interpreter* in) {
+  CallFrame* f = in->frame;
+  if (refused_by_room(in)) return;
+  call_by_type(value, in);
+  end_call_without_results(value, in, f);
 }
 
 namespace ops_default {

@@ -287,6 +287,8 @@ bool run_pattern(Executor& ex, const ScriptValue& value) {
     raise_error("RuntimeError", "XRE1034");
     return false;
   }
+  // Nested runs nest on the native stack too, which may be small.
+  if (native_recursion_refused()) return false;
   set_captures_open(ms, g);
   TreeNode* stack = as_tree_node(ex.tree());
   int32_t base_length = stack->size();

@@ -2,7 +2,7 @@
 // kept for as long as the class lives (or the caches are emptied). Entries
 // are never evicted, so a member looked up again costs the same however the
 // class's and the name's addresses fall; sites meeting more than two classes
-// refill from here.
+// read from here.
 #pragma once
 #include <cstdint>
 

@@ -12,7 +12,7 @@ ResolvedMembers* live_tables = nullptr;
 
 constexpr uint32_t FIRST_SLOTS_LOG2 = 3;
 
-uint32_t slot_count(const ResolvedMembers* t) { return uint32_t(1) << (64 - t->shift); }
+uint32_t slot_count(const ResolvedMembers* t) { return uint32_t(1) << (32 - t->shift); }
 
 ResolvedEntry* new_slots(uint32_t n) {
   auto* slots = static_cast<ResolvedEntry*>(runtime_alloc(n * sizeof(ResolvedEntry)));
@@ -28,7 +28,8 @@ void free_slots(ResolvedEntry* slots, uint32_t n) {
 // A new table joins the live list.
 ResolvedMembers* new_table(Class* c) {
   auto* t = new (runtime_alloc(sizeof(ResolvedMembers))) ResolvedMembers{};
-  t->shift = 64 - FIRST_SLOTS_LOG2;
+  t->shift = 32 - FIRST_SLOTS_LOG2;
+  t->mask = slot_count(t) - 1;
   t->slots = new_slots(slot_count(t));
   t->next = live_tables;
   if (live_tables) live_tables->prev = t;
@@ -43,6 +44,7 @@ void grow(ResolvedMembers* t) {
   uint32_t old_count = slot_count(t);
   ResolvedEntry* old = t->slots;
   t->shift -= 1;
+  t->mask = slot_count(t) - 1;
   t->slots = new_slots(slot_count(t));
   for (uint32_t i = 0; i < old_count; ++i)
     if (old[i].name.tag != TYPE_NULL) *resolved_place(t, old[i].name) = std::move(old[i]);

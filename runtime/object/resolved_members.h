@@ -2,7 +2,7 @@
 // kept for as long as the class lives (or the caches are emptied). Entries
 // are never evicted, so a member looked up again costs the same however the
 // class's and the name's addresses fall; sites meeting more than two classes
-// refill from here.
+// read from here.
 #pragma once
 #include <cstdint>
 
@@ -30,7 +30,8 @@ struct ResolvedMembers {
   // a few times (a class made in a loop) never pays for one.
   static constexpr uint8_t LOOKUPS_BEFORE_TABLE = 8;
   ResolvedEntry* slots = nullptr;
-  uint32_t shift = 0;  // 64 - log2 of the slot count
+  uint32_t shift = 0;  // 32 - log2 of the slot count
+  uint32_t mask = 0;   // the slot count less one, kept as probes step by it
   uint32_t count = 0;
   uint32_t misses = 0;
   // The classes holding a table, so that emptying the caches reaches them.
@@ -42,19 +43,23 @@ struct ResolvedMembers {
 // or interned alike, so that a name costs the same whatever its length.
 inline bool kept_by_class(const ScriptValue& name) { return is_identifier_form(name); }
 
-// The name's first slot. The multiplier spreads names whose bits differ
-// only in a few places (interned texts packed in blocks, inline bytes).
+// The name's first slot: the top bits of a 32-bit product, which every bit
+// of the name's low word reaches (interned texts differ there, packed in
+// blocks; inline names are their bytes). A 32-bit multiplier is an operand
+// of the multiply itself.
 inline uint32_t resolved_first_slot(const ResolvedMembers* t, const ScriptValue& name) {
-  return uint32_t((name.payload * 0x9E3779B97F4A7C15ull) >> t->shift);
+  return (uint32_t(name.payload) * 0x9E3779B1u) >> t->shift;
 }
 
 // The slot holding a name, current or stale, or the free slot where it
-// would go. The table always has a free slot.
+// would go. The table always has a free slot. Equal names have equal tags
+// (type and length) and payloads; the payload is tried first, as it tells
+// names apart almost always.
 inline ResolvedEntry* resolved_place(const ResolvedMembers* t, const ScriptValue& name) {
-  uint32_t mask = (uint32_t(1) << (64 - t->shift)) - 1;
-  for (uint32_t i = resolved_first_slot(t, name);; i = (i + 1) & mask) {
+  for (size_t i = resolved_first_slot(t, name);; i = (i + 1) & t->mask) {
     ResolvedEntry* e = &t->slots[i];
-    if (ScriptValue::raw_equal(e->name, name) || e->name.tag == TYPE_NULL) return e;
+    if (e->name.payload == name.payload && e->name.tag == name.tag) return e;
+    if (e->name.tag == TYPE_NULL) return e;
   }
 }
 // The current entry for a name in the class (a member or a name it lacks),

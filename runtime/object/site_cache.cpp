@@ -141,6 +141,10 @@ void SiteTable::unlink() {
   prev_ = next_ = nullptr;
 }
 
+namespace {
+bool site_current(const SiteEntry& e) { return e.key && e.generation == g_member_generation; }
+}  // namespace
+
 // Copies only what a lookup kept, under its generation: a site entry then
 // goes stale exactly when the kept answer would. A member
 // needing an accessibility check, or an accessor whose index needs checking
@@ -152,6 +156,10 @@ const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, 
   if (const ScriptValue* held = site_find(&e, key)) return held;
   const KeptMember* hit = kept_member(key, name);
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
+  // Both entries current for other keys: a site meeting more than two
+  // classes answers from the lookup's own keeping, as storing would push out
+  // a class the site meets again next.
+  if (site_current(e) && site_current((&e)[1])) return &hit->result;
   table.store(e, key, hit->generation, hit->result);
   return &e.result;
 }

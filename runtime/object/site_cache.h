@@ -89,7 +89,10 @@ class SiteTable {
 
 // Stores in `e` what is kept for `name` in `key` (`kept_member`: the class's
 // table of resolved members, or the hashed cache for an object that is no
-// class), and returns its member; null when nothing current is kept, when
+// class), and returns its member; when both of the site's entries are
+// current for other keys, returns the kept member without storing (valid
+// until script code runs, as a stored one is). Null when nothing current
+// is kept, when
 // (with `public_only`) its member is not public, or when it is an accessor
 // whose index lies past its record's variables. Called right after a
 // lookup, it copies what that lookup found (one that may be kept is kept

@@ -15,10 +15,14 @@ static_assert(sizeof predefined_names / sizeof predefined_names[0] == ID_END);
 
 const char* predefined_identifier_name(uint32_t n) { return n >= 1 && n < ID_END ? predefined_names[n] : nullptr; }
 
-ScriptValue predefined_identifier(uint32_t n) {
-  const InternTable::Entry& e = runtime().interns.entry(n);
-  if (e.length <= SMALL_STRING_MAX) return ScriptString::small(e.chars, e.length);
-  return interned_value(e.chars, e.length);
+ScriptValue g_predefined_identifiers[ID_END];
+
+void remember_predefined_identifiers(const InternTable& table) {
+  for (uint32_t n = 1; n < ID_END; ++n) {
+    const InternTable::Entry& e = table.entry(n);
+    g_predefined_identifiers[n] =
+        e.length <= SMALL_STRING_MAX ? ScriptString::small(e.chars, e.length) : interned_value(e.chars, e.length);
+  }
 }
 
 ScriptValue make_identifier_hashed(const char* chars, uint32_t length, uint32_t hash, bool literal) {

@@ -125,9 +125,17 @@ static_assert(PREDEFINED_IDENTIFIER_COUNT == 99);
 
 // Text of predefined identifier n (1-99); null outside that range.
 const char* predefined_identifier_name(uint32_t n);
+// The values of the predefined identifiers in the open runtime's intern
+// table, made once with it: the runtime asks for some of them (initialize,
+// op_call) on every construction or call.
+extern ScriptValue g_predefined_identifiers[ID_END];
+class InternTable;
+// Makes the values from a table holding the predefined texts as its first
+// entries.
+void remember_predefined_identifiers(const InternTable& table);
 // The identifier value of predefined identifier n: small when its text has
 // three bytes or fewer, otherwise interned.
-ScriptValue predefined_identifier(uint32_t n);
+inline ScriptValue predefined_identifier(uint32_t n) { return g_predefined_identifiers[n]; }
 
 // Small when length <= 3, otherwise interned with the given hash.
 ScriptValue make_identifier_hashed(const char* chars, uint32_t length, uint32_t hash, bool literal);

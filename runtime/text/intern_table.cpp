@@ -59,6 +59,7 @@ void InternTable::init() {
     uint32_t length = cstr_length(name);
     intern_chars(name, length, hash_bytes(name, length), true);
   }
+  remember_predefined_identifiers(*this);
 }
 
 void InternTable::release() {

@@ -2,6 +2,7 @@
 // executor themselves, and the error element; and how their exceptions
 // end a search.
 #include "runtime/vm/error.h"
+#include "runtime/vm/exception_object.h"
 #include "xpat_fixture.h"
 
 namespace xp {
@@ -120,7 +121,19 @@ TEST_F(XpatCalls, NestingDeeperThanTheLimitRaises) {
     ScriptValue in = text_input(text);
     bool ok = executor_parse(*Executor::from_value(in), nest);
     EXPECT_EQ(ok, depth == 1000) << depth;
-    EXPECT_EQ(take_error(), depth == 1000 ? "" : "XRE1034") << depth;
+    if (depth == 1000) {
+      EXPECT_EQ(take_error(), "");
+      continue;
+    }
+    // Past the run limit the parse stops with its error; where frames are
+    // many times larger (the sanitizer build) the native stack may end
+    // first, with the stack overflow. A clear error either way.
+    Interpreter* interpreter = current_interpreter();
+    ASSERT_TRUE(interpreter->exception_pending());
+    std::string key = interpreter->pending_error_key;
+    std::string message = BoundTest::text(ExceptionObject::of(interpreter->pending_exception)->message);
+    clear_pending();
+    EXPECT_TRUE(key == "XRE1034" || message.rfind("stack overflow", 0) == 0) << key << ": " << message;
   }
   as_element(nest)->param1.reset();
 }

@@ -42,6 +42,11 @@ void send_op_call(const ScriptValue& value, Interpreter* in) {
   in->frame->self = value;
   invoke_value(member, in);
 }
+
+// A native called past the ceiling while a handler's room is in force.
+[[gnu::always_inline]] inline bool refused_native(Interpreter* in) {
+  return in->frames.size() > in->call_ceiling && OverflowGuard::refuse_native(*in);
+}
 }  // namespace
 
 void invoke_value(const ScriptValue& value, Interpreter* in) {
@@ -49,28 +54,32 @@ void invoke_value(const ScriptValue& value, Interpreter* in) {
   // A native is a call like any other while a handler's room is in force
   // (the limit is then lower than the whole depth): a finally part with no
   // room left runs no compilation, a full collection over the whole stack,
-  // at every level a runaway unwinds.
-  if (in->frames.size() > in->call_ceiling && in->call_ceiling < Interpreter::MAX_CALL_DEPTH && in->refuse_call()) {
-    in->return_nothing();
-    return;
-  }
+  // at every level a runaway unwinds. Script functions are counted where
+  // they are entered, a fiber where it runs: none pays a second test.
+  // A refused call ends below, as one that entered nothing.
   switch (value.type()) {
     case TYPE_NATIVE_DESCRIPTOR:
+      if (refused_native(in)) break;
       call_descriptor(value.as_pointer<const NativeMethodDescriptor>(), in);
       break;
     case TYPE_FIELD_GETTER:
+      if (refused_native(in)) break;
       call_getter(value, in);
       break;
     case TYPE_FIELD_SETTER:
+      if (refused_native(in)) break;
       call_setter(value, in);
       break;
     case TYPE_OBJECT:
+      if (refused_native(in)) break;
       value.object()->ops->invoke(value.object(), in);
       break;
     case TYPE_NATIVE_METHOD:
+      if (refused_native(in)) break;
       call_native_method(static_cast<NativeMethod*>(value.object()), in);
       break;
     case TYPE_NATIVE_FUN:
+      if (refused_native(in)) break;
       call_native_fun(static_cast<NativeFun*>(value.object()), in);
       break;
     case TYPE_METHOD:
@@ -86,6 +95,7 @@ void invoke_value(const ScriptValue& value, Interpreter* in) {
       call_fiber_object(static_cast<Fiber*>(value.object()), in, false);
       break;
     default:
+      if (refused_native(in)) break;
       send_op_call(value, in);
       break;
   }

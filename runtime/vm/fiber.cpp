@@ -26,10 +26,9 @@ void retire(Fiber* fiber) {
 
 void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
   // A fiber called while a room of the caller's is in force is a native
-  // call past it (an iteration step is counted by the native that steps),
-  // and its run gets only the room the caller has left: one test for both.
-  bool in_room = in->guard.lowered();
-  if (in_room && !iterator && in->frames.size() > in->call_ceiling && OverflowGuard::refuse_native(*in)) {
+  // call (an iteration step is counted by the native that steps), and its
+  // run gets only the room the caller has left.
+  if (in->guard.lowered() && !iterator && in->frames.size() > in->call_ceiling && OverflowGuard::refuse_native(*in)) {
     in->return_nothing();
     return;
   }
@@ -58,7 +57,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
     fiber->tag |= OBJECT_HAS_FINALIZER;
   }
   Interpreter* own = interpreter_of(fiber);
-  if (in_room) OverflowGuard::nest_in_caller(*own, *in);
+  if (in->guard.lowered()) OverflowGuard::nest_in_caller(*own, *in);
   fiber->running = 1;
   const uint16_t* next;
   {

@@ -28,7 +28,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
   // A fiber called while a room of the caller's is in force is a native
   // call (an iteration step is counted by the native that steps), and its
   // run gets only the room the caller has left.
-  if (in->guard.lowered() && !iterator && in->frames.size() > in->call_ceiling && OverflowGuard::refuse_native(*in)) {
+  if (in->guard.lowered() && !iterator && OverflowGuard::refuse_native(*in)) {
     in->return_nothing();
     return;
   }

@@ -43,9 +43,10 @@ void send_op_call(const ScriptValue& value, Interpreter* in) {
   invoke_value(member, in);
 }
 
-// A native called past the ceiling while a handler's room is in force.
+// A native called past the ceiling while a handler's room is in force:
+// one comparison while none is.
 [[gnu::always_inline]] inline bool refused_native(Interpreter* in) {
-  return in->frames.size() > in->call_ceiling && OverflowGuard::refuse_native(*in);
+  return in->guard.lowered() && OverflowGuard::refuse_native(*in);
 }
 }  // namespace
 

@@ -112,7 +112,7 @@ void OverflowGuard::raise_overflow(Interpreter& in, bool in_room, const char* wh
 }
 
 bool OverflowGuard::refuse_native(Interpreter& in) {
-  return in.call_ceiling < Interpreter::MAX_CALL_DEPTH && refuse_call(in);
+  return in.frames.size() > in.call_ceiling && in.call_ceiling < Interpreter::MAX_CALL_DEPTH && refuse_call(in);
 }
 
 bool OverflowGuard::refuse_call(Interpreter& in) {

@@ -83,8 +83,8 @@ class OverflowGuard {
   // the finally part an overflow runs (or none), or out of the run.
   static void leave_run(Interpreter& in, bool to_native_caller);
   // A native (anything but a script function, which enter_function
-  // counts) called past the ceiling while a room is in force: true with
-  // the overflow raised. Only a call past the ceiling asks.
+  // counts) called while a room is in force: true, with the overflow
+  // raised, when it is past the ceiling. Asked only while lowered().
   static bool refuse_native(Interpreter& in);
   // A fiber's run starts or resumes in `caller`'s calls, and ends.
   // Called only when the caller's rooms are lowered(), and when the

@@ -32,7 +32,7 @@ CallFrame* Interpreter::push_frame_slot() {
 // The loop's own calls take a ready slot without a depth check, so the
 // ready height follows the limit down and back up.
 void Interpreter::update_call_ceiling() {
-  call_ceiling = std::min(MAX_CALL_DEPTH, guard.room_ceiling());
+  call_ceiling = std::min(MAX_CALL_DEPTH, guard.settle_rooms());
   ready_frames = std::min(made_frames, call_ceiling);
 }
 

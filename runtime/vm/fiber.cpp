@@ -25,6 +25,13 @@ void retire(Fiber* fiber) {
 }  // namespace
 
 void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
+  // A fiber called while a room of the caller's is in force is a native
+  // call (an iteration step is counted by the native that steps), and its
+  // run gets only the room the caller has left.
+  if (in->guard.lowered() && !iterator && OverflowGuard::refuse_native(*in)) {
+    in->return_nothing();
+    return;
+  }
   if (fiber->running) {
     raise_fiber_running(in);
     return;
@@ -50,6 +57,7 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
     fiber->tag |= OBJECT_HAS_FINALIZER;
   }
   Interpreter* own = interpreter_of(fiber);
+  if (in->guard.lowered()) OverflowGuard::nest_in_caller(*own, *in);
   fiber->running = 1;
   const uint16_t* next;
   {
@@ -64,7 +72,6 @@ void call_fiber_object(Fiber* fiber, Interpreter* in, bool iterator) {
 
 const uint16_t* Interpreter::start_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator) {
   yield_count = 0;
-  if (caller->guard.lowered()) OverflowGuard::nest_in_caller(*this, *caller);
   CallFrame* c = caller->frame;
   CallRequest request;
   request.self = c->self;
@@ -91,7 +98,6 @@ const uint16_t* Interpreter::resume_fiber(const ScriptValue& fiber, const uint16
   frame->pc = position;
   yield_count = 0;
   resume_pc = nullptr;
-  if (caller->guard.lowered()) OverflowGuard::nest_in_caller(*this, *caller);
   if (resume_count) {
     CallFrame* c = caller->frame;
     caller->fit_value_count(0, c->ordered, resume_count);

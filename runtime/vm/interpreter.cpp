@@ -47,8 +47,7 @@ void clear_machine_state(Interpreter* in) {
   in->try_stack.shrink_to(0);
   in->pending_exception.reset();
   in->caught_exception.reset();
-  in->guard.clear();
-  in->update_call_ceiling();
+  if (in->guard.lowered()) OverflowGuard::clear(*in);
   in->hook_info.reset();
   in->pending_error_class.clear();
   in->pending_error_key.clear();

@@ -43,25 +43,42 @@ void send_op_call(const ScriptValue& value, Interpreter* in) {
   invoke_value(member, in);
 }
 
-// The dispatch by the value's type.
+// A native called past the ceiling while a handler's room is in force:
+// one comparison while none is.
+[[gnu::always_inline]] inline bool refused_native(Interpreter* in) {
+  return in->guard.lowered() && OverflowGuard::refuse_native(*in);
+}
+
+// The dispatch by the value's type. A native is a call like any other while
+// a handler's room is in force (the limit is then lower than the whole
+// depth): a finally part with no room left runs no compilation, a full
+// collection over the whole stack, at every level a runaway unwinds. Script
+// functions are counted where they are entered, a fiber where it runs: none
+// pays a second test. A refused call ends as one that entered nothing.
 void call_by_type(const ScriptValue& value, Interpreter* in) {
   switch (value.type()) {
     case TYPE_NATIVE_DESCRIPTOR:
+      if (refused_native(in)) break;
       call_descriptor(value.as_pointer<const NativeMethodDescriptor>(), in);
       break;
     case TYPE_FIELD_GETTER:
+      if (refused_native(in)) break;
       call_getter(value, in);
       break;
     case TYPE_FIELD_SETTER:
+      if (refused_native(in)) break;
       call_setter(value, in);
       break;
     case TYPE_OBJECT:
+      if (refused_native(in)) break;
       value.object()->ops->invoke(value.object(), in);
       break;
     case TYPE_NATIVE_METHOD:
+      if (refused_native(in)) break;
       call_native_method(static_cast<NativeMethod*>(value.object()), in);
       break;
     case TYPE_NATIVE_FUN:
+      if (refused_native(in)) break;
       call_native_fun(static_cast<NativeFun*>(value.object()), in);
       break;
     case TYPE_METHOD:
@@ -77,6 +94,7 @@ void call_by_type(const ScriptValue& value, Interpreter* in) {
       call_fiber_object(static_cast<Fiber*>(value.object()), in, false);
       break;
     default:
+      if (refused_native(in)) break;
       send_op_call(value, in);
       break;
   }
@@ -90,17 +108,6 @@ void end_call_without_results(const ScriptValue& value, Interpreter* in, CallFra
     in->return_nothing();
   }
 }
-
-// A native is a call like any other while a handler's room is in force
-// (the limit is then lower than the whole depth): a finally part with no
-// room left runs no compilation, a full collection over the whole stack,
-// at every level a runaway unwinds.
-bool refused_by_room(Interpreter* in) {
-  if (in->frames.size() <= in->call_ceiling || in->call_ceiling >= Interpreter::MAX_CALL_DEPTH || !in->refuse_call())
-    return false;
-  in->return_nothing();
-  return true;
-}
 }  // namespace
 
 // Natives that call values (an iterator stepping the iterator it wraps, the
@@ -110,7 +117,6 @@ bool refused_by_room(Interpreter* in) {
 // interpreter's stacks, or ask at the loop's entry.
 void invoke_value(const ScriptValue& value, Interpreter* in) {
   CallFrame* f = in->frame;
-  if (refused_by_room(in)) return;
   uint32_t type = value.type();
   bool script_code = type == TYPE_METHOD || type == TYPE_FUN || type == TYPE_LAMBDA;
   if (!script_code && native_stack_exhausted())
@@ -124,7 +130,6 @@ void invoke_value(const ScriptValue& value, Interpreter* in) {
 // guard's reserve, as a handler's small work at the edge of the stack does.
 void invoke_value_from_loop(const ScriptValue& value, Interpreter* in) {
   CallFrame* f = in->frame;
-  if (refused_by_room(in)) return;
   call_by_type(value, in);
   end_call_without_results(value, in, f);
 }

@@ -111,6 +111,10 @@ void OverflowGuard::raise_overflow(Interpreter& in, bool in_room, const char* wh
   raise_stack_overflow(&in, what);
 }
 
+bool OverflowGuard::refuse_native(Interpreter& in) {
+  return in.frames.size() > in.call_ceiling && in.call_ceiling < Interpreter::MAX_CALL_DEPTH && refuse_call(in);
+}
+
 bool OverflowGuard::refuse_call(Interpreter& in) {
   bool in_room = in_handler_room(in);
   if (in.frames.size() <= in.call_ceiling) return false;
@@ -201,13 +205,16 @@ void OverflowGuard::leave_caller(Interpreter& own) {
   own.update_call_ceiling();
 }
 
-// Its heights lay in the stacks just emptied.
-void OverflowGuard::clear() {
-  if (unwinding_overflow_.truthy()) --overflow_finally_parts;
-  unwinding_overflow_.reset();
-  frame_floor_ = try_floor_ = value_floor_ = INT32_MAX;
-  unwind_ceiling_ = catch_ceiling_ = inherited_ceiling_ = NO_ROOM;
-  catch_code_ = nullptr;
+// Its heights lay in the stacks just emptied. Out of line: an
+// interpreter taken from the pool rarely had a room in force.
+void OverflowGuard::clear(Interpreter& in) {
+  OverflowGuard& g = in.guard;
+  if (g.unwinding_overflow_.truthy()) --overflow_finally_parts;
+  g.unwinding_overflow_.reset();
+  g.frame_floor_ = g.try_floor_ = g.value_floor_ = INT32_MAX;
+  g.unwind_ceiling_ = g.catch_ceiling_ = g.inherited_ceiling_ = NO_ROOM;
+  g.catch_code_ = nullptr;
+  in.update_call_ceiling();
 }
 
 void OverflowGuard::visit(int delta) { gc_visit_value(delta, unwinding_overflow_); }

@@ -58,9 +58,15 @@ class OverflowGuard {
   // A room not in force.
   static constexpr int32_t NO_ROOM = INT32_MAX;
 
-  // The lowest of the rooms in force, NO_ROOM when none is.
-  int32_t room_ceiling() const { return std::min({unwind_ceiling_, catch_ceiling_, inherited_ceiling_}); }
-  bool lowered() const { return room_ceiling() != NO_ROOM; }
+  // The lowest of the rooms in force, NO_ROOM when none is: kept as it is
+  // set, so that the hot paths' test (lowered) is one comparison.
+  int32_t room_ceiling() const { return ceiling_; }
+  bool lowered() const { return ceiling_ != NO_ROOM; }
+  // Takes in the rooms just set or lifted; answers the new room_ceiling.
+  int32_t settle_rooms() {
+    ceiling_ = std::min({unwind_ceiling_, catch_ceiling_, inherited_ceiling_});
+    return ceiling_;
+  }
 
   // A call past the ceiling: false when a handler's room was over and the
   // call may go on, else true with the overflow raised.
@@ -76,14 +82,18 @@ class OverflowGuard {
   // The exception leaves the interpreter's run: to a native caller below
   // the finally part an overflow runs (or none), or out of the run.
   static void leave_run(Interpreter& in, bool to_native_caller);
+  // A native (anything but a script function, which enter_function
+  // counts) called while a room is in force: true, with the overflow
+  // raised, when it is past the ceiling. Asked only while lowered().
+  static bool refuse_native(Interpreter& in);
   // A fiber's run starts or resumes in `caller`'s calls, and ends.
   // Called only when the caller's rooms are lowered(), and when the
   // fiber's run inherits_room(): most resumes pay one test each.
   static void nest_in_caller(Interpreter& own, Interpreter& caller);
   static void leave_caller(Interpreter& own);
   bool inherits_room() const { return inherited_ceiling_ != NO_ROOM; }
-  // The interpreter's stacks were emptied.
-  void clear();
+  // The interpreter's stacks were emptied; called only when lowered().
+  static void clear(Interpreter& in);
   void visit(int delta);
 
  private:
@@ -116,4 +126,6 @@ class OverflowGuard {
   uint32_t catch_end_ = 0;
   // A fiber's room while its caller's is in force.
   int32_t inherited_ceiling_ = NO_ROOM;
+  // The lowest of the three (settle_rooms).
+  int32_t ceiling_ = NO_ROOM;
 };

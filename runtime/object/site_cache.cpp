@@ -142,25 +142,43 @@ void SiteTable::unlink() {
 }
 
 namespace {
-bool site_current(const SiteEntry& e) { return e.key && e.generation == g_member_generation; }
-}  // namespace
+// An entry in use holds a key; the generation of an empty one is 0, which
+// no current generation ever is.
+bool site_current(const SiteEntry& e) { return e.generation == g_member_generation; }
 
 // Copies only what a lookup kept, under its generation: a site entry then
 // goes stale exactly when the kept answer would. A member
 // needing an accessibility check, or an accessor whose index needs checking
 // on every access, stays with the general handlers.
-const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
-                             bool public_only) {
-  // Already held (the general handler looks up members the hot one found
-  // but could not use): storing again would push out the other class.
-  if (const ScriptValue* held = site_find(&e, key)) return held;
-  const KeptMember* hit = kept_member(key, name);
+const ScriptValue* keep_in_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const KeptMember* hit,
+                                bool public_only) {
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
   // Both entries current for other keys: a site meeting more than two
   // classes answers from the lookup's own keeping, as storing would push out
   // a class the site meets again next.
   if (site_current(e) && site_current((&e)[1])) return &hit->result;
   table.store(e, key, hit->generation, hit->result);
+  return &e.result;
+}
+}  // namespace
+
+const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
+                             bool public_only) {
+  return keep_in_site(table, e, key, kept_member(key, name), public_only);
+}
+
+// The key is known to be a class, so the class test `kept_member` makes for
+// any object is left out, and a site meeting many classes, which comes here
+// on every access, takes the class's current public member in one pass.
+const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name) {
+  if (!kept_by_class(name)) return keep_in_site(table, e, key, cached_value_hit(key->value(), name), true);
+  const ResolvedMembers* t = key->resolved;
+  if (!t) return nullptr;
+  const ResolvedEntry* hit = resolved_place(t, name);
+  uint64_t now = g_member_generation;
+  if (hit->generation != now || hit->accessibility != 0 || !accessor_in_range(hit->result)) return nullptr;
+  if (e.generation == now && (&e)[1].generation == now) return &hit->result;
+  table.store(e, key, now, hit->result);
   return &e.result;
 }
 

@@ -13,6 +13,8 @@
 #include "runtime/core/value.h"
 #include "runtime/object/lookup_cache.h"
 
+struct Class;
+
 // One instruction's entry, kept small so that a loop's entries stay in
 // the data cache. The key is compared as an address: the table keeps a
 // counted reference to it beside the entries, so the address cannot be
@@ -87,18 +89,20 @@ class SiteTable {
   return site_hit(ways[1], key);
 }
 
-// Stores in `e` what is kept for `name` in `key` (`kept_member`: the class's
-// table of resolved members, or the hashed cache for an object that is no
-// class), and returns its member; when both of the site's entries are
-// current for other keys, returns the kept member without storing (valid
-// until script code runs, as a stored one is). Null when nothing current
-// is kept, when
-// (with `public_only`) its member is not public, or when it is an accessor
-// whose index lies past its record's variables. Called right after a
-// lookup, it copies what that lookup found (one that may be kept is kept
-// there); it never looks up, so no script code runs and nothing moves.
+// Stores in `e`, whose two entries hold other keys or none, what is kept
+// for `name` in `key` (`kept_member`: the class's table of resolved members,
+// or the hashed cache for an object that is no class), and returns its
+// member; when both of the site's entries are current for other keys,
+// returns the kept member without storing (valid until script code runs, as
+// a stored one is). Null when nothing current is kept, when (with
+// `public_only`) its member is not public, or when it is an accessor whose
+// index lies past its record's variables. Called right after a lookup, it
+// copies what that lookup found (one that may be kept is kept there); it
+// never looks up, so no script code runs and nothing moves.
 const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const ScriptValue& name,
                              bool public_only);
+// The same for a public member of a class.
+const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name);
 
 // Empties the entries of every unit, releasing what they hold.
 void clear_site_caches();

@@ -353,6 +353,12 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
                                                   uint32_t name_index, bool public_only) {
   return fill_site(f->code->sites, e, key, (*f->identifiers)[name_index], public_only);
 }
+// The same where the key is the target's class: a site meeting many classes
+// comes here on every access, so it skips asking what the key is.
+[[gnu::noinline]] const ScriptValue* fill_class_site_of(SiteEntry& e, Class* key, const CallFrame* f,
+                                                        uint32_t name_index) {
+  return fill_class_site(f->code->sites, e, key, (*f->identifiers)[name_index]);
+}
 
 // The member named by word `name_index` that this instruction found last in
 // `key`, or the one the lookup cache holds (then remembered), or null; it
@@ -368,15 +374,22 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 
 // After the switch's lookup of word `name_index` in `key` for this
 // instruction: its site remembers what the lookup kept, so the hot handler
-// finds it next time without a lookup.
+// finds it next time without a lookup. A site already holding the key (the
+// general handler looks up members the hot one found but could not use) is
+// left as it is: storing again would push out the other class.
 void remember_site(const CallFrame* f, const uint16_t* pc, ObjectHeader* key, uint32_t name_index, bool public_only) {
-  if (SiteEntry* e = f->code->site_at(pc)) fill_site_of(*e, key, f, name_index, public_only);
+  SiteEntry* e = f->code->site_at(pc);
+  if (e && !site_find(e, key)) fill_site_of(*e, key, f, name_index, public_only);
 }
 
 // The same for a public member of the target's own class.
 [[gnu::always_inline]] inline const ScriptValue* cached_public_member(const CallFrame* f, const uint16_t* pc,
                                                                       const ScriptValue& target, uint32_t name_index) {
-  return site_member(f, pc, class_of(target), name_index, true);
+  SiteEntry* e = f->code->site_at(pc);
+  if (!e) return nullptr;
+  Class* key = class_of(target);
+  if (const ScriptValue* found = site_find(e, key)) return found;
+  return fill_class_site_of(*e, key, f, name_index);
 }
 
 // The fast paths of the hot handlers, one instance per opcode so that the

@@ -15,12 +15,12 @@ SiteTable* live_tables = nullptr;
 // The instructions whose hot handlers read a site: each looks a name fixed
 // by the instruction up in one class or object.
 constexpr bool has_site(uint8_t op) {
-  return op == OP_GET_PROPERTY || op == OP_SET_PROPERTY || op == OP_CALL_METHOD || op == OP_GET_MEMBER ||
-         op == OP_GET_FILE_VAR_BY_NAME;
+  return op == OP_GET_PROPERTY || op == OP_SET_PROPERTY || op == OP_CALL_METHOD || op == OP_CALL_METHOD_EXT ||
+         op == OP_GET_MEMBER || op == OP_GET_FILE_VAR_BY_NAME;
 }
 static_assert(opcode_words[OP_GET_PROPERTY] >= 2 && opcode_words[OP_SET_PROPERTY] >= 2 &&
-                  opcode_words[OP_CALL_METHOD] >= 2 && opcode_words[OP_GET_MEMBER] >= 2 &&
-                  opcode_words[OP_GET_FILE_VAR_BY_NAME] >= 2,
+                  opcode_words[OP_CALL_METHOD] >= 2 && opcode_words[OP_CALL_METHOD_EXT] >= 2 &&
+                  opcode_words[OP_GET_MEMBER] >= 2 && opcode_words[OP_GET_FILE_VAR_BY_NAME] >= 2,
               "a site's instruction must fill its pair of words");
 
 // An accessor whose variable index lies within its class record's
@@ -125,6 +125,23 @@ void SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, cons
   e.result = result;
 }
 
+// The second entry carries the same key and generation, so that emptying
+// the tables drops the secondary key too; its key's reference is the
+// first's.
+void SiteTable::store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
+                            const ScriptValue& secondary) {
+  std::ptrdiff_t i = &e - entries_;
+  keys_[i] = ScriptValue::from_object(key);
+  keys_[i + 1].reset();
+  e.key = key;
+  e.generation = generation;
+  e.result = result;
+  SiteEntry& second = entries_[i + 1];
+  second.key = key;
+  second.generation = generation;
+  second.result = secondary;
+}
+
 void SiteTable::link() {
   next_ = live_tables;
   if (next_) next_->prev_ = this;
@@ -179,6 +196,16 @@ const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, c
   if (hit->generation != now || hit->accessibility != 0 || !accessor_in_range(hit->result)) return nullptr;
   if (e.generation == now && (&e)[1].generation == now) return &hit->result;
   table.store(e, key, now, hit->result);
+  return &e.result;
+}
+
+// Only a kept answer is stored, as for any site; the secondary cache keeps
+// what the general handler's lookup has just found.
+const ScriptValue* fill_keyed_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name,
+                                   const ScriptValue& secondary) {
+  const KeptMember* hit = cached_value_hit2(key->value(), name, secondary);
+  if (!hit || hit->accessibility != 0) return nullptr;
+  table.store_keyed(e, key, hit->generation, hit->result, secondary);
   return &e.result;
 }
 

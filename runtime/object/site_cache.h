@@ -61,6 +61,10 @@ class SiteTable {
   // Stores a member in the first of a site's two entries (the first moving
   // to the second) and the key's counted reference beside it.
   void store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result);
+  // Stores a keyed call's one answer in a site's two entries, the
+  // secondary key in the second.
+  void store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
+                   const ScriptValue& secondary);
 
  private:
   void link();
@@ -89,6 +93,16 @@ class SiteTable {
   return site_hit(ways[1], key);
 }
 
+// The member a keyed call's site (`a.op_lt#Int(b)`) holds for this class and
+// secondary key, or null. Such a site keeps one answer across both entries:
+// the first holds the class, generation and member, the second's result the
+// secondary key it was found with.
+[[gnu::always_inline]] inline const ScriptValue* keyed_site_find(const SiteEntry* ways, const void* key,
+                                                                 const ScriptValue& secondary) {
+  const ScriptValue* found = site_hit(ways[0], key);
+  return found && ScriptValue::raw_equal(ways[1].result, secondary) ? found : nullptr;
+}
+
 // Stores in `e`, whose two entries hold other keys or none, what is kept
 // for `name` in `key` (`kept_member`: the class's table of resolved members,
 // or the hashed cache for an object that is no class), and returns its
@@ -103,6 +117,11 @@ const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, 
                              bool public_only);
 // The same for a public member of a class.
 const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name);
+// Stores in a keyed call's site the public member the secondary cache keeps
+// for the name and secondary key in `key`, and returns it; null when none
+// is kept or it is not public.
+const ScriptValue* fill_keyed_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name,
+                                   const ScriptValue& secondary);
 
 // Empties the entries of every unit, releasing what they hold.
 void clear_site_caches();

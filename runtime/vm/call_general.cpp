@@ -42,6 +42,11 @@ bool restricted_member_accessible(Interpreter* in, CallRequest& request, int32_t
 const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
   int32_t access;
   const ScriptValue* found = find_sent_member(request, with_secondary, &access);
+  return call_sent_member(in, request, found, access, with_secondary);
+}
+
+const uint16_t* call_sent_member(Interpreter* in, CallRequest& request, const ScriptValue* found, int32_t access,
+                                 bool with_secondary) {
   if (access < 0) return missing_member(in, request);
   request.callee = *found;
   if (!accessible(in, request, access)) return in->throw_pending(request.pc);

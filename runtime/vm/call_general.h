@@ -65,6 +65,10 @@ bool restricted_member_accessible(Interpreter* in, CallRequest& request, int32_t
 // found for them may run without a frame, like one the member-call handlers
 // find.
 const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary);
+// The same once the member is looked up (`find_sent_member`): an instruction
+// that looked it up itself, to remember it, calls it without a second lookup.
+const uint16_t* call_sent_member(Interpreter* in, CallRequest& request, const ScriptValue* found, int32_t access,
+                                 bool with_secondary);
 
 // A string called as a function answers op_call of its class (it formats);
 // when that is a native that runs without a frame, it does so here, else the

@@ -382,6 +382,21 @@ void remember_site(const CallFrame* f, const uint16_t* pc, ObjectHeader* key, ui
   if (e && !site_find(e, key)) fill_site_of(*e, key, f, name_index, public_only);
 }
 
+// A keyed call whose member the hot handler may take from a site: a fixed
+// name, a secondary key in a register, ordered arguments only.
+[[gnu::always_inline]] inline bool keyed_site_call(const uint16_t* pc) {
+  return vm::operand_byte<OP_CALL_METHOD_EXT, opcode_operands::FLAGS>(pc) == CALL_SECONDARY_IN_REGISTER &&
+         vm::operand_byte<OP_CALL_METHOD_EXT, opcode_operands::NAMED>(pc) == 0;
+}
+
+// After the switch's lookup of a keyed call: its site remembers what the
+// secondary cache kept.
+void remember_keyed_site(const CallFrame* f, const uint16_t* pc, Class* key, uint32_t name_index,
+                         const ScriptValue& secondary) {
+  if (SiteEntry* e = f->code->site_at(pc))
+    fill_keyed_site(f->code->sites, *e, key, (*f->identifiers)[name_index], secondary);
+}
+
 // The same for a public member of the target's own class.
 [[gnu::always_inline]] inline const ScriptValue* cached_public_member(const CallFrame* f, const uint16_t* pc,
                                                                       const ScriptValue& target, uint32_t name_index) {
@@ -629,6 +644,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
     PITVANE_HOT(OP_GET_PROPERTY);
     PITVANE_HOT(OP_SET_PROPERTY);
     PITVANE_HOT(OP_CALL_METHOD);
+    PITVANE_HOT(OP_CALL_METHOD_EXT);
     PITVANE_HOT(OP_GET_FIELD);
     PITVANE_HOT(OP_SET_FIELD);
     PITVANE_HOT(OP_SET_FILE_VAR);
@@ -888,6 +904,15 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 2));
         if (!found) goto general;
         PITVANE_MEMBER_CALL(*found, target, call_of<OP_CALL_METHOD>(pc), true, call_direct);
+      }
+      PITVANE_CASE(OP_CALL_METHOD_EXT)
+      {
+        if (!keyed_site_call(pc)) goto general;
+        const ScriptValue& target = R[op_sbyte(pc, 3)];
+        SiteEntry* e = frame->code->site_at(pc);
+        const ScriptValue* found = e ? keyed_site_find(e, class_of(target), R[op_sbyte(pc, 6)]) : nullptr;
+        if (!found) goto general;
+        PITVANE_MEMBER_CALL(*found, target, call_of<OP_CALL_METHOD_EXT>(pc), true, call_direct);
       }
       PITVANE_CASE(OP_CALL_VALUE)
       {
@@ -1292,7 +1317,16 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         r.target_class = class_of(r.target)->value();
         r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
         r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
-        pc = call_method(this, r, ext);
+        if (!keyed_site_call(pc)) {
+          pc = call_method(this, r, ext);
+          break;
+        }
+        // A keyed call the hot handler takes once its site holds the member.
+        int32_t access;
+        const ScriptValue* found = find_sent_member(r, true, &access);
+        if (access == 0 && r.target_class.object() == class_of(r.target))
+          remember_keyed_site(frame, pc, class_of(r.target), op_word(pc, 2), r.secondary);
+        pc = call_sent_member(this, r, found, access, true);
         break;
       }
       case OP_GET_PROPERTY:

@@ -39,14 +39,12 @@ bool restricted_member_accessible(Interpreter* in, CallRequest& request, int32_t
   return ok;
 }
 
-const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
-  int32_t access;
-  const ScriptValue* found = find_sent_member(request, with_secondary, &access);
-  return call_sent_member(in, request, found, access, with_secondary);
-}
-
-const uint16_t* call_sent_member(Interpreter* in, CallRequest& request, const ScriptValue* found, int32_t access,
-                                 bool with_secondary) {
+namespace {
+// One body for both ways in, inlined into each: the general handlers' calls
+// stay a single frame deep.
+[[gnu::always_inline]] inline const uint16_t* call_looked_up(Interpreter* in, CallRequest& request,
+                                                             const ScriptValue* found, int32_t access,
+                                                             bool with_secondary) {
   if (access < 0) return missing_member(in, request);
   request.callee = *found;
   if (!accessible(in, request, access)) return in->throw_pending(request.pc);
@@ -58,6 +56,18 @@ const uint16_t* call_sent_member(Interpreter* in, CallRequest& request, const Sc
     if (const uint16_t* next = call_frameless(in, request.callee, request.self, call)) return next;
   }
   return call_value(in, request);
+}
+}  // namespace
+
+const uint16_t* call_method(Interpreter* in, CallRequest& request, bool with_secondary) {
+  int32_t access;
+  const ScriptValue* found = find_sent_member(request, with_secondary, &access);
+  return call_looked_up(in, request, found, access, with_secondary);
+}
+
+const uint16_t* call_sent_member(Interpreter* in, CallRequest& request, const ScriptValue* found, int32_t access,
+                                 bool with_secondary) {
+  return call_looked_up(in, request, found, access, with_secondary);
 }
 
 const uint16_t* call_string_frameless(Interpreter* in, const ScriptValue& callee, const FastCall& call) {

@@ -400,9 +400,9 @@ void remember_keyed_site(const CallFrame* f, const uint16_t* pc, Class* key, uin
 // The same for a public member of the target's own class.
 [[gnu::always_inline]] inline const ScriptValue* cached_public_member(const CallFrame* f, const uint16_t* pc,
                                                                       const ScriptValue& target, uint32_t name_index) {
+  Class* key = class_of(target);
   SiteEntry* e = f->code->site_at(pc);
   if (!e) return nullptr;
-  Class* key = class_of(target);
   if (const ScriptValue* found = site_find(e, key)) return found;
   return fill_class_site_of(*e, key, f, name_index);
 }

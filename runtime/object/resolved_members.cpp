@@ -53,7 +53,8 @@ void grow(ResolvedMembers* t) {
 
 // The slot for a name about to be kept, made when the name has none: null
 // when it would be one more name the class lacks than the table keeps. At
-// most three quarters of the slots are used, so searches stay short.
+// most half the slots are used, so a search mostly ends at its first slot
+// (sites meeting many classes search on every access).
 ResolvedEntry* slot_to_keep(Class* c, const ScriptValue& name, bool missing) {
   ResolvedMembers* t = c->resolved;
   ResolvedEntry* e = resolved_place(t, name);
@@ -62,7 +63,7 @@ ResolvedEntry* slot_to_keep(Class* c, const ScriptValue& name, bool missing) {
     return e;
   }
   if (missing && t->misses >= ResolvedMembers::MAX_MISSES) return nullptr;
-  if (4 * (t->count + 1) > 3 * slot_count(t)) {
+  if (2 * (t->count + 1) > slot_count(t)) {
     grow(t);
     e = resolved_place(t, name);
   }

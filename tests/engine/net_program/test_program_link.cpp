@@ -359,18 +359,18 @@ class BusySender {
   std::thread thread_;
 };
 
-// A peer that reads slowly (10 MB at 2.5 MB/s, some four seconds) while it
-// sends without pause still gets every text sent before the program ended,
-// and "end" last: the program waits while the peer takes bytes.
-TEST(ProgramLink, TextsSentBeforeLeavingReachAPeerThatReadsSlowly) {
+// Reads every text a farewell game sends before leaving, at `bytes_per_second`,
+// while sending without pause, then "end" and the close: the program waits
+// while the peer takes bytes, however slowly its system reports them taken.
+void expectEveryFarewellTextAtRate(int texts, int doublings, int bytes_per_second) {
   ScriptedPeer peer;
-  GameRun game(farewellGame(peer.port()));
+  GameRun game(farewellGame(peer.port(), texts, doublings));
   ASSERT_TRUE(peer.accept(10s));
   BusySender sender(peer);
-  peer.readAtMost(2500000);
-  for (int i = 0; i < 1000; ++i) {
+  peer.readAtMost(bytes_per_second);
+  for (int i = 0; i < texts; ++i) {
     std::optional<std::string> line = peer.readLine();
-    ASSERT_TRUE(line == farewellText(i)) << "text " << i << ": " << (line ? line->substr(0, 20) : "none came");
+    ASSERT_TRUE(line == farewellText(i, doublings)) << "text " << i << ": " << (line ? line->substr(0, 20) : "none");
   }
   EXPECT_EQ(peer.readLine(), "s,end");
   sender.stop();
@@ -380,27 +380,18 @@ TEST(ProgramLink, TextsSentBeforeLeavingReachAPeerThatReadsSlowly) {
   EXPECT_EQ(game.errors(), "");
 }
 
-// A reader of a few KB each tenth of a second (here 4 KB each 100 ms),
-// while it sends without pause, gets every text: its system tells the
-// program what it took only in steps of a whole window (some 64 to 128 KB
-// here), seconds apart, and the program waits for it all the same.
+// A peer that reads slowly (10 MB at 2.5 MB/s, some four seconds) while it
+// sends without pause still gets every text sent before the program ended,
+// and "end" last.
+TEST(ProgramLink, TextsSentBeforeLeavingReachAPeerThatReadsSlowly) {
+  expectEveryFarewellTextAtRate(kLargeTexts, kLargeDoublings, 2500000);
+}
+
+// A reader of a few KB each tenth of a second (here 4 KB each 100 ms) gets
+// every text: its system tells the program what it took only in steps of a
+// whole window (some 64 to 128 KB here), seconds apart.
 TEST(ProgramLink, AReaderTakingAFewKilobytesATenthOfASecondGetsEveryText) {
-  constexpr int kTexts = 150, kDoublings = 7;  // some 190 KB, read in about 5 s
-  ScriptedPeer peer;
-  GameRun game(farewellGame(peer.port(), kTexts, kDoublings));
-  ASSERT_TRUE(peer.accept(10s));
-  BusySender sender(peer);
-  peer.readAtMost(40000);
-  for (int i = 0; i < kTexts; ++i) {
-    std::optional<std::string> line = peer.readLine();
-    ASSERT_TRUE(line == farewellText(i, kDoublings)) << "text " << i << ": " << (line ? line->substr(0, 20) : "none");
-  }
-  EXPECT_EQ(peer.readLine(), "s,end");
-  sender.stop();
-  EXPECT_TRUE(peer.seesCloseNext());
-  peer.close();
-  EXPECT_EQ(game.wait(), 0) << game.errors();
-  EXPECT_EQ(game.errors(), "");
+  expectEveryFarewellTextAtRate(150, 7, 40000);  // some 190 KB, read in about 5 s
 }
 
 const std::regex kFarewellCount(

@@ -20,10 +20,28 @@ bool native_stack_exhausted_slow(uintptr_t here);
 // holds (the stack-overflow guard's handlers, runtime/vm/overflow_guard.h).
 bool native_stack_past_half();
 
+// Where the calling function's frame stands on the stack. The stack
+// pointer itself where the compiler lets it be read: asking for the frame's
+// address would make every function that asks set up a frame pointer, three
+// instructions on each call of the hottest paths that ask.
+[[gnu::always_inline]] inline uintptr_t native_stack_position() {
+#if defined(__x86_64__)
+  uintptr_t here;
+  asm("mov %%rsp, %0" : "=r"(here));
+  return here;
+#elif defined(__aarch64__)
+  uintptr_t here;
+  asm("mov %0, sp" : "=r"(here));
+  return here;
+#else
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
 // Whether a nested native call must be refused: less than the reserve (what
 // raising an error, unwinding and a handler's own work need) is left.
 inline bool native_stack_exhausted() {
-  auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  uintptr_t here = native_stack_position();
   if (here >= native_stack_floor) [[likely]]
     return false;
   return native_stack_exhausted_slow(here);

@@ -3,9 +3,9 @@
 // on an interpreter of its own), a walk over a class's bases and the
 // compiler's passes over a tree all nest on the thread's native stack, where
 // no counter of one interpreter sees them all. They all ask this one guard,
-// which compares the current frame's address with the thread's stack limit,
-// so it counts the real bytes whatever the frames' sizes (the sanitizer
-// build's frames are several times larger) and whichever interpreter runs.
+// which compares the stack pointer with the thread's stack limit, so it
+// counts the real bytes whatever the frames' sizes (the sanitizer build's
+// frames are several times larger) and whichever interpreter runs.
 #pragma once
 #include <cstdint>
 

@@ -30,11 +30,12 @@ namespace {
 // the outermost release, and every collection, works through.
 constexpr int DESTROY_DEPTH_LIMIT = 128;
 // The levels a release may go without asking the native-stack guard. Their
-// frames (under 200 bytes a level in the normal build, about 25 times that
-// in the sanitizer build) fit in the guard's reserve several times over, so
-// a release that starts anywhere, even inside the reserve, stays within it;
-// the guard is asked once per this many levels, and the common shallow
-// release never asks.
+// frames (up to about 120 bytes a level in the normal build and 700 in the
+// sanitizer build: 2 and 11 KiB for the step, against reserves of 16 and
+// 512 KiB) fit in the guard's reserve several times over, so a release
+// that starts anywhere, even inside the reserve, stays within it; the
+// guard is asked once per this many levels, and the common shallow release
+// never asks.
 constexpr int DESTROY_CHECK_STEP = 16;
 int destroy_depth = 0;
 // The depth up to which releases go on without asking: raised by a step

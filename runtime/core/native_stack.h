@@ -23,15 +23,16 @@ bool native_stack_past_half();
 // Where the calling function's frame stands on the stack. The stack
 // pointer itself where the compiler lets it be read: asking for the frame's
 // address would make every function that asks set up a frame pointer, three
-// instructions on each call of the hottest paths that ask.
+// instructions on each call of the hottest paths that ask. Read where it is
+// asked (volatile): never moved out of a loop or across a call.
 [[gnu::always_inline]] inline uintptr_t native_stack_position() {
 #if defined(__x86_64__)
   uintptr_t here;
-  asm("mov %%rsp, %0" : "=r"(here));
+  asm volatile("mov %%rsp, %0" : "=r"(here));
   return here;
 #elif defined(__aarch64__)
   uintptr_t here;
-  asm("mov %0, sp" : "=r"(here));
+  asm volatile("mov %0, sp" : "=r"(here));
   return here;
 #else
   return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));

@@ -79,5 +79,5 @@ bool native_stack_exhausted_slow(uintptr_t here) {
 
 bool native_stack_past_half() {
   if (native_stack_floor == UINTPTR_MAX) native_stack_floor = find_floor();
-  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < native_stack_middle;
+  return native_stack_position() < native_stack_middle;
 }

@@ -23,13 +23,24 @@ void ObjectHeader::init_typed(const OpsTable* table) {
 }
 
 namespace {
-// Releasing a long chain (a list of Values, nested arrays) would recurse once
-// per link. Past this depth, or where the native stack has too little room
-// for the next link (a deep tree let go deep inside recursion through
-// natives), the objects wait in a list that the outermost release, and
-// every collection, works through.
+// Releasing a long chain (a list of Values, nested arrays) recurses once per
+// link. Past DESTROY_DEPTH_LIMIT, or where the native stack has too little
+// room for the next links (a deep tree let go deep inside recursion through
+// natives, or right after a stack overflow), the objects wait in a list that
+// the outermost release, and every collection, works through.
 constexpr int DESTROY_DEPTH_LIMIT = 128;
+// The levels a release may go without asking the native-stack guard. Their
+// frames (up to about 120 bytes a level in the normal build and 700 in the
+// sanitizer build: 2 and 11 KiB for the step, against reserves of 16 and
+// 512 KiB) fit in the guard's reserve several times over, so a release
+// that starts anywhere, even inside the reserve, stays within it; the
+// guard is asked once per this many levels, and the common shallow release
+// never asks.
+constexpr int DESTROY_CHECK_STEP = 16;
 int destroy_depth = 0;
+// The depth up to which releases go on without asking: raised by a step
+// each time the guard grants one, back when that level ends.
+int unchecked_depth = DESTROY_CHECK_STEP;
 std::vector<ObjectHeader*>& deferred_destroys() {
   static std::vector<ObjectHeader*> list;
   return list;
@@ -69,6 +80,25 @@ void drain_deferred_destroys() {
   any_deferred = false;
 }
 
+namespace {
+// A release at a depth the last grant does not cover: it goes on for another
+// step if the guard has room for one, else it waits in the list. Out of
+// line, so the common release keeps a small frame and asks one comparison.
+[[gnu::noinline]] void destroy_past_grant(ObjectHeader* object) {
+  if (destroy_depth >= DESTROY_DEPTH_LIMIT || native_stack_exhausted()) {
+    deferred_destroys().push_back(object);
+    any_deferred = true;
+    return;
+  }
+  int granted_before = unchecked_depth;
+  unchecked_depth = destroy_depth + DESTROY_CHECK_STEP;
+  ++destroy_depth;
+  destroy_now(object);
+  --destroy_depth;
+  unchecked_depth = granted_before;
+}
+}  // namespace
+
 void ObjectHeader::destroy(ObjectHeader* object) {
   // A heap string holds no references, has no finaliser and no table
   // entry, so nothing it releases can recurse: the commonest object to die
@@ -77,9 +107,8 @@ void ObjectHeader::destroy(ObjectHeader* object) {
     object->ops->free_memory(object);
     return;
   }
-  if (destroy_depth >= DESTROY_DEPTH_LIMIT || (destroy_depth > 0 && native_stack_exhausted())) {
-    deferred_destroys().push_back(object);
-    any_deferred = true;
+  if (destroy_depth >= unchecked_depth) [[unlikely]] {
+    destroy_past_grant(object);
     return;
   }
   ++destroy_depth;

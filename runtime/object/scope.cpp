@@ -49,32 +49,26 @@ void Interpreter::leave_scope() {
 // The scope `depth` levels out, captured, and each scope around it that the
 // one inside needs, linked as parents. A loop, not a recursion: a function
 // may nest blocks a thousand deep, and a closure is made wherever the
-// native stack stands.
+// native stack stands. Each captured scope is written straight into the
+// place that holds it (the result, or the parent of the one inside), as
+// the recursion returned it.
 ScriptValue Interpreter::capture_scope(int32_t depth, bool force) {
   int32_t scopes = scope_stack.size();
   ScriptValue innermost;
-  Frame* awaiting_parent = nullptr;
+  ScriptValue* place = &innermost;
   for (;; ++depth) {
-    ScriptValue captured;
-    Frame* needs_parent = nullptr;
-    if (depth < scopes - frame->scope_base) {
-      int32_t index = scopes - 1 - depth;
-      scope_frame(index, frame->code);
-      ScopeEntry& e = scope_stack[index];
-      if (e.kind == 0) {
-        e.kind = 1;
-        auto* f = static_cast<Frame*>(e.frame.object());
-        if (force || (f->scope->flags & 1)) needs_parent = f;
-      }
-      captured = e.frame;
-    } else {
-      captured = frame->fun.truthy() ? frame->outer : ScriptValue();
+    if (depth >= scopes - frame->scope_base) {
+      *place = frame->fun.truthy() ? frame->outer : ScriptValue();
+      return innermost;
     }
-    if (awaiting_parent)
-      awaiting_parent->parent = captured;
-    else
-      innermost = captured;
-    if (!needs_parent) return innermost;
-    awaiting_parent = needs_parent;
+    int32_t index = scopes - 1 - depth;
+    scope_frame(index, frame->code);
+    ScopeEntry& e = scope_stack[index];
+    *place = e.frame;
+    if (e.kind != 0) return innermost;
+    e.kind = 1;
+    auto* f = static_cast<Frame*>(e.frame.object());
+    if (!force && !(f->scope->flags & 1)) return innermost;
+    place = &f->parent;
   }
 }

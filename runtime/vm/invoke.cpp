@@ -43,42 +43,60 @@ void send_op_call(const ScriptValue& value, Interpreter* in) {
   invoke_value(member, in);
 }
 
-// A native called past the ceiling while a handler's room is in force:
-// one comparison while none is.
+// Whether a native call is refused, with the error raised. One that nests
+// on the native stack (`nests`: called from native code) asks the
+// native-stack guard first; every one asks for a handler's room, one
+// comparison while none is in force.
+template <bool nests>
 [[gnu::always_inline]] inline bool refused_native(Interpreter* in) {
+  if (nests && native_stack_exhausted()) [[unlikely]] {
+    raise_stack_overflow(in, "stack overflow: too many nested native calls");
+    return true;
+  }
   return in->guard.lowered() && OverflowGuard::refuse_native(*in);
 }
 
-// The dispatch by the value's type. A native is a call like any other while
-// a handler's room is in force (the limit is then lower than the whole
-// depth): a finally part with no room left runs no compilation, a full
-// collection over the whole stack, at every level a runaway unwinds. Script
-// functions are counted where they are entered, a fiber where it runs: none
-// pays a second test. A refused call ends as one that entered nothing.
-void call_by_type(const ScriptValue& value, Interpreter* in) {
+// A call that neither entered a callee nor delivered results ends here:
+// with the error it raised, or as a value that cannot be called. Out of
+// line: the callers' common path keeps no room for it.
+[[gnu::noinline]] void end_call_without_results(const ScriptValue& value, Interpreter* in) {
+  if (!in->exception_pending()) raise_missing_member(in, value, predefined_identifier(ID_OP_CALL), undefined_value);
+  in->return_nothing();
+}
+
+// The dispatch by the value's type, inlined in both ways in, so a call
+// passes one function. A native is a call like any other while a handler's
+// room is in force (the limit is then lower than the whole depth): a
+// finally part with no room left runs no compilation, a full collection
+// over the whole stack, at every level a runaway unwinds. Script functions
+// are counted where they are entered, a fiber where it runs: none pays a
+// second test. A refused call ends as one that entered nothing.
+template <bool nests>
+[[gnu::always_inline]] inline void call_by_type(const ScriptValue& value, Interpreter* in) {
+  CallFrame* f = in->frame;
   switch (value.type()) {
     case TYPE_NATIVE_DESCRIPTOR:
-      if (refused_native(in)) break;
+      if (refused_native<nests>(in)) break;
       call_descriptor(value.as_pointer<const NativeMethodDescriptor>(), in);
       break;
     case TYPE_FIELD_GETTER:
-      if (refused_native(in)) break;
+      if (refused_native<nests>(in)) break;
       call_getter(value, in);
       break;
     case TYPE_FIELD_SETTER:
-      if (refused_native(in)) break;
+      if (refused_native<nests>(in)) break;
       call_setter(value, in);
       break;
     case TYPE_OBJECT:
-      if (refused_native(in)) break;
+      if (refused_native<nests>(in)) break;
       value.object()->ops->invoke(value.object(), in);
       break;
     case TYPE_NATIVE_METHOD:
-      if (refused_native(in)) break;
+      if (refused_native<nests>(in)) break;
       call_native_method(static_cast<NativeMethod*>(value.object()), in);
       break;
     case TYPE_NATIVE_FUN:
-      if (refused_native(in)) break;
+      if (refused_native<nests>(in)) break;
       call_native_fun(static_cast<NativeFun*>(value.object()), in);
       break;
     case TYPE_METHOD:
@@ -91,22 +109,19 @@ void call_by_type(const ScriptValue& value, Interpreter* in) {
       call_lambda_object(static_cast<Lambda*>(value.object()), in);
       break;
     case TYPE_FIBER:
+      if (nests && native_stack_exhausted()) [[unlikely]] {
+        raise_stack_overflow(in, "stack overflow: too many nested native calls");
+        break;
+      }
       call_fiber_object(static_cast<Fiber*>(value.object()), in, false);
       break;
     default:
-      if (refused_native(in)) break;
+      if (refused_native<nests>(in)) break;
       send_op_call(value, in);
       break;
   }
-}
-
-// A call that neither entered a callee nor delivered results ends here:
-// with the error it raised, or as a value that cannot be called.
-void end_call_without_results(const ScriptValue& value, Interpreter* in, CallFrame* f) {
-  if (in->frame == f && f->state == 0) {
-    if (!in->exception_pending()) raise_missing_member(in, value, predefined_identifier(ID_OP_CALL), undefined_value);
-    in->return_nothing();
-  }
+  if (in->frame == f && f->state == 0) [[unlikely]]
+    end_call_without_results(value, in);
 }
 }  // namespace
 
@@ -115,24 +130,11 @@ void end_call_without_results(const ScriptValue& value, Interpreter* in, CallFra
 // stack without entering the instruction loop, whose entry asks the guard
 // for script code: they ask it here. Script functions nest on the
 // interpreter's stacks, or ask at the loop's entry.
-void invoke_value(const ScriptValue& value, Interpreter* in) {
-  CallFrame* f = in->frame;
-  uint32_t type = value.type();
-  bool script_code = type == TYPE_METHOD || type == TYPE_FUN || type == TYPE_LAMBDA;
-  if (!script_code && native_stack_exhausted())
-    raise_stack_overflow(in, "stack overflow: too many nested native calls");
-  else
-    call_by_type(value, in);
-  end_call_without_results(value, in, f);
-}
+void invoke_value(const ScriptValue& value, Interpreter* in) { call_by_type<true>(value, in); }
 
 // The loop's own calls nest nothing: the natives it calls run in the
 // guard's reserve, as a handler's small work at the edge of the stack does.
-void invoke_value_from_loop(const ScriptValue& value, Interpreter* in) {
-  CallFrame* f = in->frame;
-  call_by_type(value, in);
-  end_call_without_results(value, in, f);
-}
+void invoke_value_from_loop(const ScriptValue& value, Interpreter* in) { call_by_type<false>(value, in); }
 
 namespace ops_default {
 void invoke_op_call(ObjectHeader* object, Interpreter* in) { send_op_call(ScriptValue::from_object(object), in); }

@@ -92,6 +92,18 @@ class ScriptValue {
     payload = other.payload;
   }
 
+  // An uncounted number written in place, with no value made and dropped:
+  // an arithmetic path then holds no destructor, whatever the compiler
+  // inlines around it.
+  void set_int_bits(int32_t i) {
+    tag = TYPE_INT;
+    payload = static_cast<uint32_t>(i);
+  }
+  void set_float_bits(float f) {
+    tag = TYPE_FLOAT;
+    payload = std::bit_cast<uint32_t>(f);
+  }
+
   static constexpr ScriptValue make_bits(uint32_t tag, uint64_t payload) { return ScriptValue(tag, payload); }
   static constexpr ScriptValue from_int(int32_t i) { return make_bits(TYPE_INT, static_cast<uint32_t>(i)); }
   static ScriptValue from_float(float f) { return make_bits(TYPE_FLOAT, std::bit_cast<uint32_t>(f)); }

@@ -44,7 +44,6 @@ namespace {
 
 bool is_number(const ScriptValue& v) { return v.is_int() || v.is_float(); }
 double number_of(const ScriptValue& v) { return v.is_int() ? double(v.int_bits()) : double(v.float_bits()); }
-ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
 
 // Int arithmetic with 32-bit wrap-around; false for a zero divisor (with
 // `zero_division` set) or an operation Ints do not have.
@@ -139,21 +138,21 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
   double x = number_of(a), y = number_of(b);
   switch (op) {
     case OP_ADD:
-      out->copy_bits(float_result(x + y));
+      out->set_float_bits(float(x + y));
       return true;
     case OP_SUBTRACT:
-      out->copy_bits(float_result(x - y));
+      out->set_float_bits(float(x - y));
       return true;
     case OP_MULTIPLY:
-      out->copy_bits(float_result(x * y));
+      out->set_float_bits(float(x * y));
       return true;
     case OP_DIVIDE:
       if (y == 0.0) break;
-      out->copy_bits(float_result(x / y));
+      out->set_float_bits(float(x / y));
       return true;
     case OP_MODULO:
       if (y == 0.0) break;
-      out->copy_bits(float_result(std::fmod(x, y)));
+      out->set_float_bits(float(std::fmod(x, y)));
       return true;
     default:
       return false;
@@ -167,19 +166,19 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
     uint32_t x = uint32_t(a.int_bits());
     switch (op) {
       case OP_INCREMENT:
-        out->copy_bits(ScriptValue::from_int(int32_t(x + 1)));
+        out->set_int_bits(int32_t(x + 1));
         return true;
       case OP_DECREMENT:
-        out->copy_bits(ScriptValue::from_int(int32_t(x - 1)));
+        out->set_int_bits(int32_t(x - 1));
         return true;
       case OP_PLUS:
         out->copy_bits(a);
         return true;
       case OP_NEGATE:
-        out->copy_bits(ScriptValue::from_int(int32_t(0u - x)));
+        out->set_int_bits(int32_t(0u - x));
         return true;
       case OP_COMPLEMENT:
-        out->copy_bits(ScriptValue::from_int(int32_t(~x)));
+        out->set_int_bits(int32_t(~x));
         return true;
       default:
         return false;
@@ -190,16 +189,16 @@ ScriptValue float_result(double d) { return ScriptValue::from_float(float(d)); }
       // 1 is a float, so the single-precision step equals the rounded
       // double one (see arithmetic).
       case OP_INCREMENT:
-        out->copy_bits(ScriptValue::from_float(a.float_bits() + 1.0f));
+        out->set_float_bits(a.float_bits() + 1.0f);
         return true;
       case OP_DECREMENT:
-        out->copy_bits(ScriptValue::from_float(a.float_bits() - 1.0f));
+        out->set_float_bits(a.float_bits() - 1.0f);
         return true;
       case OP_PLUS:
         out->copy_bits(a);
         return true;
       case OP_NEGATE:
-        out->copy_bits(ScriptValue::from_float(-a.float_bits()));
+        out->set_float_bits(-a.float_bits());
         return true;
       default:
         return false;

@@ -3,6 +3,7 @@
 // away) and between two sessions in one process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/system/system_error.hpp>
 #include <memory>
 #include <thread>
@@ -341,7 +342,11 @@ TEST(PeerSession, AReplacedOperationReportsFailureToItsOwnCaller) {
   session.service().connect("127.0.0.1", peer.port(), 2);
   ASSERT_TRUE(peer.accept());
   ASSERT_TRUE(drainUntil(session, sink, 2));
-  EXPECT_EQ(sink.seen, (std::vector<std::string>{"result 1 failed", "result 2 ok"}));
+  // Each operation's result reaches its own caller; the aborted accept and
+  // the connect complete on their own, in either order on a loaded machine.
+  std::vector<std::string> results = sink.seen;
+  std::sort(results.begin(), results.end());
+  EXPECT_EQ(results, (std::vector<std::string>{"result 1 failed", "result 2 ok"}));
   EXPECT_EQ(session.service().role(), kConnectedRole);
 
   // A script's own disconnect: at once, and the pending accept fails.

@@ -1316,7 +1316,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         r.target_class = class_of(r.target)->value();
         r.primary = (flags & CALL_NAME_IN_REGISTER) ? reg(op_sword(pc, 2)) : (*frame->identifiers)[op_word(pc, 2)];
         r.secondary = (flags & CALL_SECONDARY_IN_REGISTER) ? reg(op_sbyte(pc, 6)) : undefined_value;
-        if (!keyed_site_call(pc)) {
+        // A plain call that fell through has neither operand: its words end
+        // before them.
+        if (!ext || !keyed_site_call(pc)) {
           pc = call_method(this, r, ext);
           break;
         }

@@ -167,8 +167,8 @@ bool site_current(const SiteEntry& e) { return e.generation == g_member_generati
 // goes stale exactly when the kept answer would. A member
 // needing an accessibility check, or an accessor whose index needs checking
 // on every access, stays with the general handlers.
-const ScriptValue* keep_in_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, const KeptMember* hit,
-                                bool public_only) {
+[[gnu::always_inline]] inline const ScriptValue* keep_in_site(SiteTable& table, SiteEntry& e, ObjectHeader* key,
+                                                              const KeptMember* hit, bool public_only) {
   if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
   // Both entries current for other keys: a site meeting more than two
   // classes answers from the lookup's own keeping, as storing would push out
@@ -185,18 +185,14 @@ const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, 
 }
 
 // The key is known to be a class, so the class test `kept_member` makes for
-// any object is left out, and a site meeting many classes, which comes here
-// on every access, takes the class's current public member in one pass.
+// any object is left out: a site meeting many classes comes here on every
+// access.
 const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name) {
   if (!kept_by_class(name)) return keep_in_site(table, e, key, cached_value_hit(key->value(), name), true);
   const ResolvedMembers* t = key->resolved;
   if (!t) return nullptr;
   const ResolvedEntry* hit = resolved_place(t, name);
-  uint64_t now = g_member_generation;
-  if (hit->generation != now || hit->accessibility != 0 || !accessor_in_range(hit->result)) return nullptr;
-  if (e.generation == now && (&e)[1].generation == now) return &hit->result;
-  table.store(e, key, now, hit->result);
-  return &e.result;
+  return keep_in_site(table, e, key, hit->generation == g_member_generation ? hit : nullptr, true);
 }
 
 // Only a kept answer is stored, as for any site; the secondary cache keeps

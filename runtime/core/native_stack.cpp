@@ -12,9 +12,7 @@ namespace {
 // Halfway between the top of the thread's stack and the lowest address the
 // guard counts on; 0 when the system cannot tell.
 thread_local constinit uintptr_t native_stack_middle = 0;
-}  // namespace
 
-namespace {
 constexpr std::size_t KIB = 1024;
 
 // The reserve holds what may still run below the last check that passed:

@@ -43,17 +43,23 @@ void send_op_call(const ScriptValue& value, Interpreter* in) {
   invoke_value(member, in);
 }
 
-// Whether a native call is refused, with the error raised. One that nests
-// on the native stack (`nests`: called from native code) asks the
-// native-stack guard first; every one asks for a handler's room, one
-// comparison while none is in force.
+// Whether a call that nests on the native stack (`nests`: called from
+// native code) is refused by the native-stack guard, with the error raised.
 template <bool nests>
-[[gnu::always_inline]] inline bool refused_native(Interpreter* in) {
+[[gnu::always_inline]] inline bool nested_too_deep(Interpreter* in) {
   if (nests && native_stack_exhausted()) [[unlikely]] {
     raise_stack_overflow(in, "stack overflow: too many nested native calls");
     return true;
   }
-  return in->guard.lowered() && OverflowGuard::refuse_native(*in);
+  return false;
+}
+
+// Whether a native call is refused, with the error raised: past the
+// native-stack guard, or past a handler's room (one comparison while none
+// is in force).
+template <bool nests>
+[[gnu::always_inline]] inline bool refused_native(Interpreter* in) {
+  return nested_too_deep<nests>(in) || (in->guard.lowered() && OverflowGuard::refuse_native(*in));
 }
 
 // A call that neither entered a callee nor delivered results ends here:
@@ -109,10 +115,7 @@ template <bool nests>
       call_lambda_object(static_cast<Lambda*>(value.object()), in);
       break;
     case TYPE_FIBER:
-      if (nests && native_stack_exhausted()) [[unlikely]] {
-        raise_stack_overflow(in, "stack overflow: too many nested native calls");
-        break;
-      }
+      if (nested_too_deep<nests>(in)) break;
       call_fiber_object(static_cast<Fiber*>(value.object()), in, false);
       break;
     default:

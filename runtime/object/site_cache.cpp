@@ -163,19 +163,43 @@ namespace {
 // no current generation ever is.
 bool site_current(const SiteEntry& e) { return e.generation == g_member_generation; }
 
+// A kept answer a site may hand to the hot handlers: a member needing an
+// accessibility check, or an accessor whose index needs checking on every
+// access, stays with the general handlers.
+[[gnu::always_inline]] inline bool usable_in_site(const KeptMember* hit, bool public_only) {
+  return hit && !(public_only && hit->accessibility != 0) && accessor_in_range(hit->result);
+}
+
 // Copies only what a lookup kept, under its generation: a site entry then
-// goes stale exactly when the kept answer would. A member
-// needing an accessibility check, or an accessor whose index needs checking
-// on every access, stays with the general handlers.
+// goes stale exactly when the kept answer would.
 [[gnu::always_inline]] inline const ScriptValue* keep_in_site(SiteTable& table, SiteEntry& e, ObjectHeader* key,
                                                               const KeptMember* hit, bool public_only) {
-  if (!hit || (public_only && hit->accessibility != 0) || !accessor_in_range(hit->result)) return nullptr;
+  if (!usable_in_site(hit, public_only)) return nullptr;
   // Both entries current for other keys: a site meeting more than two
   // classes answers from the lookup's own keeping, as storing would push out
   // a class the site meets again next.
   if (site_current(e) && site_current((&e)[1])) return &hit->result;
   table.store(e, key, hit->generation, hit->result);
   return &e.result;
+}
+
+// What a class keeps for a name it keeps in its own table: its current
+// entry, or null.
+[[gnu::always_inline]] inline const KeptMember* kept_by_table(const Class* key, const ScriptValue& name) {
+  const ResolvedMembers* t = key->resolved;
+  if (!t) return nullptr;
+  const ResolvedEntry* hit = resolved_place(t, name);
+  return hit->generation == g_member_generation ? hit : nullptr;
+}
+
+// A class site that may store: one of its entries is free or stale, or the
+// name is kept in the hashed cache. Apart from the path below, which a site
+// meeting many classes takes on every access and which then needs no
+// registers of its own.
+[[gnu::noinline]] const ScriptValue* store_class_site(SiteTable& table, SiteEntry& e, Class* key,
+                                                      const ScriptValue& name) {
+  const KeptMember* hit = kept_by_class(name) ? kept_by_table(key, name) : cached_value_hit(key->value(), name);
+  return keep_in_site(table, e, key, hit, true);
 }
 }  // namespace
 
@@ -185,14 +209,12 @@ const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, 
 }
 
 // The key is known to be a class, so the class test `kept_member` makes for
-// any object is left out: a site meeting many classes comes here on every
-// access.
+// any object is left out. A site whose two entries hold other classes reads
+// the class's own table and stores nothing.
 const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name) {
-  if (!kept_by_class(name)) return keep_in_site(table, e, key, cached_value_hit(key->value(), name), true);
-  const ResolvedMembers* t = key->resolved;
-  if (!t) return nullptr;
-  const ResolvedEntry* hit = resolved_place(t, name);
-  return keep_in_site(table, e, key, hit->generation == g_member_generation ? hit : nullptr, true);
+  if (!kept_by_class(name) || !site_current(e) || !site_current((&e)[1])) return store_class_site(table, e, key, name);
+  const KeptMember* hit = kept_by_table(key, name);
+  return usable_in_site(hit, true) ? &hit->result : nullptr;
 }
 
 // Only a kept answer is stored, as for any site; the secondary cache keeps

@@ -45,8 +45,8 @@ ScriptValue construct_set(const ScriptValue&) { return set_members::s_new(); }
 
 void bind_array_members(Class* k) {
   namespace a = array_members;
-  bind_direct_member<direct_member<a::size, is_array>, a::size, is_array, ARRAY>(k, {"size", "length"});
-  bind_direct_member<direct_member<a::empty, is_array>, a::empty, is_array, ARRAY>(k, {"empty", "is_empty"});
+  bind_getter_member<a::size, is_array, ARRAY>(k, {"size", "length"});
+  bind_getter_member<a::empty, is_array, ARRAY>(k, {"empty", "is_empty"});
   on_array<a::resize, INT>(k, {"resize"});
   on_array<a::upsize, INT>(k, {"upsize"});
   on_array<a::downsize, INT>(k, {"downsize"});
@@ -61,8 +61,8 @@ void bind_array_members(Class* k) {
   on_array<a::each>(k, {"each"});
   on_array<a::reverse>(k, {"reverse"});
   on_array<a::clone>(k, {"clone"});
-  bind_direct_member<a::front_direct, a::front, is_array, ARRAY>(k, {"front"});
-  bind_direct_member<a::back_direct, a::back, is_array, ARRAY>(k, {"back"});
+  bind_getter_member<a::front, is_array, ARRAY, a::front_get>(k, {"front"});
+  bind_getter_member<a::back, is_array, ARRAY, a::back_get>(k, {"back"});
   on_array<a::clear>(k, {"clear"});
   on_array<a::assign, ANY>(k, {"assign"});
   on_array<a::append, ANY>(k, {"append"});

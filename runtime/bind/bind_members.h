@@ -111,6 +111,29 @@ int direct_member(const ScriptValue& self, const ScriptValue* args, int, ScriptV
   return run_direct_member<F, Is, ArgIs...>(self, args, results, std::make_index_sequence<sizeof...(ArgIs)>{});
 }
 
+// The frameless way of a member of no parameters F that can neither raise
+// nor run script code, read as a property.
+template <auto F, SelfTest Is>
+bool member_getter(const ScriptValue& self, ScriptValue& out) {
+  if (!Is(self)) return false;
+  out = F(self);
+  return true;
+}
+// A getter called as a method: its one result, or declined.
+template <NativeGetter Get>
+int direct_from_getter(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
+  return Get(self, results[0]) ? 1 : -1;
+}
+
+// A member of no parameters with a getter: the machine reads it in place
+// as a property and calls it without a frame as a method.
+template <NativeGetter Get, auto F, SelfTest Is, HostClassRecord* Self>
+struct GetterMember {
+  using Plain = Member<F, Is, Self>;
+  static constexpr NativeMethodDescriptor descriptor{Plain::thunk, Plain::classes, 1, 0, 0, 0, direct_from_getter<Get>,
+                                                     Get};
+};
+
 // A member that reads the call's arguments itself (formatting, s_new...),
 // with a frameless way `Direct` when it has one.
 template <void (*F)(NativeCallArgs*), SelfTest Is, HostClassRecord* Self, NativeDirect Direct = nullptr>
@@ -144,6 +167,14 @@ void bind_member(Class* klass, std::initializer_list<const char*> names,
     bind_method(klass, ScriptIdentifier(name), &binding::Member<F, Is, Self, Params...>::descriptor);
     binding::apply_defaults(klass, defaults);
   }
+}
+
+// A member of no parameters read in place through `Get` (by default F
+// itself, for an F that can neither raise nor run script code).
+template <auto F, binding::SelfTest Is, HostClassRecord* Self, NativeGetter Get = binding::member_getter<F, Is>>
+void bind_getter_member(Class* klass, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    bind_method(klass, ScriptIdentifier(name), &binding::GetterMember<Get, F, Is, Self>::descriptor);
 }
 
 // The same keyed by the class of the first argument (operators).

@@ -44,8 +44,8 @@ int cat_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValu
 // Members that take no arguments, or any value, and can neither raise nor
 // run script code, with their frameless ways.
 template <auto F>
-void on_string_direct(Class* k, std::initializer_list<const char*> names) {
-  bind_direct_member<direct_member<F, is_string>, F, is_string, STRING>(k, names);
+void on_string_getter(Class* k, std::initializer_list<const char*> names) {
+  bind_getter_member<F, is_string, STRING>(k, names);
 }
 template <auto F>
 void on_string_direct_any(Class* k, std::initializer_list<const char*> names) {
@@ -70,15 +70,15 @@ ScriptValue construct_text(const ScriptValue&) { return make_text(""); }
 void bind_string_members(Class* k) {
   namespace s = string_members;
   bind_raw_member<format_call, is_string, STRING, format_direct>(k, {"op_call"});
-  on_string_direct<s::to_i>(k, {"to_i"});
-  on_string_direct<s::to_f>(k, {"to_f"});
-  on_string_direct<s::to_s>(k, {"to_s", "clone"});
-  on_string_direct<s::length>(k, {"length"});
-  on_string_direct<s::data_size>(k, {"data_size"});
+  on_string_getter<s::to_i>(k, {"to_i"});
+  on_string_getter<s::to_f>(k, {"to_f"});
+  on_string_getter<s::to_s>(k, {"to_s", "clone"});
+  on_string_getter<s::length>(k, {"length"});
+  on_string_getter<s::data_size>(k, {"data_size"});
   on_string<s::intern>(k, {"intern"});
-  on_string_direct<s::is_interned>(k, {"is_interned"});
-  on_string_direct<s::is_ch>(k, {"is_ch"});
-  on_string_direct<s::ascii>(k, {"ascii"});
+  on_string_getter<s::is_interned>(k, {"is_interned"});
+  on_string_getter<s::is_ch>(k, {"is_ch"});
+  on_string_getter<s::ascii>(k, {"ascii"});
   on_string_direct_any<s::split_plain>(k, {"split_plain"});
   bind_direct_member<cat_direct, s::cat, is_string, STRING, STRING>(k, {"cat", "op_cat", "op_cat_assign"});
   // Comparisons are keyed like every other operator member, so an explicit

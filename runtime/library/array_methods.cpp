@@ -89,18 +89,23 @@ ScriptValue front(const ScriptValue& self) { return array(self).element_at(0); }
 
 ScriptValue back(const ScriptValue& self) { return array(self).element_at(-1); }
 
-int front_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
+// The end elements read in place: an empty array declines, and the thunk
+// raises its error. Copied whole before `out` is written, as `out` may hold
+// the array's last reference.
+bool front_get(const ScriptValue& self, ScriptValue& out) {
   Array* a = array_part_of(self);
-  if (!a || a->length() == 0) return -1;
-  results[0] = a->elements.data[0];
-  return 1;
+  if (!a || a->length() == 0) return false;
+  ScriptValue element = a->elements.data[0];
+  out.take(element);
+  return true;
 }
 
-int back_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue* results) {
+bool back_get(const ScriptValue& self, ScriptValue& out) {
   Array* a = array_part_of(self);
-  if (!a || a->length() == 0) return -1;
-  results[0] = a->elements.data[a->length() - 1];
-  return 1;
+  if (!a || a->length() == 0) return false;
+  ScriptValue element = a->elements.data[a->length() - 1];
+  out.take(element);
+  return true;
 }
 
 ScriptValue clear(const ScriptValue& self) {

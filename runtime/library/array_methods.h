@@ -32,8 +32,8 @@ ScriptValue front(const ScriptValue& self);
 ScriptValue back(const ScriptValue& self);
 // The same without a frame for a non-empty array (an empty one raises, so
 // it takes the full call).
-int front_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
-int back_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
+bool front_get(const ScriptValue& self, ScriptValue& out);
+bool back_get(const ScriptValue& self, ScriptValue& out);
 ScriptValue clear(const ScriptValue& self);
 ScriptValue assign(const ScriptValue& self, const ScriptValue& iterable);
 ScriptValue append(const ScriptValue& self, const ScriptValue& iterable);

@@ -35,6 +35,15 @@ namespace vm {
   return call.next_pc;
 }
 
+// A property's native: one with a getter is read in place, as an instance
+// variable is (no results to place); any other is called as above.
+[[gnu::always_inline]] inline const uint16_t* property_direct(Interpreter* in, const NativeMethodDescriptor* d,
+                                                              const ScriptValue& self, const FastCall& call) {
+  if (d->get && call.need == 1 && !in->exception_pending() && d->get(self, in->reg(call.result_register)))
+    return call.next_pc;
+  return call_direct(in, d, self, call);
+}
+
 // The same out of line: where the calls are mostly to script functions
 // (a value called), the native path inlined would cost them registers.
 [[gnu::noinline]] inline const uint16_t* call_direct_apart(Interpreter* in, const NativeMethodDescriptor* d,

@@ -31,6 +31,12 @@ using NativeThunk = void (*)(NativeCallArgs*);
 // (at most 3) it wrote. It may accept only calls that cannot raise, run
 // script code or look at the frames; the thunk takes every call it declines.
 using NativeDirect = int (*)(const ScriptValue& self, const ScriptValue* args, int count, ScriptValue* results);
+// A member of no parameters read as a property (`a.size`), under the same
+// rule as NativeDirect: it declines (false, nothing changed) or writes its
+// one result into `out`. `out` may be the register holding self, so the
+// result is made whole before it is written. The machine reads it in place,
+// as it reads an instance variable.
+using NativeGetter = bool (*)(const ScriptValue& self, ScriptValue& out);
 
 struct NativeMethodDescriptor {
   NativeThunk thunk;
@@ -40,6 +46,7 @@ struct NativeMethodDescriptor {
   uint8_t varargs;
   uint8_t raw_arguments;
   NativeDirect direct = nullptr;
+  NativeGetter get = nullptr;
 };
 
 // A descriptor made callable with defaults and bound data.

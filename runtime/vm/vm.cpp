@@ -688,18 +688,18 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
   } while (0)
 // A property read or write: an instance variable reached in place, or the
 // member found called (a script function entered directly).
-#define PITVANE_PROPERTY(opcode, field_kind, reads, in_place)                           \
-  PITVANE_CASE(opcode)                                                                  \
-  {                                                                                     \
-    const ScriptValue& target = R[op_sbyte(pc, 4)];                                     \
-    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1)); \
-    if (!found) goto general;                                                           \
-    if (found->type() == field_kind) {                                                  \
-      in_place;                                                                         \
-      pc += 3;                                                                          \
-      PITVANE_NEXT();                                                                   \
-    }                                                                                   \
-    PITVANE_MEMBER_CALL(*found, target, property_call(pc, reads), true, call_direct);   \
+#define PITVANE_PROPERTY(opcode, field_kind, reads, in_place)                             \
+  PITVANE_CASE(opcode)                                                                    \
+  {                                                                                       \
+    const ScriptValue& target = R[op_sbyte(pc, 4)];                                       \
+    const ScriptValue* found = cached_public_member(frame, pc, target, op_word(pc, 1));   \
+    if (!found) goto general;                                                             \
+    if (found->type() == field_kind) {                                                    \
+      in_place;                                                                           \
+      pc += 3;                                                                            \
+      PITVANE_NEXT();                                                                     \
+    }                                                                                     \
+    PITVANE_MEMBER_CALL(*found, target, property_call(pc, reads), true, property_direct); \
   }
 #define PITVANE_BINARY(OP)                   \
   PITVANE_CASE(OP)                           \

@@ -1,5 +1,6 @@
 #include "runtime/object/lookup_cache.h"
 
+#include "runtime/code/code_records.h"
 #include "runtime/object/class.h"
 #include "runtime/object/member_table.h"
 #include "runtime/object/resolved_members.h"
@@ -56,6 +57,11 @@ void clear_lookup_caches() {
   bump_all_generations();
 }
 
+bool accessor_in_range(const ScriptValue& member) {
+  if (member.type() != TYPE_FIELD_GETTER && member.type() != TYPE_FIELD_SETTER) return true;
+  return (member.tag >> 8) < member.as_pointer<ClassRecord>()->instance_variable_count;
+}
+
 namespace {
 // A hit needs the generation and every key identical; a miss refills the
 // entry with a member found, when its lookup lets it be kept. A name found
@@ -71,11 +77,10 @@ const ScriptValue* lookup_through(MemberEntryCache& e, const ScriptValue& class_
   const ScriptValue* found = uncached_lookup(class_value, primary, secondary, accessibility, &cacheable);
   if (!cacheable || *accessibility < 0) return found;
   e.generation = g_member_generation;
-  e.accessibility = *accessibility;
   e.klass = class_value;
   e.primary = primary;
   e.secondary = secondary;
-  e.result = *found;
+  e.keep(*accessibility, *found);
   return &e.result;
 }
 }  // namespace

@@ -17,12 +17,26 @@ void bump_all_generations();
 // Empties the caches (releasing their values) and bumps both generations.
 void clear_lookup_caches();
 
+// An accessor whose variable index lies within its class record's
+// variables (an index from a compiled file may not), or any other member.
+bool accessor_in_range(const ScriptValue& member);
+
 // What a lookup kept: its answer, valid while its generation is current.
 // Sites copy it from whichever cache kept it.
 struct KeptMember {
   uint64_t generation = 0;
   int32_t accessibility = 0;
+  // Public, and within its record if an accessor: a site may hand it to
+  // the hot handlers without a check. Records never change once loaded, so
+  // this is decided once, as the answer is kept.
+  bool public_in_range = false;
   ScriptValue result;
+
+  void keep(int32_t access, const ScriptValue& member) {
+    accessibility = access;
+    result = member;
+    public_in_range = access == 0 && accessor_in_range(member);
+  }
 };
 
 // One entry shape for both hashed caches; the plain cache's entries keep an

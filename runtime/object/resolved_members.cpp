@@ -110,8 +110,7 @@ const ScriptValue* resolved_lookup_and_keep(Class* c, const ScriptValue& name, i
   ResolvedEntry* e = slot_to_keep(c, name, missing);
   if (!e) return found;
   e->generation = g_member_generation;
-  e->accessibility = *accessibility;
-  e->result = result;
+  e->keep(*accessibility, result);
   return missing ? &undefined_value : &e->result;
 }
 

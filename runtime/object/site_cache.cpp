@@ -22,13 +22,6 @@ static_assert(opcode_words[OP_GET_PROPERTY] >= 2 && opcode_words[OP_SET_PROPERTY
                   opcode_words[OP_CALL_METHOD] >= 2 && opcode_words[OP_CALL_METHOD_EXT] >= 2 &&
                   opcode_words[OP_GET_MEMBER] >= 2 && opcode_words[OP_GET_FILE_VAR_BY_NAME] >= 2,
               "a site's instruction must fill its pair of words");
-
-// An accessor whose variable index lies within its class record's
-// variables (an index from a compiled file may not), or any other member.
-bool accessor_in_range(const ScriptValue& member) {
-  if (member.type() != TYPE_FIELD_GETTER && member.type() != TYPE_FIELD_SETTER) return true;
-  return (member.tag >> 8) < member.as_pointer<ClassRecord>()->instance_variable_count;
-}
 }  // namespace
 
 // The words are walked as the machine reads them, one instruction after the
@@ -167,7 +160,7 @@ bool site_current(const SiteEntry& e) { return e.generation == g_member_generati
 // accessibility check, or an accessor whose index needs checking on every
 // access, stays with the general handlers.
 [[gnu::always_inline]] inline bool usable_in_site(const KeptMember* hit, bool public_only) {
-  return hit && !(public_only && hit->accessibility != 0) && accessor_in_range(hit->result);
+  return hit && (public_only ? hit->public_in_range : accessor_in_range(hit->result));
 }
 
 // Copies only what a lookup kept, under its generation: a site entry then

@@ -48,7 +48,7 @@ void SiteTable::build(const uint16_t* words, uint32_t count) {
   pairs_ = uint32_t(((start & 3) + 2 * uintptr_t(count)) >> 2) + 1;
   index_ = static_cast<uint16_t*>(runtime_alloc(sizeof(uint16_t) * pairs_));
   std::fill(index_, index_ + pairs_, uint16_t(0));
-  count_ = 2 * std::max<uint32_t>(sites, 1);
+  count_ = 2 * (sites + 1);  // site 0 is the empty one of instructions without a site
   entries_ = static_cast<SiteEntry*>(runtime_alloc(sizeof(SiteEntry) * count_));
   keys_ = static_cast<ScriptValue*>(runtime_alloc(sizeof(ScriptValue) * count_));
   for (uint32_t i = 0; i < count_; ++i) {
@@ -56,7 +56,7 @@ void SiteTable::build(const uint16_t* words, uint32_t count) {
     new (&keys_[i]) ScriptValue();
   }
   map_base_ = reinterpret_cast<uintptr_t>(index_) - ((start >> 1) & ~uintptr_t(1));
-  entry_base_ = reinterpret_cast<uintptr_t>(entries_) - 2 * sizeof(SiteEntry);
+  entry_base_ = reinterpret_cast<uintptr_t>(entries_);
   uint32_t number = 0;
   for (uint32_t at = 0; at < count && number < sites; at += opcode_words[words[at] & 0xFF]) {
     uint8_t op = words[at] & 0xFF;
@@ -107,23 +107,26 @@ void SiteTable::release() {
   map_base_ = entry_base_ = 0;
 }
 
-void SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result) {
+bool SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result) {
   // The older entry gives way; moving the newer one along counts nothing.
   std::ptrdiff_t i = &e - entries_;
+  if (i < 2) return false;  // the empty site stays empty
   std::swap(entries_[i], entries_[i + 1]);
   std::swap(keys_[i], keys_[i + 1]);
   keys_[i] = ScriptValue::from_object(key);
   e.key = key;
   e.generation = generation;
   e.result = result;
+  return true;
 }
 
 // The second entry carries the same key and generation, so that emptying
 // the tables drops the secondary key too; its key's reference is the
 // first's.
-void SiteTable::store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
+bool SiteTable::store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
                             const ScriptValue& secondary) {
   std::ptrdiff_t i = &e - entries_;
+  if (i < 2) return false;
   keys_[i] = ScriptValue::from_object(key);
   keys_[i + 1].reset();
   e.key = key;
@@ -133,6 +136,7 @@ void SiteTable::store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation
   second.key = key;
   second.generation = generation;
   second.result = secondary;
+  return true;
 }
 
 void SiteTable::link() {
@@ -172,8 +176,7 @@ bool site_current(const SiteEntry& e) { return e.generation == g_member_generati
   // classes answers from the lookup's own keeping, as storing would push out
   // a class the site meets again next.
   if (site_current(e) && site_current((&e)[1])) return &hit->result;
-  table.store(e, key, hit->generation, hit->result);
-  return &e.result;
+  return table.store(e, key, hit->generation, hit->result) ? &e.result : &hit->result;
 }
 
 // What a class keeps for a name it keeps in its own table: its current
@@ -216,8 +219,7 @@ const ScriptValue* fill_keyed_site(SiteTable& table, SiteEntry& e, Class* key, c
                                    const ScriptValue& secondary) {
   const KeptMember* hit = cached_value_hit2(key->value(), name, secondary);
   if (!hit || hit->accessibility != 0) return nullptr;
-  table.store_keyed(e, key, hit->generation, hit->result, secondary);
-  return &e.result;
+  return table.store_keyed(e, key, hit->generation, hit->result, secondary) ? &e.result : &hit->result;
 }
 
 void clear_site_caches() { SiteTable::clear_all(); }

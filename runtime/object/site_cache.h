@@ -43,14 +43,16 @@ class SiteTable {
   // Numbers the member instructions of `count` instruction words, which
   // stay where they are while the table lives.
   void build(const uint16_t* words, uint32_t count);
-  // The two entries of the instruction at pc, one of the table's words, or
-  // null when it has none (not a member instruction, or past the numbers a
-  // map entry holds). Two, so that an instruction meeting two classes in
-  // turn keeps both.
+  // The two entries of the instruction at pc, one of the table's words. Two,
+  // so that an instruction meeting two classes in turn keeps both. An
+  // instruction without a site of its own (not a member instruction, or
+  // past the numbers a map entry holds) gets the table's empty site, number
+  // 0, which never holds anything: it misses like any other, so the hot
+  // handlers need no test for it.
   [[gnu::always_inline]] SiteEntry* at(const uint16_t* pc) const {
     uintptr_t place = map_base_ + ((reinterpret_cast<uintptr_t>(pc) >> 1) & ~uintptr_t(1));
     uint32_t number = *reinterpret_cast<const uint16_t*>(place);
-    return number ? reinterpret_cast<SiteEntry*>(entry_base_ + (uintptr_t(number) << 6)) : nullptr;
+    return reinterpret_cast<SiteEntry*>(entry_base_ + (uintptr_t(number) << 6));
   }
   void visit(int delta) const;
   // Empties the entries of every live table, releasing what they hold.
@@ -59,11 +61,12 @@ class SiteTable {
   void release();
 
   // Stores a member in the first of a site's two entries (the first moving
-  // to the second) and the key's counted reference beside it.
-  void store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result);
+  // to the second) and the key's counted reference beside it; false, with
+  // nothing stored, at the empty site.
+  bool store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result);
   // Stores a keyed call's one answer in a site's two entries, the
-  // secondary key in the second.
-  void store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
+  // secondary key in the second; false at the empty site.
+  bool store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
                    const ScriptValue& secondary);
 
  private:
@@ -76,7 +79,7 @@ class SiteTable {
   ScriptValue* keys_ = nullptr;  // entry i's key, counted
   uint32_t count_ = 0;
   uintptr_t map_base_ = 0;    // index_, less the words' start halved
-  uintptr_t entry_base_ = 0;  // entries_, less one site (numbers start at 1)
+  uintptr_t entry_base_ = 0;  // entries_: site 0 is the empty one
   // The live tables, so that a full collection can empty them all.
   SiteTable* prev_ = nullptr;
   SiteTable* next_ = nullptr;

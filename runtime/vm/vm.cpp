@@ -366,7 +366,6 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 [[gnu::always_inline]] inline const ScriptValue* site_member(const CallFrame* f, const uint16_t* pc, ObjectHeader* key,
                                                              uint32_t name_index, bool public_only) {
   SiteEntry* e = f->code->site_at(pc);
-  if (!e) return nullptr;
   if (const ScriptValue* found = site_find(e, key)) return found;
   return fill_site_of(*e, key, f, name_index, public_only);
 }
@@ -378,7 +377,7 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 // left as it is: storing again would push out the other class.
 void remember_site(const CallFrame* f, const uint16_t* pc, ObjectHeader* key, uint32_t name_index, bool public_only) {
   SiteEntry* e = f->code->site_at(pc);
-  if (e && !site_find(e, key)) fill_site_of(*e, key, f, name_index, public_only);
+  if (!site_find(e, key)) fill_site_of(*e, key, f, name_index, public_only);
 }
 
 // A keyed call whose member the hot handler may take from a site: a fixed
@@ -392,8 +391,7 @@ void remember_site(const CallFrame* f, const uint16_t* pc, ObjectHeader* key, ui
 // secondary cache kept.
 void remember_keyed_site(const CallFrame* f, const uint16_t* pc, Class* key, uint32_t name_index,
                          const ScriptValue& secondary) {
-  if (SiteEntry* e = f->code->site_at(pc))
-    fill_keyed_site(f->code->sites, *e, key, (*f->identifiers)[name_index], secondary);
+  fill_keyed_site(f->code->sites, *f->code->site_at(pc), key, (*f->identifiers)[name_index], secondary);
 }
 
 // The same for a public member of the target's own class.
@@ -401,7 +399,6 @@ void remember_keyed_site(const CallFrame* f, const uint16_t* pc, Class* key, uin
                                                                       const ScriptValue& target, uint32_t name_index) {
   Class* key = class_of(target);
   SiteEntry* e = f->code->site_at(pc);
-  if (!e) return nullptr;
   if (const ScriptValue* found = site_find(e, key)) return found;
   return fill_class_site_of(*e, key, f, name_index);
 }
@@ -908,8 +905,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       {
         if (!keyed_site_call(pc)) goto general;
         const ScriptValue& target = R[op_sbyte(pc, 3)];
-        SiteEntry* e = frame->code->site_at(pc);
-        const ScriptValue* found = e ? keyed_site_find(e, class_of(target), R[op_sbyte(pc, 6)]) : nullptr;
+        const ScriptValue* found = keyed_site_find(frame->code->site_at(pc), class_of(target), R[op_sbyte(pc, 6)]);
         if (!found) goto general;
         PITVANE_MEMBER_CALL(*found, target, call_of<OP_CALL_METHOD_EXT>(pc), true, call_direct);
       }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "runtime/code/opcodes.h"
+#include "runtime/library/array.h"
 #include "runtime/object/site_cache.h"
 #include "runtime_fixture.h"
 
@@ -39,8 +40,7 @@ TEST_F(SiteTables, EachMemberInstructionHasItsOwnEntry) {
                     op == OP_GET_FILE_VAR_BY_NAME;
       if (member) {
         SiteEntry* e = table.at(pc);
-        EXPECT_NE(e, nullptr) << "opcode " << int(op) << " shift " << shift;
-        EXPECT_TRUE(seen.insert(e).second) << "opcode " << int(op) << " shares an entry";
+        EXPECT_TRUE(seen.insert(e).second) << "opcode " << int(op) << " shift " << shift << " shares an entry";
       }
       pc += opcode_words[op];
     }
@@ -49,7 +49,9 @@ TEST_F(SiteTables, EachMemberInstructionHasItsOwnEntry) {
 }
 
 // A word that is no opcode ends the numbering; the instructions before it
-// keep their entries and the map still answers past it.
+// keep their entries and the map still answers past it, with the empty
+// site, which keeps nothing stored in it: it misses like a site that has
+// never met a class.
 TEST_F(SiteTables, AWordThatIsNoOpcodeEndsTheNumbering) {
   std::vector<uint16_t> words = words_of({OP_GET_PROPERTY});
   words.push_back(0xFF);
@@ -57,8 +59,16 @@ TEST_F(SiteTables, AWordThatIsNoOpcodeEndsTheNumbering) {
   words.insert(words.end(), after.begin(), after.end());
   SiteTable table;
   table.build(words.data(), uint32_t(words.size()));
-  EXPECT_NE(table.at(words.data()), nullptr);
-  EXPECT_EQ(table.at(words.data() + 4), nullptr);
+  SiteEntry* first = table.at(words.data());
+  SiteEntry* past = table.at(words.data() + 4);
+  EXPECT_NE(first, past);
+  ScriptValue key = new_array(0);
+  ScriptValue member = ScriptValue::from_int(7);
+  EXPECT_FALSE(table.store(*past, key.object(), g_member_generation, member));
+  EXPECT_EQ(site_find(past, key.object()), nullptr);
+  EXPECT_TRUE(table.store(*first, key.object(), g_member_generation, member));
+  ASSERT_NE(site_find(first, key.object()), nullptr);
+  EXPECT_EQ(site_find(first, key.object())->as_int(), 7);
 }
 
 }  // namespace

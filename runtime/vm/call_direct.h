@@ -13,7 +13,9 @@
 namespace vm {
 
 // The call's next instruction, or null when it is not taken here (nothing
-// changed).
+// changed). With `one_in_place`, one result for one wanted goes straight to
+// the result register, the callee's registers being dead.
+template <bool one_in_place = false>
 [[gnu::always_inline]] inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor* d,
                                                           const ScriptValue& self, const FastCall& call) {
   if (!d->direct || d->varargs || (!d->raw_arguments && call.ordered != d->param_count) || in->exception_pending())
@@ -21,6 +23,13 @@ namespace vm {
   ScriptValue results[3];
   int count = d->direct(self, &in->reg(call.argument_base), call.ordered, results);
   if (count < 0) return nullptr;
+  if (one_in_place && count == 1 && call.need == 1) {
+    in->reg(call.result_register).take(results[0]);
+    in->result_register = call.result_register;
+    in->frame->state = 2;
+    in->frame->pc = call.next_pc;
+    return call.next_pc;
+  }
   int32_t base = in->register_base;
   int32_t callee_base = base + call.argument_base;
   in->ensure_registers(callee_base, count > call.need ? count : call.need);
@@ -48,7 +57,7 @@ namespace vm {
 // (a value called), the native path inlined would cost them registers.
 [[gnu::noinline]] inline const uint16_t* call_direct_apart(Interpreter* in, const NativeMethodDescriptor* d,
                                                            const ScriptValue& self, const FastCall& call) {
-  return call_direct(in, d, self, call);
+  return call_direct<true>(in, d, self, call);
 }
 
 // A called value may run as a frameless native only while no hook or budget

@@ -89,24 +89,22 @@ ScriptValue front(const ScriptValue& self) { return array(self).element_at(0); }
 
 ScriptValue back(const ScriptValue& self) { return array(self).element_at(-1); }
 
-// The end elements read in place: an empty array declines, and the thunk
+namespace {
+// An end element read in place: an empty array declines, and the thunk
 // raises its error. Copied whole before `out` is written, as `out` may hold
 // the array's last reference.
-bool front_get(const ScriptValue& self, ScriptValue& out) {
+bool end_element_get(const ScriptValue& self, ScriptValue& out, bool last) {
   Array* a = array_part_of(self);
   if (!a || a->length() == 0) return false;
-  ScriptValue element = a->elements.data[0];
+  ScriptValue element = a->elements.data[last ? a->length() - 1 : 0];
   out.take(element);
   return true;
 }
+}  // namespace
 
-bool back_get(const ScriptValue& self, ScriptValue& out) {
-  Array* a = array_part_of(self);
-  if (!a || a->length() == 0) return false;
-  ScriptValue element = a->elements.data[a->length() - 1];
-  out.take(element);
-  return true;
-}
+bool front_get(const ScriptValue& self, ScriptValue& out) { return end_element_get(self, out, false); }
+
+bool back_get(const ScriptValue& self, ScriptValue& out) { return end_element_get(self, out, true); }
 
 ScriptValue clear(const ScriptValue& self) {
   array(self).clear();

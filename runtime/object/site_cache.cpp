@@ -218,7 +218,7 @@ const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, c
 const ScriptValue* fill_keyed_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name,
                                    const ScriptValue& secondary) {
   const KeptMember* hit = cached_value_hit2(key->value(), name, secondary);
-  if (!hit || hit->accessibility != 0) return nullptr;
+  if (!usable_in_site(hit, true)) return nullptr;
   return table.store_keyed(e, key, hit->generation, hit->result, secondary) ? &e.result : &hit->result;
 }
 

@@ -14,7 +14,10 @@ namespace vm {
 
 // The call's next instruction, or null when it is not taken here (nothing
 // changed). With `one_in_place`, one result for one wanted goes straight to
-// the result register, the callee's registers being dead.
+// the result register, the callee's registers being dead. Only the copy out
+// of line takes that path: inlined into the loop, it was measured to cost
+// the loop's other handlers registers (and its stack frame 32 bytes) for
+// less than it saved.
 template <bool one_in_place = false>
 [[gnu::always_inline]] inline const uint16_t* call_direct(Interpreter* in, const NativeMethodDescriptor* d,
                                                           const ScriptValue& self, const FastCall& call) {

@@ -52,6 +52,11 @@ bool Class::is_autoloader(const ObjectHeader* object) { return object->ops == &A
 // read from any class.
 static const ClassRecord empty_class_scope{};
 
+// Classes are numbered as they are made, so that classes made together
+// (a game's kinds of actor) fall in different places of a site meeting
+// many classes, wherever in memory they land.
+static uint16_t next_site_serial = 0;
+
 void Class::init_class(HostClassRecord* record) {
   init_frame(null_value, null_value, &empty_class_scope);
   host_record = record;
@@ -59,6 +64,7 @@ void Class::init_class(HostClassRecord* record) {
   name_info = nullptr;
   reload_guard = 0;
   lookups_untabled = 0;
+  site_serial = next_site_serial++;
   resolved = nullptr;
   if (record) flags |= CLASS_NATIVE;
 }

@@ -18,6 +18,7 @@ struct Class : Frame {
   Class** bases = nullptr;  // null-terminated, counted, latest first
   uint8_t reload_guard = 0;
   uint8_t lookups_untabled = 0;                // lookups by name while `resolved` is null
+  uint16_t site_serial = 0;                    // order of making, wrapping: a site meeting many classes keys on it
   int32_t last_member = -1;                    // value index of the most recently defined member
   struct ResolvedMembers* resolved = nullptr;  // names looked up in the class, kept
 

@@ -11,6 +11,7 @@
 
 namespace {
 SiteTable* live_tables = nullptr;
+uint32_t live_places = 0;  // SitePlaces of all tables
 
 // The instructions whose hot handlers read a site: each looks a name fixed
 // by the instruction up in one class or object.
@@ -66,33 +67,55 @@ void SiteTable::build(const uint16_t* words, uint32_t count) {
   link();
 }
 
+template <typename Visit>
+void SiteTable::for_each_places(Visit visit) const {
+  for (uint32_t i = 0; i < count_; i += 2)
+    if (SitePlaces* places = site_places(&entries_[i])) visit(places);
+}
+
 void SiteTable::visit(int delta) const {
   for (uint32_t i = 0; i < count_; ++i) {
     gc_visit_value(delta, keys_[i]);
     gc_visit_value(delta, entries_[i].result);
   }
+  for_each_places([delta](SitePlaces* places) {
+    for (uint32_t i = 0; i < SitePlaces::COUNT; ++i) {
+      gc_visit_value(delta, places->keys[i]);
+      gc_visit_value(delta, places->entries[i].result);
+    }
+  });
 }
 
 // The values are moved out first and released after the walk: a release
 // may free a unit (a class whose only holder was an entry may hold its
-// unit), and with it a table of the list being walked.
+// unit), and with it a table of the list being walked. A site keeps its
+// places, emptied.
 void SiteTable::clear_all() {
   std::vector<ScriptValue> dropped;
+  auto drop = [&dropped](SiteEntry& e, ScriptValue& key) {
+    if (e.generation == 0) return;
+    dropped.push_back(std::move(key));
+    dropped.push_back(std::move(e.result));
+    e.key = nullptr;
+    e.generation = 0;
+  };
   for (SiteTable* t = live_tables; t; t = t->next_) {
-    for (uint32_t i = 0; i < t->count_; ++i) {
-      SiteEntry& e = t->entries_[i];
-      if (e.generation == 0) continue;
-      dropped.push_back(std::move(t->keys_[i]));
-      dropped.push_back(std::move(e.result));
-      e.key = nullptr;
-      e.generation = 0;
-    }
+    for (uint32_t i = 0; i < t->count_; ++i)
+      if (t->entries_[i].generation != SITE_SPILLED) drop(t->entries_[i], t->keys_[i]);
+    t->for_each_places([&drop](SitePlaces* places) {
+      for (uint32_t i = 0; i < SitePlaces::COUNT; ++i) drop(places->entries[i], places->keys[i]);
+    });
   }
 }
 
 void SiteTable::release() {
   if (!index_) return;
   unlink();
+  for_each_places([](SitePlaces* places) {
+    places->~SitePlaces();
+    runtime_free(places, sizeof(SitePlaces));
+    --live_places;
+  });
   for (uint32_t i = 0; i < count_; ++i) {
     entries_[i].~SiteEntry();
     keys_[i].~ScriptValue();
@@ -111,6 +134,14 @@ bool SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, cons
   // The older entry gives way; moving the newer one along counts nothing.
   std::ptrdiff_t i = &e - entries_;
   if (i < 2) return false;  // the empty site stays empty
+  if (site_places(&e)) {
+    // The second entry holds the places: the first alone takes the member.
+    keys_[i] = ScriptValue::from_object(key);
+    e.key = key;
+    e.generation = generation;
+    e.result = result;
+    return true;
+  }
   std::swap(entries_[i], entries_[i + 1]);
   std::swap(keys_[i], keys_[i + 1]);
   keys_[i] = ScriptValue::from_object(key);
@@ -126,7 +157,7 @@ bool SiteTable::store(SiteEntry& e, ObjectHeader* key, uint64_t generation, cons
 bool SiteTable::store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
                             const ScriptValue& secondary) {
   std::ptrdiff_t i = &e - entries_;
-  if (i < 2) return false;
+  if (i < 2 || site_places(&e)) return false;
   keys_[i] = ScriptValue::from_object(key);
   keys_[i + 1].reset();
   e.key = key;
@@ -137,6 +168,34 @@ bool SiteTable::store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation
   second.generation = generation;
   second.result = secondary;
   return true;
+}
+
+// What the second entry held is released once the site is whole again.
+bool SiteTable::spill(SiteEntry& e) {
+  std::ptrdiff_t i = &e - entries_;
+  if (i < 2 || live_places >= SitePlaces::MAX_LIVE) return false;
+  auto* places = new (runtime_alloc(sizeof(SitePlaces))) SitePlaces();
+  ++live_places;
+  ScriptValue old_key = std::move(keys_[i + 1]);
+  SiteEntry& second = entries_[i + 1];
+  ScriptValue old_result = std::move(second.result);
+  second.key = places;
+  second.generation = SITE_SPILLED;
+  return true;
+}
+
+// The entry is whole before the old key goes: its release may run no
+// script code but may free classes, and with them members.
+const ScriptValue* SiteTable::store_in_place(SiteEntry& e, ObjectHeader* key, uint16_t serial, uint64_t generation,
+                                             const ScriptValue& result) {
+  SitePlaces* places = site_places(&e);
+  uint32_t at = serial & (SitePlaces::COUNT - 1);
+  SiteEntry& place = places->entries[at];
+  place.key = key;
+  place.generation = generation;
+  place.result = result;
+  places->keys[at] = ScriptValue::from_object(key);
+  return &place.result;
 }
 
 void SiteTable::link() {
@@ -204,11 +263,24 @@ const ScriptValue* fill_site(SiteTable& table, SiteEntry& e, ObjectHeader* key, 
   return keep_in_site(table, e, key, kept_member(key, name), public_only);
 }
 
+namespace {
+// A site with places stores the class's kept member in the class's place.
+[[gnu::noinline]] const ScriptValue* store_class_place(SiteTable& table, SiteEntry& e, Class* key,
+                                                       const ScriptValue& name) {
+  const KeptMember* hit = kept_by_class(name) ? kept_by_table(key, name) : cached_value_hit(key->value(), name);
+  if (!usable_in_site(hit, true)) return nullptr;
+  return table.store_in_place(e, key, key->site_serial, hit->generation, hit->result);
+}
+}  // namespace
+
 // The key is known to be a class, so the class test `kept_member` makes for
-// any object is left out. A site whose two entries hold other classes reads
-// the class's own table and stores nothing.
+// any object is left out. A site whose two entries hold other classes gets
+// places for the classes it meets; past the bound on places it reads the
+// class's own table and stores nothing.
 const ScriptValue* fill_class_site(SiteTable& table, SiteEntry& e, Class* key, const ScriptValue& name) {
+  if (site_places(&e)) return store_class_place(table, e, key, name);
   if (!kept_by_class(name) || !site_current(e) || !site_current((&e)[1])) return store_class_site(table, e, key, name);
+  if (table.spill(e)) return store_class_place(table, e, key, name);
   const KeptMember* hit = kept_by_table(key, name);
   return usable_in_site(hit, true) ? &hit->result : nullptr;
 }

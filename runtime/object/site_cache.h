@@ -26,6 +26,21 @@ struct SiteEntry {
 };
 static_assert(sizeof(SiteEntry) == 32, "a site's place is its number shifted");
 
+// The places of a site meeting more than two classes, held by the site's
+// second entry (its generation `SITE_SPILLED`, its key the places, which no
+// class ever is, so the two-entry test misses there as for any other
+// class). A class's place is the low bits of its serial: classes made one
+// after the other, as a game's kinds of actor are, never share one, and
+// where a class lands in memory plays no part. Places are made for a
+// bounded number of sites, the rest read each class's own table.
+struct SitePlaces {
+  static constexpr uint32_t COUNT = 16;
+  static constexpr uint32_t MAX_LIVE = 4096;  // places of all tables, about 3 MiB
+  SiteEntry entries[COUNT];
+  ScriptValue keys[COUNT];  // entry i's key, counted
+};
+constexpr uint64_t SITE_SPILLED = ~uint64_t(0);  // a generation no count reaches
+
 // A unit's entries and the map from an instruction's position to its
 // entry. Member instructions are at least two words long, so two of them
 // never start in the same pair of words: the map has one number per pair
@@ -65,13 +80,24 @@ class SiteTable {
   // nothing stored, at the empty site.
   bool store(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result);
   // Stores a keyed call's one answer in a site's two entries, the
-  // secondary key in the second; false at the empty site.
+  // secondary key in the second; false at the empty site or one with places.
   bool store_keyed(SiteEntry& e, ObjectHeader* key, uint64_t generation, const ScriptValue& result,
                    const ScriptValue& secondary);
+  // Gives a site whose two entries are taken places for the classes it
+  // meets (dropping its second entry); false, with nothing changed, at the
+  // empty site or when the places of all tables are at their bound.
+  bool spill(SiteEntry& e);
+  // Stores a member in the place of a class with the serial given at a
+  // site that has places; returns the stored member.
+  const ScriptValue* store_in_place(SiteEntry& e, ObjectHeader* key, uint16_t serial, uint64_t generation,
+                                    const ScriptValue& result);
 
  private:
   void link();
   void unlink();
+  // Each site with places, the second entry holding them.
+  template <typename Visit>
+  void for_each_places(Visit visit) const;
 
   uint16_t* index_ = nullptr;  // one number per pair of words
   uint32_t pairs_ = 0;
@@ -94,6 +120,17 @@ class SiteTable {
 [[gnu::always_inline]] inline const ScriptValue* site_find(const SiteEntry* ways, const void* key) {
   if (const ScriptValue* found = site_hit(ways[0], key)) return found;
   return site_hit(ways[1], key);
+}
+
+// The places of a site, or null when it has none.
+[[gnu::always_inline]] inline SitePlaces* site_places(const SiteEntry* ways) {
+  return ways[1].generation == SITE_SPILLED ? static_cast<SitePlaces*>(const_cast<void*>(ways[1].key)) : nullptr;
+}
+
+// The member a site with places holds for a class of this serial, or null.
+[[gnu::always_inline]] inline const ScriptValue* places_find(const SitePlaces* places, const void* key,
+                                                             uint16_t serial) {
+  return site_hit(places->entries[serial & (SitePlaces::COUNT - 1)], key);
 }
 
 // The member a keyed call's site (`a.op_lt#Int(b)`) holds for this class and

@@ -353,9 +353,11 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
   return fill_site(f->code->sites, e, key, (*f->identifiers)[name_index], public_only);
 }
 // The same where the key is the target's class: a site meeting many classes
-// comes here on every access, so it skips asking what the key is.
+// comes here on every access and finds the class in its place.
 [[gnu::noinline]] const ScriptValue* fill_class_site_of(SiteEntry& e, Class* key, const CallFrame* f,
                                                         uint32_t name_index) {
+  if (const SitePlaces* places = site_places(&e))
+    if (const ScriptValue* found = places_find(places, key, key->site_serial)) return found;
   return fill_class_site(f->code->sites, e, key, (*f->identifiers)[name_index]);
 }
 

@@ -71,4 +71,61 @@ TEST_F(SiteTables, AWordThatIsNoOpcodeEndsTheNumbering) {
   EXPECT_EQ(site_find(first, key.object())->as_int(), 7);
 }
 
+// A site meeting many classes keeps each in the place its serial names,
+// the second entry giving way to the places; emptying the tables empties
+// the places and lets their keys go, the site keeping its places.
+TEST_F(SiteTables, PlacesHoldEachClassAndEmptyWithTheTables) {
+  std::vector<uint16_t> words = words_of({OP_GET_PROPERTY});
+  SiteTable table;
+  table.build(words.data(), uint32_t(words.size()));
+  SiteEntry* site = table.at(words.data());
+  ScriptValue first = new_array(0), second = new_array(0);
+  ASSERT_TRUE(table.spill(*site));
+  SitePlaces* places = site_places(site);
+  ASSERT_NE(places, nullptr);
+  EXPECT_EQ(site_find(site, places), nullptr);  // the places are no class
+  table.store_in_place(*site, first.object(), 3, g_member_generation, ScriptValue::from_int(30));
+  table.store_in_place(*site, second.object(), 4, g_member_generation, ScriptValue::from_int(40));
+  ASSERT_NE(places_find(places, first.object(), 3), nullptr);
+  EXPECT_EQ(places_find(places, first.object(), 3)->as_int(), 30);
+  EXPECT_EQ(places_find(places, second.object(), 4)->as_int(), 40);
+  EXPECT_EQ(places_find(places, second.object(), 3), nullptr);
+  // The same place for a later class: the later one answers there.
+  table.store_in_place(*site, second.object(), 3 + SitePlaces::COUNT, g_member_generation, ScriptValue::from_int(41));
+  EXPECT_EQ(places_find(places, first.object(), 3), nullptr);
+  EXPECT_EQ(places_find(places, second.object(), 3)->as_int(), 41);
+  // Storing in the first entry leaves the places as they are.
+  EXPECT_TRUE(table.store(*site, first.object(), g_member_generation, ScriptValue::from_int(7)));
+  EXPECT_EQ(site_places(site), places);
+  EXPECT_EQ(site_find(site, first.object())->as_int(), 7);
+  uint32_t held = first.object()->count;
+  SiteTable::clear_all();
+  EXPECT_EQ(site_places(site), places);
+  EXPECT_EQ(places_find(places, second.object(), 3), nullptr);
+  EXPECT_EQ(site_find(site, first.object()), nullptr);
+  EXPECT_LT(first.object()->count, held);
+}
+
+// Places are made for a bounded number of sites, whatever the units ask;
+// the tables freed, their places are counted no more.
+TEST_F(SiteTables, PlacesAreBoundedAcrossTables) {
+  constexpr uint32_t sites = SitePlaces::MAX_LIVE + 10;
+  std::vector<uint16_t> words = words_of(std::vector<Opcode>(sites, OP_GET_PROPERTY));
+  uint32_t made = 0;
+  {
+    SiteTable table;
+    table.build(words.data(), uint32_t(words.size()));
+    for (uint32_t i = 0; i < sites; ++i)
+      if (table.spill(*table.at(words.data() + i * opcode_words[OP_GET_PROPERTY]))) ++made;
+    EXPECT_LE(made, SitePlaces::MAX_LIVE);
+    EXPECT_GT(made, 0u);
+  }
+  SiteTable again;
+  again.build(words.data(), uint32_t(words.size()));
+  uint32_t made_again = 0;
+  for (uint32_t i = 0; i < sites; ++i)
+    if (again.spill(*again.at(words.data() + i * opcode_words[OP_GET_PROPERTY]))) ++made_again;
+  EXPECT_EQ(made_again, made);
+}
+
 }  // namespace

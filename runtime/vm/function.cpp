@@ -91,6 +91,7 @@ T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const Fun
   m->function = function;
   m->entry = unit->code.as<uint16_t>() + function->position;
   m->plain_arity = plain_arity_of<T>(function);
+  if constexpr (std::is_same_v<T, Method>) m->comparison = comparison_shape_of(m);
   return m;
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/code/code_records.h"
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
+#include "runtime/vm/comparison_method.h"
 
 struct Code;
 class Interpreter;
@@ -18,6 +19,9 @@ struct Method : ObjectHeader {
   // The ordered-argument count a call may bring to enter without fitting
   // or binding anything, fixed when the function is made; -1 for none.
   int32_t plain_arity = -1;
+  // A Method returning one comparison of `this` with its parameter, which
+  // a call on two numbers decides in place.
+  ComparisonShape comparison;
 
   Code* code_unit() const { return reinterpret_cast<Code*>(code.object()); }
   ScriptValue name() const;  // the function's identifier, or the empty string

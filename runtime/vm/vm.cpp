@@ -477,6 +477,33 @@ template <uint8_t OP>
   if (!is_number(a) || !is_number(b)) return -1;
   return op == OP_TEST_EQUAL ? number_of(a) == number_of(b) : number_of(a) < number_of(b);
 }
+
+// A keyed call of a method that only compares `this` with its parameter
+// (`(i & 7).op_lt#Int(4)`), on two numbers, with one result wanted: the
+// comparison is decided here and the call's next instruction returned;
+// null leaves the call to be made. The guards are those of entering the
+// method (no hook, no budget, a frame to spare), so a call this skips is
+// one that would have run the same comparison and returned.
+[[gnu::always_inline]] inline const uint16_t* compared_in_place(Interpreter* in, ScriptValue* R,
+                                                                const ScriptValue& callee, const ScriptValue& self,
+                                                                const uint16_t* pc) {
+  using namespace opcode_operands;
+  if (callee.type() != TYPE_METHOD) return nullptr;
+  const auto* m = callee.as_pointer<const Method>();
+  const ComparisonShape shape = m->comparison;
+  if (shape.test == 0 || vm::operand_byte<OP_CALL_METHOD_EXT, COUNT>(pc) != 1 ||
+      vm::operand_byte<OP_CALL_METHOD_EXT, ORDERED>(pc) != 1)
+    return nullptr;
+  int32_t argument_base = int8_t(vm::operand_byte<OP_CALL_METHOD_EXT, ARGS>(pc));
+  if (!vm::enterable(in, m, argument_base)) return nullptr;
+  const ScriptValue& parameter = R[argument_base];
+  int holds =
+      compare_fast(shape.test, shape.parameter_first ? parameter : self, shape.parameter_first ? self : parameter);
+  if (holds < 0) return nullptr;
+  store_number(R[int8_t(vm::operand_byte<OP_CALL_METHOD_EXT, RESULTS>(pc))],
+               ScriptValue::from_bool((holds == 1) == shape.result_when_holds));
+  return pc + opcode_words[OP_CALL_METHOD_EXT];
+}
 }  // namespace
 
 // --- arithmetic instructions off the fast path --------------------------------------------
@@ -909,6 +936,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         const ScriptValue& target = R[op_sbyte(pc, 3)];
         const ScriptValue* found = keyed_site_find(frame->code->site_at(pc), class_of(target), R[op_sbyte(pc, 6)]);
         if (!found) goto general;
+        if (const uint16_t* next = compared_in_place(this, R, *found, target, pc)) {
+          pc = next;
+          PITVANE_NEXT();
+        }
         PITVANE_MEMBER_CALL(*found, target, call_of<OP_CALL_METHOD_EXT>(pc), true, call_direct);
       }
       PITVANE_CASE(OP_CALL_VALUE)

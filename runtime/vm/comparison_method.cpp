@@ -1,0 +1,68 @@
+#include "runtime/vm/comparison_method.h"
+
+#include "runtime/code/code.h"
+#include "runtime/code/opcodes.h"
+#include "runtime/vm/function.h"
+
+namespace {
+// The words of one function's code, every read bounded by the unit's.
+struct CodeReader {
+  const uint16_t* words;
+  int32_t count;
+
+  // The instruction OP at word p, or null when another is there or it
+  // would run past the code.
+  const uint16_t* at(int32_t p, Opcode op) const {
+    if (p < 0 || p >= count || (words[p] & 0xFF) != op || p + opcode_words[op] > count) return nullptr;
+    return words + p;
+  }
+
+  // What the path from a branch target returns: `load_special r, false or
+  // true`, then (past a jump, if any) `return_values r, 1`; -1 for anything
+  // else.
+  int returned_bool_at(int32_t p) const {
+    const uint16_t* load = at(p, OP_LOAD_SPECIAL);
+    if (!load) return -1;
+    int special = op_byte(load, 2);
+    if (special != 2 && special != 3) return -1;
+    p += opcode_words[OP_LOAD_SPECIAL];
+    if (const uint16_t* jump = at(p, OP_JUMP)) p += op_sword(jump, 1);
+    const uint16_t* ret = at(p, OP_RETURN_VALUES);
+    if (!ret || op_sbyte(ret, 1) != op_sbyte(load, 1) || op_byte(ret, 2) != 1) return -1;
+    return special == 3;
+  }
+};
+}  // namespace
+
+// The code generator writes `return this < v;` as `load_self a; test_less
+// a, v; branch; load_special r, true; jump; load_special r, false;
+// return_values r, 1`; `<=`, `!=` and the operands exchanged change only
+// the targets and the order. Only exactly that is recognised: anything more
+// (a line hook, a second variable, a default value) is a real call.
+ComparisonShape comparison_shape_of(const Method* m) {
+  const FunctionRecord* f = m->function;
+  const Code* unit = m->code_unit();
+  if (!unit || !f || f->variable_count != 1 || f->frame_size != 1 || f->max_params != 1 || f->min_params != 1 ||
+      (f->flags & 2))
+    return {};
+  const CodeReader code{unit->code.as<uint16_t>(), unit->code.count};
+  int32_t p = int32_t(f->position);
+  const uint16_t* load_self = code.at(p, OP_LOAD_SELF);
+  if (!load_self) return {};
+  p += opcode_words[OP_LOAD_SELF];
+  const uint16_t* test = code.at(p, OP_TEST_LESS);
+  if (!test) test = code.at(p, OP_TEST_EQUAL);
+  if (!test) return {};
+  constexpr int32_t parameter = -1;  // the one variable, just below the working registers
+  int32_t self = op_sbyte(load_self, 1), lhs = op_sbyte(test, 1), rhs = op_sbyte(test, 2);
+  if (self == parameter) return {};
+  bool parameter_first = lhs == parameter && rhs == self;
+  if (!parameter_first && !(lhs == self && rhs == parameter)) return {};
+  p += opcode_words[OP_TEST_LESS];
+  const uint16_t* branch = code.at(p, OP_BRANCH);
+  if (!branch) return {};
+  int holds = code.returned_bool_at(p + op_sword(branch, 1));
+  int fails = code.returned_bool_at(p + op_sword(branch, 2));
+  if (holds < 0 || fails < 0 || holds == fails) return {};
+  return {uint8_t(test[0] & 0xFF), parameter_first, holds == 1};
+}

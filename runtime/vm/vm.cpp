@@ -484,25 +484,18 @@ template <uint8_t OP>
 // null leaves the call to be made. The guards are those of entering the
 // method (no hook, no budget, a frame to spare), so a call this skips is
 // one that would have run the same comparison and returned.
-[[gnu::always_inline]] inline const uint16_t* compared_in_place(Interpreter* in, ScriptValue* R,
-                                                                const ScriptValue& callee, const ScriptValue& self,
-                                                                const uint16_t* pc) {
-  using namespace opcode_operands;
+[[gnu::noinline]] const uint16_t* compared_in_place(Interpreter* in, ScriptValue* R, const ScriptValue& callee,
+                                                    const ScriptValue& self, const uint16_t* pc) {
   if (callee.type() != TYPE_METHOD) return nullptr;
-  const auto* m = callee.as_pointer<const Method>();
-  const ComparisonShape shape = m->comparison;
-  if (shape.test == 0 || vm::operand_byte<OP_CALL_METHOD_EXT, COUNT>(pc) != 1 ||
-      vm::operand_byte<OP_CALL_METHOD_EXT, ORDERED>(pc) != 1)
-    return nullptr;
-  int32_t argument_base = int8_t(vm::operand_byte<OP_CALL_METHOD_EXT, ARGS>(pc));
-  if (!vm::enterable(in, m, argument_base)) return nullptr;
-  const ScriptValue& parameter = R[argument_base];
+  const ComparisonShape shape = callee.as_pointer<const Method>()->comparison;
+  const vm::FastCall call = vm::call_of<OP_CALL_METHOD_EXT>(pc);
+  if (shape.test == 0 || call.need != 1 || !vm::fast_callee(in, callee, call)) return nullptr;
+  const ScriptValue& parameter = R[call.argument_base];
   int holds =
       compare_fast(shape.test, shape.parameter_first ? parameter : self, shape.parameter_first ? self : parameter);
   if (holds < 0) return nullptr;
-  store_number(R[int8_t(vm::operand_byte<OP_CALL_METHOD_EXT, RESULTS>(pc))],
-               ScriptValue::from_bool((holds == 1) == shape.result_when_holds));
-  return pc + opcode_words[OP_CALL_METHOD_EXT];
+  store_number(R[call.result_register], ScriptValue::from_bool((holds == 1) == shape.result_when_holds));
+  return call.next_pc;
 }
 }  // namespace
 

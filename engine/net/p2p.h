@@ -40,6 +40,8 @@ class CP2P final : private net::EventSink {
   void stopKeySync();
   bool isConnection() const;
   int32_t isKeySync() const;
+  // Whether a host or join request's result has yet to reach its script.
+  bool awaitsLinkResult() const { return !callbacks_.empty(); }
   void sendString(const std::string& text);
   void setRecvHandler(const ScriptValue& handler);
 

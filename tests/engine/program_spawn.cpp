@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 
+#include <cerrno>
+
 namespace pitvane::test {
 
 namespace fs = std::filesystem;
@@ -38,9 +40,11 @@ pid_t spawnGameProgram(const fs::path& folder, const char* program, int errorDes
   char name[] = "pitvane";
   char* argv[] = {name, nullptr};
   pid_t pid = -1;
-  if (::posix_spawn(&pid, placed.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  int failure = ::posix_spawn(&pid, placed.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  if (failure == 0) return pid;
+  errno = failure;
+  return -1;
 }
 
 }  // namespace pitvane::test

@@ -14,7 +14,8 @@ namespace pitvane::test {
 
 // Places `program` in `folder` as "pitvane" and starts it there with
 // `environment` (VAR=value entries). `errorDescriptor` is the write end of a
-// pipe for standard error, or -1 for "err.txt". The process id, or -1.
+// pipe for standard error, or -1 for "err.txt". The process id, or -1
+// with errno saying why it could not be started.
 pid_t spawnGameProgram(const std::filesystem::path& folder, const char* program, int errorDescriptor,
                        std::vector<std::string> environment);
 

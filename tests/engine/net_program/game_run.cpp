@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -49,6 +51,7 @@ GameRun::GameRun(const GameFiles& files) : folder_(newFolder()) {
     std::ofstream(folder_ / path, std::ios::binary) << text;
   }
   pid_ = spawnGameProgram(folder_, PITVANE_TEST_PROGRAM, -1, childEnvironment());
+  if (pid_ < 0) startError_ = errno;
 }
 
 GameRun::~GameRun() {
@@ -66,7 +69,15 @@ bool GameRun::hasEnded() {
   if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
   pid_ = -1;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
   return true;
+}
+
+std::string GameRun::ending() {
+  if (startError_) return std::string("could not start: ") + std::strerror(startError_);
+  if (!hasEnded()) return "still running";
+  if (signal_) return std::string("ended by signal ") + std::to_string(signal_) + " (" + strsignal(signal_) + ")";
+  return "exited with " + std::to_string(status_);
 }
 
 int GameRun::wait(std::chrono::steady_clock::time_point deadline) {

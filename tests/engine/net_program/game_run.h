@@ -33,6 +33,9 @@ class GameRun {
   }
   // True once the program has ended (its status is then kept for wait).
   bool hasEnded();
+  // How the program ended, for a failure's message: its exit status, the
+  // signal that ended it, why it could not start, or that it still runs.
+  std::string ending();
   // A file the run wrote, empty when missing.
   std::string file(const char* name) const;
   std::string output() const { return file("out.txt"); }
@@ -44,6 +47,8 @@ class GameRun {
   std::filesystem::path folder_;
   pid_t pid_ = -1;
   int status_ = -1;
+  int signal_ = 0;      // the signal that ended it, if one did
+  int startError_ = 0;  // errno of a failed start
 };
 
 // Waits until `run` itself listens on `port` (another process may hold a

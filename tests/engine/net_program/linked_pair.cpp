@@ -363,8 +363,9 @@ std::string playPair(const PairPlan& plan) {
     if (relay) connecting.emplace(gameFiles(1, relay->port(), input[1], plan.restartAt));
     if (!waitUntilListening(accepting, port, deadline)) {
       if (lostItsPort(accepting)) continue;
-      return "the accepting side never listened (status " + std::to_string(accepting.wait(deadline)) +
-             "); its output:\n" + accepting.output() + "its errors:\n" + accepting.errors();
+      accepting.wait(deadline);
+      return "the accepting side never listened (" + accepting.ending() + "); its output:\n" + accepting.output() +
+             "its errors:\n" + accepting.errors();
     }
     if (relay)
       relay->release();
@@ -376,10 +377,8 @@ std::string playPair(const PairPlan& plan) {
     Faults faults;
     GameRun* runs[kRoles] = {&accepting, &*connecting};
     for (int role = 0; role < kRoles; ++role)
-      if (status[role] == -1)
-        faults.add(kSideName[role], ": still running at the limit; its errors: ", runs[role]->errors());
-      else if (status[role] != 0)
-        faults.add(kSideName[role], ": ended with ", status[role], "; its errors: ", runs[role]->errors());
+      if (status[role] != 0)
+        faults.add(kSideName[role], ": ", runs[role]->ending(), "; its errors: ", runs[role]->errors());
     std::string output[kRoles] = {accepting.output(), connecting->output()};
     std::string log[kRoles] = {accepting.file("lockstep.log"), connecting->file("lockstep.log")};
     checkPair(faults, plan, output, log, words);

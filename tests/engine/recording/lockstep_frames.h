@@ -14,4 +14,8 @@ int lockstepFramesPlayed();
 // after the peer left.
 int framesAfterLockstep();
 
+// Whether a host or join request the game made awaits its result, which
+// the network threads deliver at no fixed frame.
+bool linkResultAwaited();
+
 }  // namespace pitvane::test

@@ -76,6 +76,7 @@ class RecordedLink final : public NetworkInputLink {
 
 int pitvane::test::lockstepFramesPlayed() { return playedFrames; }
 int pitvane::test::framesAfterLockstep() { return framesAlone; }
+bool pitvane::test::linkResultAwaited() { return pitvane::engine::CP2P::instance().awaitsLinkResult(); }
 
 // The wrapped function returns a reference; declared here as returning a
 // pointer, which is the same at the machine level and has a C form.

@@ -11,7 +11,9 @@
 // that frame on: "<frame> <pad 1 word> <pad 2 word> [<scan code>...]", words
 // in C notation (0x10), keys down by scan code; "#" starts a comment. The
 // line "<frame> quit" closes the window before that frame (an SDL quit
-// event, as when the user closes it). A line "lockstep <n> <pad 1 word>
+// event, as when the user closes it); "<frame> quit settled" does so from
+// that frame on once no host or join request awaits its result, which
+// arrives at no fixed frame. A line "lockstep <n> <pad 1 word>
 // <pad 2 word> [<scan code>...]" gives the state once n frames have been
 // played in lockstep (see recorded_link.cpp) and, once reached, outranks
 // the frame lines: a linked game's input can then follow its session, whose
@@ -94,6 +96,7 @@ struct ScriptedInput {
   std::map<int, InputState> afterLockstep;  // state from that many frames after lockstep play on
   std::optional<InputState> whileWaiting;   // state during a wait for the peer
   int quitFrame = -1;
+  bool quitSettled = false;  // the quit also waits for link results
   bool quitWhileWaiting = false;
 
   ScriptedInput() {
@@ -112,10 +115,13 @@ struct ScriptedInput {
       if (kind != "waiting" && !(fields >> frame)) continue;
       if (!(fields >> pad1)) continue;
       if (pad1 == "quit") {
-        if (kind == "waiting")
+        std::string when;
+        if (kind == "waiting") {
           quitWhileWaiting = true;
-        else if (kind == "frame")
+        } else if (kind == "frame") {
           quitFrame = frame;
+          quitSettled = fields >> when && when == "settled";
+        }
         continue;
       }
       if (!(fields >> pad2)) continue;
@@ -255,7 +261,8 @@ extern "C" int __real__ZN7pitvane8platform15processMessagesEv();
 extern "C" int __wrap__ZN7pitvane8platform15processMessagesEv() {
   const ScriptedInput& input = scriptedInput();
   ++recorder().pumps;
-  if ((input.quitFrame >= 0 && recorder().frame + 1 >= input.quitFrame) ||
+  if ((input.quitFrame >= 0 && recorder().frame + 1 >= input.quitFrame &&
+       !(input.quitSettled && pitvane::test::linkResultAwaited())) ||
       (input.quitWhileWaiting && recorder().waiting())) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

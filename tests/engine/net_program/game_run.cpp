@@ -73,9 +73,35 @@ bool GameRun::hasEnded() {
   return true;
 }
 
+namespace {
+
+// The first line of a /proc file, empty when it cannot be read.
+std::string firstLine(const fs::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Each thread of a running process: its name, its state and where in the
+// kernel it waits, so that a run that hangs says where.
+std::string threadStates(pid_t pid) {
+  std::string states;
+  std::error_code unreadable;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", unreadable)) {
+    std::string stat = firstLine(task.path() / "stat");
+    std::size_t close = stat.rfind(')');
+    char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+    states += "\n  " + firstLine(task.path() / "comm") + " " + state + " " + firstLine(task.path() / "wchan");
+  }
+  return states;
+}
+
+}  // namespace
+
 std::string GameRun::ending() {
   if (startError_) return std::string("could not start: ") + std::strerror(startError_);
-  if (!hasEnded()) return "still running";
+  if (!hasEnded()) return "still running; its threads:" + threadStates(pid_);
   if (signal_) return std::string("ended by signal ") + std::to_string(signal_) + " (" + strsignal(signal_) + ")";
   return "exited with " + std::to_string(status_);
 }

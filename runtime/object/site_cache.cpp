@@ -189,7 +189,7 @@ bool SiteTable::spill(SiteEntry& e) {
 const ScriptValue* SiteTable::store_in_place(SiteEntry& e, ObjectHeader* key, uint16_t serial, uint64_t generation,
                                              const ScriptValue& result) {
   SitePlaces* places = site_places(&e);
-  uint32_t at = serial & (SitePlaces::COUNT - 1);
+  uint32_t at = SitePlaces::place_of(serial);
   SiteEntry& place = places->entries[at];
   place.key = key;
   place.generation = generation;
@@ -247,14 +247,19 @@ bool site_current(const SiteEntry& e) { return e.generation == g_member_generati
   return hit->generation == g_member_generation ? hit : nullptr;
 }
 
+// What is kept for a name in a class: in its own table, or for a name not
+// of identifier form in the hashed cache.
+[[gnu::always_inline]] inline const KeptMember* kept_in_class(Class* key, const ScriptValue& name) {
+  return kept_by_class(name) ? kept_by_table(key, name) : cached_value_hit(key->value(), name);
+}
+
 // A class site that may store: one of its entries is free or stale, or the
 // name is kept in the hashed cache. Apart from the path below, which a site
 // meeting many classes takes on every access and which then needs no
 // registers of its own.
 [[gnu::noinline]] const ScriptValue* store_class_site(SiteTable& table, SiteEntry& e, Class* key,
                                                       const ScriptValue& name) {
-  const KeptMember* hit = kept_by_class(name) ? kept_by_table(key, name) : cached_value_hit(key->value(), name);
-  return keep_in_site(table, e, key, hit, true);
+  return keep_in_site(table, e, key, kept_in_class(key, name), true);
 }
 }  // namespace
 
@@ -267,7 +272,7 @@ namespace {
 // A site with places stores the class's kept member in the class's place.
 [[gnu::noinline]] const ScriptValue* store_class_place(SiteTable& table, SiteEntry& e, Class* key,
                                                        const ScriptValue& name) {
-  const KeptMember* hit = kept_by_class(name) ? kept_by_table(key, name) : cached_value_hit(key->value(), name);
+  const KeptMember* hit = kept_in_class(key, name);
   if (!usable_in_site(hit, true)) return nullptr;
   return table.store_in_place(e, key, key->site_serial, hit->generation, hit->result);
 }

@@ -36,6 +36,7 @@ static_assert(sizeof(SiteEntry) == 32, "a site's place is its number shifted");
 struct SitePlaces {
   static constexpr uint32_t COUNT = 16;
   static constexpr uint32_t MAX_LIVE = 4096;  // places of all tables, about 3 MiB
+  static constexpr uint32_t place_of(uint16_t serial) { return serial & (COUNT - 1); }
   SiteEntry entries[COUNT];
   ScriptValue keys[COUNT];  // entry i's key, counted
 };
@@ -130,7 +131,7 @@ class SiteTable {
 // The member a site with places holds for a class of this serial, or null.
 [[gnu::always_inline]] inline const ScriptValue* places_find(const SitePlaces* places, const void* key,
                                                              uint16_t serial) {
-  return site_hit(places->entries[serial & (SitePlaces::COUNT - 1)], key);
+  return site_hit(places->entries[SitePlaces::place_of(serial)], key);
 }
 
 // The member a keyed call's site (`a.op_lt#Int(b)`) holds for this class and

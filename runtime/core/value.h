@@ -81,6 +81,17 @@ class ScriptValue {
     other.tag = TYPE_NULL;
     other.payload = 0;
   }
+  // A copy of a value this store may free (a slot of an object whose last
+  // reference this value holds): both words are read before the old value
+  // is dropped, so no counted temporary has to be kept in memory.
+  void assign_loaded(const ScriptValue& other) {
+    const uint32_t other_tag = other.tag;
+    const uint64_t other_payload = other.payload;
+    if (other_tag & COUNTED_BIT) ++reinterpret_cast<ObjectHeader*>(static_cast<uintptr_t>(other_payload))->count;
+    release();
+    tag = other_tag;
+    payload = other_payload;
+  }
   void init_from(const ScriptValue& other) {
     tag = other.tag;
     payload = other.payload;

@@ -78,20 +78,25 @@ template <Opcode OP>
   return {pc, pc + 3, get ? op_sbyte(pc, 1) : value, get ? 1 : 0, value, get ? 0 : 1};
 }
 
+// Whether the loop may take a call of `m` itself: no hook or budget wants
+// to see it, nothing is pending, and its frame and registers fit. At the
+// frame limit the general path raises the error; a slot without its
+// CallFrame yet is made there too.
+[[gnu::always_inline]] inline bool call_unobserved_with_room(Interpreter* in, const Method* m, const FastCall& call) {
+  if (*in->hook_mask || Interpreter::instruction_budget >= 0 || in->exception_pending()) return false;
+  if (in->frames.size() >= in->ready_frames) return false;
+  int32_t wanted =
+      in->register_base + call.argument_base + int32_t(m->function->frame_size) + Interpreter::SPARE_REGISTERS + 1;
+  return in->registers.count >= wanted;
+}
+
 // The callee when the loop can enter it itself, else null (nothing changed).
 inline const Method* fast_callee(Interpreter* in, const ScriptValue& callee, const FastCall& call) {
   uint32_t type = callee.type();
   if (type != TYPE_FUN && type != TYPE_METHOD && type != TYPE_LAMBDA) return nullptr;
   const auto* m = static_cast<const Method*>(callee.object());
   if (call.ordered != m->plain_arity) return nullptr;
-  if (*in->hook_mask || Interpreter::instruction_budget >= 0 || in->exception_pending()) return nullptr;
-  // At the frame limit the general path raises the error; a slot without
-  // its CallFrame yet is made there too.
-  if (in->frames.size() >= in->ready_frames) return nullptr;
-  int32_t wanted =
-      in->register_base + call.argument_base + int32_t(m->function->frame_size) + Interpreter::SPARE_REGISTERS + 1;
-  if (in->registers.count < wanted) return nullptr;
-  return m;
+  return call_unobserved_with_room(in, m, call) ? m : nullptr;
 }
 
 // Pushes the frame for `m` and enters it, as push_call_frame followed by the

@@ -2,36 +2,23 @@
 
 #include "runtime/code/code.h"
 #include "runtime/code/opcodes.h"
+#include "runtime/vm/code_reader.h"
 #include "runtime/vm/function.h"
 
 namespace {
-// The words of one function's code, every read bounded by the unit's.
-struct CodeReader {
-  const uint16_t* words;
-  int32_t count;
-
-  // The instruction OP at word p, or null when another is there or it
-  // would run past the code.
-  const uint16_t* at(int32_t p, Opcode op) const {
-    if (p < 0 || p >= count || (words[p] & 0xFF) != op || p + opcode_words[op] > count) return nullptr;
-    return words + p;
-  }
-
-  // What the path from a branch target returns: `load_special r, false or
-  // true`, then (past a jump, if any) `return_values r, 1`; -1 for anything
-  // else.
-  int returned_bool_at(int32_t p) const {
-    const uint16_t* load = at(p, OP_LOAD_SPECIAL);
-    if (!load) return -1;
-    int special = op_byte(load, 2);
-    if (special != 2 && special != 3) return -1;
-    p += opcode_words[OP_LOAD_SPECIAL];
-    if (const uint16_t* jump = at(p, OP_JUMP)) p += op_sword(jump, 1);
-    const uint16_t* ret = at(p, OP_RETURN_VALUES);
-    if (!ret || op_sbyte(ret, 1) != op_sbyte(load, 1) || op_byte(ret, 2) != 1) return -1;
-    return special == 3;
-  }
-};
+// What the path from a branch target returns: `load_special r, false or
+// true`, then (past a jump, if any) `return_values r, 1`; -1 for anything
+// else.
+int returned_bool_at(const CodeReader& code, int32_t p) {
+  const uint16_t* load = code.at(p, OP_LOAD_SPECIAL);
+  if (!load) return -1;
+  int special = op_byte(load, 2);
+  if (special != 2 && special != 3) return -1;
+  p += opcode_words[OP_LOAD_SPECIAL];
+  if (const uint16_t* jump = code.at(p, OP_JUMP)) p += op_sword(jump, 1);
+  if (!code.returns_one_at(p, op_sbyte(load, 1))) return -1;
+  return special == 3;
+}
 }  // namespace
 
 // The code generator writes `return this < v;` as `load_self a; test_less
@@ -61,8 +48,8 @@ ComparisonShape comparison_shape_of(const Method* m) {
   p += opcode_words[OP_TEST_LESS];
   const uint16_t* branch = code.at(p, OP_BRANCH);
   if (!branch) return {};
-  int holds = code.returned_bool_at(p + op_sword(branch, 1));
-  int fails = code.returned_bool_at(p + op_sword(branch, 2));
+  int holds = returned_bool_at(code, p + op_sword(branch, 1));
+  int fails = returned_bool_at(code, p + op_sword(branch, 2));
   if (holds < 0 || fails < 0 || holds == fails) return {};
   return {uint8_t(test[0] & 0xFF), parameter_first, holds == 1};
 }

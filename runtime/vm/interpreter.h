@@ -256,6 +256,11 @@ class Interpreter : public ScriptObject {
   const uint16_t* start_fiber(const ScriptValue& fiber, Interpreter* caller, bool iterator);
   const uint16_t* resume_fiber(const ScriptValue& fiber, const uint16_t* position, Interpreter* caller, bool iterator);
 
+  // The callee a call handler of the loop could not enter, for the path
+  // those handlers share (vm.cpp); kept here rather than in a variable of
+  // the loop, which would hold a register across every handler.
+  const ScriptValue* not_entered_callee = nullptr;
+
  private:
   void grow_registers_at(int32_t base_index, int32_t n);
   void repoint_scopes();

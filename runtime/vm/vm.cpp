@@ -26,6 +26,7 @@
 #include "runtime/vm/exception_object.h"
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/eval_at_level.h"
+#include "runtime/vm/constant_method.h"
 #include "runtime/vm/function.h"
 #include "runtime/core/native_stack.h"
 #include "runtime/vm/grow_stack.h"
@@ -332,13 +333,12 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 }
 
 // A property instruction's instance variable, read through a getter from a
-// site cache entry. Copied first: the register written may hold the
+// site cache entry. Loaded first: the register written may hold the
 // target's last reference, and its release would empty the slot.
 [[gnu::always_inline]] inline void read_field(ScriptValue* R, const uint16_t* pc, const ScriptValue& target,
                                               const ScriptValue& getter) {
   const ScriptValue* slot = site_accessor_slot(target, getter);
-  ScriptValue value = slot ? *slot : undefined_value;
-  R[op_sbyte(pc, 1)].take(value);
+  R[op_sbyte(pc, 1)].assign_loaded(slot ? *slot : undefined_value);
 }
 // The same variable written through a setter.
 [[gnu::always_inline]] inline void write_field(ScriptValue* R, const uint16_t* pc, const ScriptValue& target,
@@ -496,6 +496,47 @@ template <uint8_t OP>
   if (holds < 0) return nullptr;
   store_number(R[call.result_register], ScriptValue::from_bool((holds == 1) == shape.result_when_holds));
   return call.next_pc;
+}
+
+// What the member-call instruction at pc asks of its call, as its handler
+// made it.
+vm::FastCall member_call_at(const uint16_t* pc) {
+  switch (op_byte(pc, 0)) {
+    case OP_GET_PROPERTY:
+      return vm::property_call(pc, true);
+    case OP_SET_PROPERTY:
+      return vm::property_call(pc, false);
+    case OP_CALL_METHOD:
+      return vm::call_of<OP_CALL_METHOD>(pc);
+    case OP_CALL_METHOD_EXT:
+      return vm::call_of<OP_CALL_METHOD_EXT>(pc);
+    default:
+      return vm::call_of<OP_CALL_VALUE>(pc);
+  }
+}
+
+// A call of a function that only returns a constant (`step() { return 1; }`)
+// with no arguments: the constant goes where a return would have put it and
+// the call's next instruction is returned; null leaves the call to the
+// switch. Taken only where the loop would have entered the function itself
+// (no hook, no budget, a frame and registers to spare), so a call hook still
+// sees the call and the last frame still overflows.
+[[gnu::noinline]] const uint16_t* returned_in_place(Interpreter* in, const ScriptValue& callee, const uint16_t* pc) {
+  const vm::FastCall call = member_call_at(pc);
+  const auto* m = static_cast<const Method*>(callee.object());
+  if (call.ordered != 0 || call.need > 1 || !vm::call_unobserved_with_room(in, m, call)) return nullptr;
+  if (call.need == 1) in->reg(call.result_register) = returned_constant(m->entry, m->code_unit());
+  in->result_register = call.result_register;
+  in->frame->state = 2;
+  in->frame->pc = call.next_pc;
+  return call.next_pc;
+}
+
+// Whether a callee the loop could not enter is a function returning a
+// constant (those have no plain arity, so that only this path tests them).
+[[gnu::always_inline]] inline bool returns_constant_value(const ScriptValue& callee) {
+  return callee.type() - TYPE_METHOD <= TYPE_LAMBDA - TYPE_METHOD &&
+         static_cast<const Method*>(callee.object())->returns_constant;
 }
 }  // namespace
 
@@ -697,7 +738,11 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       pc = enter_fast(this, m, callee, self, call);                                                                  \
       PITVANE_ENTERED();                                                                                             \
     }                                                                                                                \
-    if ((callee).type() != TYPE_NATIVE_DESCRIPTOR || !(natives_here)) goto general;                                  \
+    if ((callee).type() != TYPE_NATIVE_DESCRIPTOR) {                                                                 \
+      not_entered_callee = &(callee);                                                                                \
+      goto not_entered_call;                                                                                         \
+    }                                                                                                                \
+    if (!(natives_here)) goto general;                                                                               \
     /* Made again: the script path then keeps its call in registers. */                                              \
     const FastCall native_call = make_call;                                                                          \
     const uint16_t* next = native_way(this, (callee).as_pointer<const NativeMethodDescriptor>(), self, native_call); \
@@ -805,7 +850,9 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       // step runs an Int test of i < n or n < i here, on the number it has
       // just made, without a dispatch and a second look at its tag. Any other
       // next instruction, or operand, goes its usual way, for one compare
-      // more than a plain increment.
+      // more than a plain increment. The loop going round again is the
+      // likely way: said so, its code stays in line whatever the compiler
+      // makes of the handlers around it.
       PITVANE_CASE(OP_INCREMENT)
       {
         const ScriptValue& source = R[op_sbyte(pc, 2)];
@@ -818,10 +865,10 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
           int32_t counter_register = op_sbyte(pc - 2, 1);
           if (op_sbyte(pc, 1) == counter_register) {
             const ScriptValue& bound = R[op_sbyte(pc, 2)];
-            if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(stepped < bound.int_bits());
+            if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(__builtin_expect(stepped < bound.int_bits(), 1));
           } else if (op_sbyte(pc, 2) == counter_register) {
             const ScriptValue& bound = R[op_sbyte(pc, 1)];
-            if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(bound.int_bits() < stepped);
+            if (bound.tag == TYPE_INT) PITVANE_TAKE_BRANCH(__builtin_expect(bound.int_bits() < stepped, 1));
           }
         }
         PITVANE_NEXT();
@@ -980,6 +1027,19 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
       if (value_stack.size() > frame->value_base || *hook_mask) goto general;
       pc = return_fast(this, op_sbyte(pc, 1), op_byte(pc, 2));
       PITVANE_ENTERED();
+    }
+    // An instruction without a handler of its own (the switch form's
+    // dispatch ends here) is the switch's.
+    goto general;
+    // A script function a member call could not enter: one returning a
+    // constant is decided in place, anything else is the switch's. Shared
+    // by the call handlers, so that they stay as they were without it.
+  not_entered_call:
+    if (returns_constant_value(*not_entered_callee)) {
+      if (const uint16_t* returned = returned_in_place(this, *not_entered_callee, pc)) {
+        pc = returned;
+        continue;
+      }
     }
   general:
     op = op_byte(pc, 0);

@@ -33,6 +33,23 @@ class CodegenTest : public RuntimeTest {
     return text_of(result);
   }
 
+  // The first result of running the compiled source, or undefined (with
+  // a failure) when it does not compile or raises.
+  static ScriptValue value_returned(std::string_view source) {
+    ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));
+    EXPECT_TRUE(unit.truthy()) << source;
+    if (!unit.truthy()) {
+      clear_pending();
+      return ScriptValue::undefined();
+    }
+    Interpreter* in = begin_call();
+    invoke_value(unit, in);
+    ScriptValue result = in->result_at(0);
+    EXPECT_FALSE(in->exception_pending()) << source;
+    clear_pending();
+    return result;
+  }
+
   static std::string text_of(const ScriptValue& value) {
     if (value.is_undefined()) return "undefined";
     if (value.is_null()) return "null";

@@ -1,7 +1,8 @@
-// Which methods the loop decides in place: the code generator's words for a
-// body that only compares `this` with the one parameter are recognised in
+// Which functions the loop decides in place: the code generator's words for
+// a body that only compares `this` with the one parameter are recognised in
 // every form of the comparison, Int's and Float's keyed operators among
-// them, and nothing more is.
+// them, and a body that only returns a constant in every kind of constant
+// and function; nothing more is.
 #include <string>
 
 #include "codegen_fixture.h"
@@ -23,17 +24,7 @@ class ComparisonMethods : public CodegenTest {
 
   // The shape of the value the source returns, which must be a Method.
   static ComparisonShape shape_returned(const std::string& source) {
-    ScriptValue unit = compile_source(source, ScriptString::make("t.xylo"));
-    EXPECT_TRUE(unit.truthy()) << source;
-    if (!unit.truthy()) {
-      clear_pending();
-      return {};
-    }
-    Interpreter* in = begin_call();
-    invoke_value(unit, in);
-    ScriptValue result = in->result_at(0);
-    EXPECT_FALSE(in->exception_pending()) << source;
-    clear_pending();
+    ScriptValue result = value_returned(source);
     EXPECT_EQ(result.type(), uint32_t(TYPE_METHOD)) << source;
     if (result.type() != TYPE_METHOD) return {};
     return result.as_pointer<const Method>()->comparison;
@@ -81,6 +72,51 @@ TEST_F(ComparisonMethods, AnythingMoreIsAnOrdinaryMethod) {
   EXPECT_EQ(shape_of_method("v, w", "return this < v;").test, 0);
   EXPECT_EQ(shape_of_method("v: 2", "return this < v;").test, 0);
   EXPECT_EQ(shape_of_method("...v", "return this < 1;").test, 0);
+}
+
+class ConstantMethods : public CodegenTest {
+ protected:
+  // Whether the function the source returns returns a constant.
+  static bool constant_returned(const std::string& source) {
+    const Method* m = as_script_function(value_returned(source));
+    EXPECT_NE(m, nullptr) << source;
+    return m && m->returns_constant;
+  }
+};
+
+TEST_F(ConstantMethods, EveryConstantAndEveryFunctionKindIsRecognised) {
+  const char* sources[] = {
+      "return fun() { return 7; };",
+      "return fun() { return 100000; };",
+      "return fun() { return 2.0; };",
+      "return fun() { return 2.5; };",
+      "return fun() { return \"s\"; };",
+      "return fun() { return true; };",
+      "return fun() { return false; };",
+      "return fun() { return null; };",
+      "return fun() { return undefined; };",
+      "return fun() { x: 1; return x; };",  // the generator writes the load alone
+      "return || 3;",
+      "class A { k() { return 1; } } return A::k;",
+  };
+  for (const char* source : sources) EXPECT_TRUE(constant_returned(source)) << source;
+}
+
+TEST_F(ConstantMethods, AnythingMoreIsAnOrdinaryCall) {
+  const char* sources[] = {
+      "return fun(a) { return 1; };",                   // a parameter
+      "return fun(a: 2) { return 1; };",                // a defaulted one
+      "return fun(...a) { return 1; };",                // a rest one
+      "return fun() { x: 1; x += 1; return x; };",      // a variable
+      "return fun() { return -1; };",                   // a negation made when called
+      "return fun() { println(1); return 1; };",        // more statements
+      "return fun() { return 1 + 1; };",                // a computed value
+      "return fun() { return; };",                      // nothing returned
+      "return fun() { return 1, 2; };",                 // several values
+      "class A { k() { return this; } } return A::k;",  // not a constant
+      "return fiber() { return 1; };",                  // a fiber starts its own way
+  };
+  for (const char* source : sources) EXPECT_FALSE(constant_returned(source)) << source;
 }
 
 }  // namespace

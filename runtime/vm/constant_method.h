@@ -1,0 +1,38 @@
+// Functions whose whole body returns one constant, as a kind of actor's
+// answers often are (`points() { return 100; }`, `solid() { return true; }`).
+// A call of one is decided where it is made, with no frame: the body cannot
+// raise or run script code, so only the constant could show, and it is the
+// same.
+#pragma once
+#include "runtime/code/code.h"
+#include "runtime/code/code_records.h"
+#include "runtime/code/opcodes.h"
+#include "runtime/core/value.h"
+
+struct Method;
+
+// Whether a Method, Fun or Lambda of no parameters is only `load r, constant;
+// return_values r, 1`, found when it is made. Functions with parameters or
+// variables, which closures made in a loop mostly are, are refused before
+// any call.
+bool body_returns_constant(const Method* m);
+inline bool returns_constant(const Method* m, const FunctionRecord* f) {
+  return f && f->max_params == 0 && f->variable_count == 0 && body_returns_constant(m);
+}
+
+// The constant such a function returns, read from the load it starts with
+// (`entry`, in `unit`), as the load itself would.
+inline ScriptValue returned_constant(const uint16_t* entry, const Code* unit) {
+  static_assert(TYPE_NULL == 0 && TYPE_UNDEFINED == 1 && TYPE_FALSE == 2 && TYPE_TRUE == 3,
+                "a special's number is its type");
+  switch (op_byte(entry, 0)) {
+    case OP_LOAD_SMALL_INT:
+      return ScriptValue::from_int(op_sbyte(entry, 2));
+    case OP_LOAD_SMALL_FLOAT:
+      return ScriptValue::from_float(float(op_sbyte(entry, 2)));
+    case OP_LOAD_SPECIAL:
+      return ScriptValue::make_bits(op_byte(entry, 2) & 3, 0);
+    default:
+      return unit->values[op_word(entry, 1)];
+  }
+}

@@ -106,10 +106,10 @@ function(pitvane_add_gtest name)
                      VERBATIM)
   add_custom_target(${name}_units DEPENDS ${checked})
   add_dependencies(${name} ${name}_units)
-  # Their debug information is line tables only (-g1 comes after the build
-  # type's -g): enough for a backtrace and the sanitizers' reports naming
-  # file and line, at some two thirds of the compile time. The libraries
-  # under test keep the build type's full information.
+  # Their debug information is line tables only, whatever the build type's
+  # flags say (-g1 comes after them): enough for a backtrace and the
+  # sanitizers' reports naming file and line, at some two thirds of the
+  # compile time.
   target_compile_options(${name} PRIVATE -g1)
   # Listing the tests runs the program: under the sanitizer on a busy
   # machine that takes more than discovery's default 5 seconds.

@@ -4,6 +4,8 @@
 #include "runtime/code/code_flow.h"
 
 #include "runtime/vm/arguments.h"
+#include "runtime/vm/comparison_method.h"
+#include "runtime/vm/constant_method.h"
 #include "runtime/vm/function.h"
 #include "runtime/text/identifiers.h"
 #include "runtime/vm/interpreter.h"
@@ -174,6 +176,12 @@ void Code::finish() {
     inherit(Class::of(roots->builtin));
   ScriptValue filelocal = predefined_identifier(ID_FILELOCAL);
   if (!members.find(filelocal, undefined_value)) define_member(filelocal, self);
+  // Read once here rather than for every function made from a record.
+  for (int32_t i = 0; i < functions.count; ++i) {
+    FunctionRecord& f = functions.as<FunctionRecord>()[i];
+    f.comparison = comparison_shape_of(this, &f);
+    f.returns_constant = returns_constant(this, &f);
+  }
   if (functions.count) toplevel = new_method(ScriptValue(), self, functions.as<FunctionRecord>());
   sites.build(code.as<uint16_t>(), uint32_t(code.count));
 }

@@ -12,12 +12,24 @@ struct ScopeRecord {
   uint16_t register_offset = 0;
 };
 
+// What a method whose whole body returns one comparison of `this` with its
+// one parameter compares (runtime/vm/comparison_method.h).
+struct ComparisonShape {
+  uint8_t test = 0;               // OP_TEST_LESS or OP_TEST_EQUAL; 0: not such a method
+  bool parameter_first = false;   // the parameter is the left operand
+  bool result_when_holds = true;  // what it returns when the test holds (false for `>=`, `!=`)
+};
+
 struct FunctionRecord : ScopeRecord {
   uint16_t generator_data = 0;
   uint16_t frame_size = 0;
   uint16_t name = 0;
   uint8_t min_params = 0;
   uint8_t max_params = 0;
+  // What a call may decide without entering the function, read from its
+  // words once when the unit is finished (Code::finish); not serialised.
+  ComparisonShape comparison;
+  uint8_t returns_constant = 0;
 };
 
 struct ClassRecord : ScopeRecord {

@@ -3,7 +3,6 @@
 #include "runtime/code/code.h"
 #include "runtime/code/opcodes.h"
 #include "runtime/vm/code_reader.h"
-#include "runtime/vm/function.h"
 
 namespace {
 // What the path from a branch target returns: `load_special r, false or
@@ -26,11 +25,8 @@ int returned_bool_at(const CodeReader& code, int32_t p) {
 // return_values r, 1`; `<=`, `!=` and the operands exchanged change only
 // the targets and the order. Only exactly that is recognised: anything more
 // (a line hook, a second variable, a default value) is a real call.
-ComparisonShape comparison_shape_of(const Method* m) {
-  const FunctionRecord* f = m->function;
-  const Code* unit = m->code_unit();
-  if (!unit || !f || f->variable_count != 1 || f->frame_size != 1 || f->max_params != 1 || f->min_params != 1 ||
-      (f->flags & 2))
+ComparisonShape comparison_shape_of(const Code* unit, const FunctionRecord* f) {
+  if (f->variable_count != 1 || f->frame_size != 1 || f->max_params != 1 || f->min_params != 1 || (f->flags & 2))
     return {};
   const CodeReader code{unit->code.as<uint16_t>(), unit->code.count};
   int32_t p = int32_t(f->position);

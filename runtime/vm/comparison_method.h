@@ -4,16 +4,9 @@
 // with no frame: the comparison cannot raise or run script code, so only
 // the result could show, and it is the same.
 #pragma once
-#include <cstdint>
+#include "runtime/code/code_records.h"
 
-struct Method;
+struct Code;
 
-// What such a method compares, found when it is made.
-struct ComparisonShape {
-  uint8_t test = 0;               // OP_TEST_LESS or OP_TEST_EQUAL; 0: not such a method
-  bool parameter_first = false;   // the parameter is the left operand
-  bool result_when_holds = true;  // what it returns when the test holds (false for `>=`, `!=`)
-};
-
-// The shape of a Method's code, or one whose test is 0.
-ComparisonShape comparison_shape_of(const Method* m);
+// The shape of a function's code in its unit, or one whose test is 0.
+ComparisonShape comparison_shape_of(const Code* unit, const FunctionRecord* f);

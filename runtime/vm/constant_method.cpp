@@ -1,7 +1,6 @@
 #include "runtime/vm/constant_method.h"
 
 #include "runtime/vm/code_reader.h"
-#include "runtime/vm/function.h"
 
 // The code generator writes `return 3;` as `load_small_int r, 3;
 // return_values r, 1` (a small Float, null, undefined, a Bool or a constant
@@ -10,10 +9,8 @@
 // statement or a computed value make it an ordinary call. A constant index
 // past the unit's table is refused here, so the call reads only what the
 // load would.
-bool body_returns_constant(const Method* m) {
-  const FunctionRecord* f = m->function;
-  const Code* unit = m->code_unit();
-  if (!unit || (f->flags & 2)) return false;
+bool returns_constant(const Code* unit, const FunctionRecord* f) {
+  if (f->max_params != 0 || f->variable_count != 0 || (f->flags & 2)) return false;
   const CodeReader code{unit->code.as<uint16_t>(), unit->code.count};
   const int32_t p = int32_t(f->position);
   const uint16_t* load = nullptr;

@@ -9,16 +9,9 @@
 #include "runtime/code/opcodes.h"
 #include "runtime/core/value.h"
 
-struct Method;
-
-// Whether a Method, Fun or Lambda of no parameters is only `load r, constant;
-// return_values r, 1`, found when it is made. Functions with parameters or
-// variables, which closures made in a loop mostly are, are refused before
-// any call.
-bool body_returns_constant(const Method* m);
-inline bool returns_constant(const Method* m, const FunctionRecord* f) {
-  return f && f->max_params == 0 && f->variable_count == 0 && body_returns_constant(m);
-}
+// Whether a function of no parameters is only `load r, constant;
+// return_values r, 1` in its unit.
+bool returns_constant(const Code* unit, const FunctionRecord* f);
 
 // The constant such a function returns, read from the load it starts with
 // (`entry`, in `unit`), as the load itself would.

@@ -5,7 +5,6 @@
 
 #include "runtime/object/class.h"
 #include "runtime/code/code.h"
-#include "runtime/vm/constant_method.h"
 #include "runtime/vm/error_builders.h"
 #include "runtime/vm/interpreter.h"
 #include "runtime/core/memory.h"
@@ -92,9 +91,9 @@ T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const Fun
   m->function = function;
   m->entry = unit->code.as<uint16_t>() + function->position;
   m->plain_arity = plain_arity_of<T>(function);
-  if constexpr (std::is_same_v<T, Method>) m->comparison = comparison_shape_of(m);
+  if constexpr (std::is_same_v<T, Method>) m->comparison = function->comparison;
   if constexpr (!std::is_same_v<T, Fiber>) {
-    m->returns_constant = returns_constant(m, function);
+    m->returns_constant = function->returns_constant;
     if (m->returns_constant) m->plain_arity = -1;
   }
   return m;

@@ -6,7 +6,6 @@
 #include "runtime/code/code_records.h"
 #include "runtime/core/host_class.h"
 #include "runtime/core/value.h"
-#include "runtime/vm/comparison_method.h"
 
 struct Code;
 class Interpreter;

@@ -352,12 +352,10 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
                                                   uint32_t name_index, bool public_only) {
   return fill_site(f->code->sites, e, key, (*f->identifiers)[name_index], public_only);
 }
-// The same where the key is the target's class: a site meeting many classes
-// comes here on every access and finds the class in its place.
+// The same where the key is the target's class (its place, at a site with
+// places, was tested before the call).
 [[gnu::noinline]] const ScriptValue* fill_class_site_of(SiteEntry& e, Class* key, const CallFrame* f,
                                                         uint32_t name_index) {
-  if (const SitePlaces* places = site_places(&e))
-    if (const ScriptValue* found = places_find(places, key, key->site_serial)) return found;
   return fill_class_site(f->code->sites, e, key, (*f->identifiers)[name_index]);
 }
 
@@ -396,12 +394,15 @@ void remember_keyed_site(const CallFrame* f, const uint16_t* pc, Class* key, uin
   fill_keyed_site(f->code->sites, *f->code->site_at(pc), key, (*f->identifiers)[name_index], secondary);
 }
 
-// The same for a public member of the target's own class.
+// The same for a public member of the target's own class. A site meeting
+// many classes finds each in its place here, without a call.
 [[gnu::always_inline]] inline const ScriptValue* cached_public_member(const CallFrame* f, const uint16_t* pc,
                                                                       const ScriptValue& target, uint32_t name_index) {
   Class* key = class_of(target);
   SiteEntry* e = f->code->site_at(pc);
   if (const ScriptValue* found = site_find(e, key)) return found;
+  if (const SitePlaces* places = site_places(e))
+    if (const ScriptValue* found = places_find(places, key, key->site_serial)) return found;
   return fill_class_site_of(*e, key, f, name_index);
 }
 

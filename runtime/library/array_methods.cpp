@@ -15,8 +15,6 @@ Array& array(const ScriptValue& self) { return *array_part_of(self); }
 
 ScriptValue s_new(const ScriptValue& size) { return new_array(size.as_int()); }
 
-ScriptValue size(const ScriptValue& self) { return ScriptValue::from_int(array(self).length()); }
-
 ScriptValue empty(const ScriptValue& self) { return ScriptValue::from_bool(array(self).length() == 0); }
 
 ScriptValue resize(const ScriptValue& self, const ScriptValue& n) {
@@ -91,13 +89,12 @@ ScriptValue back(const ScriptValue& self) { return array(self).element_at(-1); }
 
 namespace {
 // An end element read in place: an empty array declines, and the thunk
-// raises its error. Copied whole before `out` is written, as `out` may hold
+// raises its error. Loaded whole before `out` is written, as `out` may hold
 // the array's last reference.
 bool end_element_get(const ScriptValue& self, ScriptValue& out, bool last) {
   Array* a = array_part_of(self);
   if (!a || a->length() == 0) return false;
-  ScriptValue element = a->elements.data[last ? a->length() - 1 : 0];
-  out.take(element);
+  out.assign_loaded(a->elements.data[last ? a->length() - 1 : 0]);
   return true;
 }
 }  // namespace

@@ -5,11 +5,14 @@
 #pragma once
 #include "runtime/iteration/iteration_results.h"
 #include "runtime/core/value.h"
+#include "runtime/library/array.h"
 
 namespace array_members {
 
 ScriptValue s_new(const ScriptValue& size = ScriptValue::from_int(0));
-ScriptValue size(const ScriptValue& self);
+// Here, so that a property read of `size` (a loop's bound) inlines it into
+// its getter.
+inline ScriptValue size(const ScriptValue& self) { return ScriptValue::from_int(array_part_of(self)->length()); }
 ScriptValue empty(const ScriptValue& self);
 ScriptValue resize(const ScriptValue& self, const ScriptValue& n);
 ScriptValue upsize(const ScriptValue& self, const ScriptValue& n);

@@ -488,14 +488,17 @@ template <uint8_t OP>
 [[gnu::noinline]] const uint16_t* compared_in_place(Interpreter* in, ScriptValue* R, const ScriptValue& callee,
                                                     const ScriptValue& self, const uint16_t* pc) {
   if (callee.type() != TYPE_METHOD) return nullptr;
-  const ComparisonShape shape = callee.as_pointer<const Method>()->comparison;
+  const auto* m = callee.as_pointer<const Method>();
+  const uint8_t test = m->comparison.test;
+  if (test == 0) return nullptr;
+  // Such a method takes exactly its one parameter (its plain arity is 1).
   const vm::FastCall call = vm::call_of<OP_CALL_METHOD_EXT>(pc);
-  if (shape.test == 0 || call.need != 1 || !vm::fast_callee(in, callee, call)) return nullptr;
+  if (call.need != 1 || call.ordered != 1 || !vm::call_unobserved_with_room(in, m, call)) return nullptr;
   const ScriptValue& parameter = R[call.argument_base];
-  int holds =
-      compare_fast(shape.test, shape.parameter_first ? parameter : self, shape.parameter_first ? self : parameter);
+  const bool parameter_first = m->comparison.parameter_first;
+  int holds = compare_fast(test, parameter_first ? parameter : self, parameter_first ? self : parameter);
   if (holds < 0) return nullptr;
-  store_number(R[call.result_register], ScriptValue::from_bool((holds == 1) == shape.result_when_holds));
+  store_number(R[call.result_register], ScriptValue::from_bool((holds == 1) == m->comparison.result_when_holds));
   return call.next_pc;
 }
 

@@ -1004,10 +1004,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (!target.is_object()) goto general;
         const ScriptValue* found = site_member(frame, pc, target.object(), op_word(pc, 2), true);
         if (!found) goto general;
-        {
-          ScriptValue member = *found;
-          R[op_sbyte(pc, 1)].take(member);
-        }
+        R[op_sbyte(pc, 1)].assign_loaded(*found);
         pc += 3;
         PITVANE_NEXT();
       }
@@ -1018,10 +1015,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (level > 0) goto general;
         const ScriptValue* found = site_member(frame, pc, frame->code, op_word(pc, 1), false);
         if (!found) goto general;
-        {
-          ScriptValue value = *found;
-          R[op_sbyte(pc, 1)].take(value);
-        }
+        R[op_sbyte(pc, 1)].assign_loaded(*found);
         pc += 2;
         PITVANE_NEXT();
       }

@@ -529,10 +529,12 @@ vm::FastCall member_call_at(const uint16_t* pc) {
   const vm::FastCall call = member_call_at(pc);
   const auto* m = static_cast<const Method*>(callee.object());
   if (call.ordered != 0 || call.need > 1 || !vm::call_unobserved_with_room(in, m, call)) return nullptr;
-  if (call.need == 1) in->reg(call.result_register) = returned_constant(m->entry, m->code_unit());
+  // The frame's fields first: the result's store may free what the register
+  // held, and less has to survive that call.
   in->result_register = call.result_register;
   in->frame->state = 2;
   in->frame->pc = call.next_pc;
+  if (call.need == 1) in->reg(call.result_register) = returned_constant(m->entry, m->code_unit());
   return call.next_pc;
 }
 

@@ -503,8 +503,9 @@ template <uint8_t OP>
 }
 
 // What the member-call instruction at pc asks of its call, as its handler
-// made it.
-vm::FastCall member_call_at(const uint16_t* pc) {
+// made it. Apart, so that the property read's way keeps its call in
+// registers.
+[[gnu::noinline]] vm::FastCall member_call_at(const uint16_t* pc) {
   switch (op_byte(pc, 0)) {
     case OP_GET_PROPERTY:
       return vm::property_call(pc, true);
@@ -526,7 +527,8 @@ vm::FastCall member_call_at(const uint16_t* pc) {
 // (no hook, no budget, a frame and registers to spare), so a call hook still
 // sees the call and the last frame still overflows.
 [[gnu::noinline]] const uint16_t* returned_in_place(Interpreter* in, const ScriptValue& callee, const uint16_t* pc) {
-  const vm::FastCall call = member_call_at(pc);
+  // A property read, the commonest, without the switch.
+  const vm::FastCall call = op_byte(pc, 0) == OP_GET_PROPERTY ? vm::property_call(pc, true) : member_call_at(pc);
   const auto* m = static_cast<const Method*>(callee.object());
   if (call.ordered != 0 || call.need > 1 || !vm::call_unobserved_with_room(in, m, call)) return nullptr;
   // The frame's fields first: the result's store may free what the register

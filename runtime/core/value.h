@@ -58,13 +58,17 @@ class ScriptValue {
   }
   constexpr ~ScriptValue() { release(); }
 
-  // Retain the source before releasing the old value: assigning a value to
-  // itself must not drop the last reference in between.
+  // Both words of the source are read, and it is retained, before the old
+  // value is released: assigning a value to itself must not drop the last
+  // reference in between, and the release may free the object the source
+  // lives in (a slot of an object whose last reference this value holds).
   ScriptValue& operator=(const ScriptValue& other) {
-    other.retain();
+    const uint32_t other_tag = other.tag;
+    const uint64_t other_payload = other.payload;
+    if (other_tag & COUNTED_BIT) ++reinterpret_cast<ObjectHeader*>(static_cast<uintptr_t>(other_payload))->count;
     release();
-    tag = other.tag;
-    payload = other.payload;
+    tag = other_tag;
+    payload = other_payload;
     return *this;
   }
   ScriptValue& assign(const ScriptValue& other) { return *this = other; }
@@ -80,17 +84,6 @@ class ScriptValue {
     payload = other.payload;
     other.tag = TYPE_NULL;
     other.payload = 0;
-  }
-  // A copy of a value this store may free (a slot of an object whose last
-  // reference this value holds): both words are read before the old value
-  // is dropped, so no counted temporary has to be kept in memory.
-  void assign_loaded(const ScriptValue& other) {
-    const uint32_t other_tag = other.tag;
-    const uint64_t other_payload = other.payload;
-    if (other_tag & COUNTED_BIT) ++reinterpret_cast<ObjectHeader*>(static_cast<uintptr_t>(other_payload))->count;
-    release();
-    tag = other_tag;
-    payload = other_payload;
   }
   void init_from(const ScriptValue& other) {
     tag = other.tag;

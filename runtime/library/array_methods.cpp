@@ -94,7 +94,7 @@ namespace {
 bool end_element_get(const ScriptValue& self, ScriptValue& out, bool last) {
   Array* a = array_part_of(self);
   if (!a || a->length() == 0) return false;
-  out.assign_loaded(a->elements.data[last ? a->length() - 1 : 0]);
+  out = a->elements.data[last ? a->length() - 1 : 0];
   return true;
 }
 }  // namespace

@@ -338,7 +338,7 @@ inline ScriptValue* accessor_slot(const ScriptValue& target, const ScriptValue& 
 [[gnu::always_inline]] inline void read_field(ScriptValue* R, const uint16_t* pc, const ScriptValue& target,
                                               const ScriptValue& getter) {
   const ScriptValue* slot = site_accessor_slot(target, getter);
-  R[op_sbyte(pc, 1)].assign_loaded(slot ? *slot : undefined_value);
+  R[op_sbyte(pc, 1)] = slot ? *slot : undefined_value;
 }
 // The same variable written through a setter.
 [[gnu::always_inline]] inline void write_field(ScriptValue* R, const uint16_t* pc, const ScriptValue& target,
@@ -1008,7 +1008,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (!target.is_object()) goto general;
         const ScriptValue* found = site_member(frame, pc, target.object(), op_word(pc, 2), true);
         if (!found) goto general;
-        R[op_sbyte(pc, 1)].assign_loaded(*found);
+        R[op_sbyte(pc, 1)] = *found;
         pc += 3;
         PITVANE_NEXT();
       }
@@ -1019,7 +1019,7 @@ void Interpreter::run_instructions(const uint16_t* pc, int32_t level, const TryR
         if (level > 0) goto general;
         const ScriptValue* found = site_member(frame, pc, frame->code, op_word(pc, 1), false);
         if (!found) goto general;
-        R[op_sbyte(pc, 1)].assign_loaded(*found);
+        R[op_sbyte(pc, 1)] = *found;
         pc += 2;
         PITVANE_NEXT();
       }

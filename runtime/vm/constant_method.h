@@ -8,10 +8,20 @@
 #include "runtime/code/code_records.h"
 #include "runtime/code/opcodes.h"
 #include "runtime/core/value.h"
+#include "runtime/vm/function.h"
 
 // Whether a function of no parameters is only `load r, constant;
 // return_values r, 1` in its unit.
 bool returns_constant(const Code* unit, const FunctionRecord* f);
+
+// Whether a call of this value is one the loop decides in place: a Method,
+// Fun or Lambda whose record returns a constant (a fiber starts its own
+// way). Such functions have no plain arity, so the loop tests this only
+// where entering a callee failed.
+[[gnu::always_inline]] inline bool returns_constant_value(const ScriptValue& callee) {
+  return callee.type() - TYPE_METHOD <= TYPE_LAMBDA - TYPE_METHOD &&
+         static_cast<const Method*>(callee.object())->function->returns_constant;
+}
 
 // The constant such a function returns, read from the load it starts with
 // (`entry`, in `unit`), as the load itself would.

@@ -73,11 +73,14 @@ const OpsTable fiber_ops = make_fiber_ops();
 
 // A lambda fits its arguments to its variables, which changes nothing when
 // they already match; a Fun or Method takes exactly its parameters, with no
-// rest parameter, as its variables. A fiber always starts its own way.
+// rest parameter, as its variables. A fiber always starts its own way, and
+// a function returning a constant is decided where it is called, never
+// entered by the loop.
 template <class T>
 int32_t plain_arity_of(const FunctionRecord* function) {
   int32_t variables = function->variable_count;
   if constexpr (std::is_same_v<T, Fiber>) return -1;
+  if (function->returns_constant) return -1;
   if constexpr (std::is_same_v<T, Lambda>) return variables;
   return variables == function->max_params && !(function->flags & 2) ? variables : -1;
 }
@@ -91,11 +94,6 @@ T* make_function(const OpsTable* ops, ScriptValue&& outer, Code* unit, const Fun
   m->function = function;
   m->entry = unit->code.as<uint16_t>() + function->position;
   m->plain_arity = plain_arity_of<T>(function);
-  if constexpr (std::is_same_v<T, Method>) m->comparison = function->comparison;
-  if constexpr (!std::is_same_v<T, Fiber>) {
-    m->returns_constant = function->returns_constant;
-    if (m->returns_constant) m->plain_arity = -1;
-  }
   return m;
 }
 

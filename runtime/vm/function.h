@@ -17,15 +17,10 @@ struct Method : ObjectHeader {
   const uint16_t* entry = nullptr;
   // The ordered-argument count a call may bring to enter without fitting
   // or binding anything, fixed when the function is made; -1 for none, and
-  // for a function returning a constant, which the loop's calls then try
-  // in place only where entering a function fails (so calls of every other
-  // function pay nothing for it).
+  // for a function returning a constant (its record says so), which the
+  // loop's calls then try in place only where entering a function fails
+  // (so calls of every other function pay nothing for it).
   int32_t plain_arity = -1;
-  // A Method returning one comparison of `this` with its parameter, which
-  // a call on two numbers decides in place.
-  ComparisonShape comparison;
-  // The whole body returns one constant (constant_method.h).
-  bool returns_constant = false;
 
   Code* code_unit() const { return reinterpret_cast<Code*>(code.object()); }
   ScriptValue name() const;  // the function's identifier, or the empty string

@@ -489,16 +489,17 @@ template <uint8_t OP>
                                                     const ScriptValue& self, const uint16_t* pc) {
   if (callee.type() != TYPE_METHOD) return nullptr;
   const auto* m = callee.as_pointer<const Method>();
-  const uint8_t test = m->comparison.test;
+  const ComparisonShape& shape = m->function->comparison;
+  const uint8_t test = shape.test;
   if (test == 0) return nullptr;
   // Such a method takes exactly its one parameter (its plain arity is 1).
   const vm::FastCall call = vm::call_of<OP_CALL_METHOD_EXT>(pc);
   if (call.need != 1 || call.ordered != 1 || !vm::call_unobserved_with_room(in, m, call)) return nullptr;
   const ScriptValue& parameter = R[call.argument_base];
-  const bool parameter_first = m->comparison.parameter_first;
+  const bool parameter_first = shape.parameter_first;
   int holds = compare_fast(test, parameter_first ? parameter : self, parameter_first ? self : parameter);
   if (holds < 0) return nullptr;
-  store_number(R[call.result_register], ScriptValue::from_bool((holds == 1) == m->comparison.result_when_holds));
+  store_number(R[call.result_register], ScriptValue::from_bool((holds == 1) == shape.result_when_holds));
   return call.next_pc;
 }
 
@@ -538,13 +539,6 @@ template <uint8_t OP>
   in->frame->pc = call.next_pc;
   if (call.need == 1) in->reg(call.result_register) = returned_constant(m->entry, m->code_unit());
   return call.next_pc;
-}
-
-// Whether a callee the loop could not enter is a function returning a
-// constant (those have no plain arity, so that only this path tests them).
-[[gnu::always_inline]] inline bool returns_constant_value(const ScriptValue& callee) {
-  return callee.type() - TYPE_METHOD <= TYPE_LAMBDA - TYPE_METHOD &&
-         static_cast<const Method*>(callee.object())->returns_constant;
 }
 }  // namespace
 

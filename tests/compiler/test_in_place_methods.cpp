@@ -7,6 +7,7 @@
 
 #include "codegen_fixture.h"
 #include "runtime/code/opcodes.h"
+#include "runtime/vm/constant_method.h"
 #include "runtime/vm/function.h"
 
 namespace {
@@ -27,7 +28,7 @@ class ComparisonMethods : public CodegenTest {
     ScriptValue result = value_returned(source);
     EXPECT_EQ(result.type(), uint32_t(TYPE_METHOD)) << source;
     if (result.type() != TYPE_METHOD) return {};
-    return result.as_pointer<const Method>()->comparison;
+    return result.as_pointer<const Method>()->function->comparison;
   }
 };
 
@@ -76,11 +77,12 @@ TEST_F(ComparisonMethods, AnythingMoreIsAnOrdinaryMethod) {
 
 class ConstantMethods : public CodegenTest {
  protected:
-  // Whether the function the source returns returns a constant.
+  // Whether a call of the function the source returns is decided in
+  // place as returning a constant.
   static bool constant_returned(const std::string& source) {
-    const Method* m = as_script_function(value_returned(source));
-    EXPECT_NE(m, nullptr) << source;
-    return m && m->returns_constant;
+    ScriptValue function = value_returned(source);
+    EXPECT_NE(as_script_function(function), nullptr) << source;
+    return returns_constant_value(function);
   }
 };
 

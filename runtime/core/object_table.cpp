@@ -51,12 +51,20 @@ void ObjectTable::open() {
   add_page();
 }
 
+// Garbage in cycles is told from the rest only for its finalisers' sake:
+// without one left (stopping the runtime drops them all), every object is
+// destroyed below anyway, and a trial over a program's last data (a million
+// entries in a Map) would cost as much as building it once more.
 void ObjectTable::close() {
   disable_counter_ = 0;
-  collect_cycles();
-  // Finalisers borrow pooled interpreters; those go with the rest.
-  clear_interpreter_pool();
-  collect_cycles();
+  if (any_finalizer()) {
+    collect_cycles();
+    // Finalisers borrow pooled interpreters; those go with the rest.
+    clear_interpreter_pool();
+    collect_cycles();
+  } else {
+    clear_interpreter_pool();
+  }
   // Whatever is left is still held from outside; the runtime is going away,
   // so its memory goes with it.
   disable_counter_ = 1;
@@ -71,6 +79,12 @@ void ObjectTable::close() {
   runtime_free(pages_, page_count_ * sizeof(ObjectHeader**));
   pages_ = nullptr;
   page_count_ = capacity_ = 0;
+}
+
+bool ObjectTable::any_finalizer() const {
+  for (uint32_t i = 0; i < count_; ++i)
+    if (entry(i)->tag & OBJECT_HAS_FINALIZER) return true;
+  return false;
 }
 
 void ObjectTable::drop_finalizers() {

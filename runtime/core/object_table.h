@@ -14,6 +14,7 @@ class ObjectTable {
   // Clears every object's finaliser flag: from now on no finaliser runs,
   // whether an object goes by its count or by a collection.
   void drop_finalizers();
+  bool any_finalizer() const;
 
   void register_object(ObjectHeader* object) {
     if (!object->ops->table_owned()) return;

@@ -50,7 +50,8 @@ void ValueArray::clear() {
   ScriptValue* old = data;
   int32_t old_count = count, old_capacity = capacity;
   init();
-  for (int32_t i = 0; i < old_count; ++i) old[i].reset();
+  // The values are no longer reachable from here: each is released, none rewritten.
+  for (int32_t i = 0; i < old_count; ++i) old[i].release();
   if (old_capacity) container_free(old, std::size_t(old_capacity) * sizeof(ScriptValue));
 }
 

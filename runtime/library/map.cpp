@@ -24,10 +24,7 @@ void free_map(ObjectHeader* object) {
 void release_map(ObjectHeader* object) {
   auto* map = static_cast<Map*>(object);
   while (map->live_iterators) map->detach_iterator(map->live_iterators);
-  map->clear();
-  if (map->table.buckets) runtime_free(map->table.buckets, map->table.bucket_count * sizeof(uint32_t));
-  map->table.buckets = nullptr;
-  map->table.bucket_count = 0;
+  map->release_storage();
   map->default_value.reset();
 }
 
@@ -202,18 +199,37 @@ void Map::erase(const ScriptValue& key) {
   table.first_live = table.live_from(std::min(table.first_live, table.entry_end));
 }
 
-void Map::clear() {
+// Iterators end, then the entries leave the table before their keys and
+// values are released; the buckets are the caller's.
+void Map::drop_entries() {
   for (MapIter* it = live_iterators; it; it = it->next_live) it->position = MapIter::ENDED;
   MapEntry* entries = table.entries;
   uint32_t end = table.entry_end, capacity = table.entry_capacity;
   table.entries = nullptr;
   table.entry_capacity = table.entry_end = table.first_live = table.count = 0;
-  if (table.buckets) std::memset(table.buckets, 0, table.bucket_count * sizeof(uint32_t));
+  // Detached: each key and value is released, none rewritten.
   for (uint32_t i = 0; i < end; ++i) {
-    entries[i].key.reset();
-    entries[i].value.reset();
+    entries[i].key.release();
+    entries[i].value.release();
   }
   if (entries) runtime_free(entries, entry_bytes(capacity));
+}
+
+// The buckets are zeroed first: a finaliser run by a release may look in
+// the map, and must find it empty.
+void Map::clear() {
+  if (table.buckets) std::memset(table.buckets, 0, table.bucket_count * sizeof(uint32_t));
+  drop_entries();
+}
+
+// A map going away frees its buckets rather than zeroing them: nothing
+// reaches it any more (its count is gone, or a collection destroys it with
+// no finaliser left to run), so no lookup meets the table half taken apart.
+void Map::release_storage() {
+  if (table.buckets) runtime_free(table.buckets, table.bucket_count * sizeof(uint32_t));
+  table.buckets = nullptr;
+  table.bucket_count = 0;
+  drop_entries();
 }
 
 // The count is taken first: appending a map to itself only revisits its own

@@ -99,6 +99,8 @@ struct Map : ScriptObject {
   }
   void erase(const ScriptValue& key);
   void clear();
+  // Every entry released and the table freed: the map is going away.
+  void release_storage();
   // Inserts every entry of `other` in its order; `other` may be this map.
   void append_map(const Map& other);
   // Same entries in the same order, the default value not copied.
@@ -113,6 +115,7 @@ struct Map : ScriptObject {
   void detach_iterator(MapIter* iterator);
 
  private:
+  void drop_entries();
   // Heap and literal strings become their interned copy so that equal
   // texts are one key; every other value is its own key.
   static bool needs_interning(const ScriptValue& key) {

@@ -297,6 +297,41 @@ TEST_F(Collector, CyclesOfObjectsFreedAtOnceGoAtFullGc) {
   EXPECT_EQ(table().object_count(), 0u);
 }
 
+// What is left when the table closes: garbage cycles, a cycle and a chain
+// still held from outside (a count no value here owns), plain and freed-at-
+// once kinds. Each goes exactly once; a finaliser runs only for garbage
+// that still has one, which is why closing looks for cycles at all.
+TEST_F(Collector, ClosingFreesEverythingOnceAndFinalisesOnlyGarbageWithFinalisers) {
+  for (bool with_finalizer : {false, true}) {
+    SCOPED_TRACE(with_finalizer ? "a garbage cycle with finalisers" : "no finaliser left");
+    TearDown();
+    SetUp();
+    {
+      ScriptValue a = TestNode::make(1, with_finalizer);
+      ScriptValue b = TestNode::make(2, with_finalizer);
+      TestNode::of(a)->left = b;
+      TestNode::of(b)->left = a;
+      ScriptValue c = TestNode::make_at_once(3);
+      ScriptValue d = TestNode::make_at_once(4);
+      TestNode::of(c)->left = d;
+      TestNode::of(d)->left = c;
+      ScriptValue held = TestNode::make(5);
+      ScriptValue tail = held;
+      for (int i = 6; i < 1006; ++i) {
+        ScriptValue next = TestNode::make(i);
+        TestNode::of(tail)->left = next;
+        tail = next;
+      }
+      TestNode::of(tail)->right = held;
+      ++held.object()->count;  // held from outside the table
+    }
+    table().close();
+    EXPECT_EQ(TestNode::finalized, with_finalizer ? 2 : 0);
+    EXPECT_EQ(TestNode::freed, 1005);
+    EXPECT_EQ(table().object_count(), 0u);
+  }
+}
+
 TEST_F(Collector, ObjectAtGivesOwningValues) {
   ScriptValue a = TestNode::make(5);
   ScriptValue seen = table().object_at(0);

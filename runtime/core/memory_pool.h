@@ -68,8 +68,12 @@ class SmallObjectPool {
   }
   void free(void* slot) {
     PoolPage* page = page_of(slot);
-    if (page->free_count + 1 == slots_per_page_) [[unlikely]]
-      return free_slow(slot, page);
+    // A page emptied stays where it is when it is the only one with free
+    // slots and no spare is kept: the step that makes and drops one block
+    // of its class each time comes back here, and pays no call.
+    if (page->free_count + 1 == slots_per_page_) [[unlikely]] {
+      if (page != with_free_ || page->next || spare_) return free_slow(slot, page);
+    }
     *static_cast<void**>(slot) = page->first_free;
     page->first_free = slot;
     if (page->free_count++ == 0) {

@@ -80,7 +80,7 @@ void SmallObjectPool::init(uint32_t size_class, PoolChunkAllocator* chunks) {
   uint32_t slot_bytes = POOL_UNIT * (size_class ? size_class : 1);
   slots_per_page_ = static_cast<uint32_t>(POOL_SLOT_BYTES / slot_bytes);
   chunks_ = chunks;
-  with_free_ = spare_ = nullptr;
+  with_free_ = kept_ = nullptr;
 }
 
 // Chains every slot in address order so a fresh page hands out its lowest
@@ -98,51 +98,36 @@ void SmallObjectPool::format_page(PoolPage* page) {
   page->free_count = slots_per_page_;
 }
 
-// No page with a free slot: the spare or a new one goes on the list.
+// No page with a free slot (so none kept empty): a new one goes on the list.
 void* SmallObjectPool::allocate_slow() {
-  PoolPage* page = spare_;
-  spare_ = nullptr;
-  if (!page) {
-    page = chunks_->take_page();
-    format_page(page);
-  }
+  PoolPage* page = chunks_->take_page();
+  format_page(page);
   push_front(with_free_, page);
   return take_slot(page);
 }
 
-// A page that becomes empty is kept aside as the spare when there is none,
-// else it goes back to its chunk. The only page with free slots keeps its
-// place instead: a size class whose last block dies at every step would
-// otherwise move its page to the spare and back at every allocation. A
-// full page is on no list: with one slot per page, a page goes from full to
-// empty.
+// A page other than the kept one has emptied. While the kept page is still
+// empty, this one goes back to its chunk; otherwise it stays on the list
+// (a full page, with one slot per page, joins it) as the page kept. Taking
+// an emptied page off the list instead, to be put back when the list ran
+// dry, cost a slow free and a slow allocation each time a class's blocks
+// happened to land on a page of their own, so a program's count hung on
+// where its longer-lived blocks fell.
 void SmallObjectPool::free_slow(void* slot, PoolPage* page) {
-  *static_cast<void**>(slot) = page->first_free;
-  page->first_free = slot;
-  if (page == with_free_ && !page->next) {
-    ++page->free_count;
-    release_spare_page();  // one empty page kept is enough
+  if (keeps_empty_page()) {
+    if (page->free_count != 0) unlink(with_free_, page);
+    page->free_count = slots_per_page_;
+    chunks_->give_back(page);
     return;
   }
-  if (page->free_count != 0) unlink(with_free_, page);
-  page->free_count = slots_per_page_;
-  if (spare_) {
-    chunks_->give_back(page);
-  } else {
-    page->next = page->previous = nullptr;
-    spare_ = page;
-  }
-}
-
-void SmallObjectPool::release_spare_page() {
-  if (spare_) chunks_->give_back(spare_);
-  spare_ = nullptr;
+  kept_ = page;
+  put_slot(slot, page);
 }
 
 void SmallObjectPool::release_empty_pages() {
-  release_spare_page();
-  if (has_empty_only_page()) {
-    chunks_->give_back(with_free_);
-    with_free_ = nullptr;
+  if (keeps_empty_page()) {
+    unlink(with_free_, kept_);
+    chunks_->give_back(kept_);
   }
+  kept_ = nullptr;
 }

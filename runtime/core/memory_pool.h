@@ -1,10 +1,9 @@
 // Size-class pools for small runtime blocks. Pages are 512 bytes and
 // 512-aligned, so a slot's page is its address rounded down; pages come in
 // chunks of sixteen that go back to the allocator once all are free. Each
-// pool keeps one empty page aside instead of returning it, and its only page
-// with free slots stays on its list when it empties, so a block allocated
-// and freed over and over does not take, format and give back a page every
-// time.
+// pool keeps one empty page on its list instead of returning it, so a block
+// allocated and freed over and over does not take, format and give back a
+// page every time, whichever page it lands on.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -68,25 +67,17 @@ class SmallObjectPool {
   }
   void free(void* slot) {
     PoolPage* page = page_of(slot);
-    // A page emptied stays where it is when it is the only one with free
-    // slots and no spare is kept: the step that makes and drops one block
-    // of its class each time comes back here, and pays no call.
-    if (page->free_count + 1 == slots_per_page_) [[unlikely]] {
-      if (page != with_free_ || page->next || spare_) return free_slow(slot, page);
-    }
-    *static_cast<void**>(slot) = page->first_free;
-    page->first_free = slot;
-    if (page->free_count++ == 0) {
-      page->previous = nullptr;
-      page->next = with_free_;
-      if (with_free_) with_free_->previous = page;
-      with_free_ = page;
-    }
+    // The kept page empties here as often as the step that makes and drops
+    // one block of its class comes round, without a call; any other page
+    // that empties is decided out of line.
+    if (page->free_count + 1 == slots_per_page_ && page != kept_) [[unlikely]]
+      return free_slow(slot, page);
+    put_slot(slot, page);
   }
-  // Gives the empty pages kept (aside or on the list) back to their chunks
-  // (at shutdown and when memory runs short).
+  // Gives the empty page kept back to its chunk (at shutdown and when
+  // memory runs short).
   void release_empty_pages();
-  bool keeps_empty_page() const { return spare_ || has_empty_only_page(); }
+  bool keeps_empty_page() const { return kept_ && kept_->free_count == slots_per_page_; }
   uint32_t slots_per_page() const { return slots_per_page_; }
 
  private:
@@ -100,16 +91,27 @@ class SmallObjectPool {
     }
     return slot;
   }
+  // Back on its page; a page that was full joins the list's front.
+  void put_slot(void* slot, PoolPage* page) {
+    *static_cast<void**>(slot) = page->first_free;
+    page->first_free = slot;
+    if (page->free_count++ == 0) {
+      page->previous = nullptr;
+      page->next = with_free_;
+      if (with_free_) with_free_->previous = page;
+      with_free_ = page;
+    }
+  }
   void* allocate_slow();
   void free_slow(void* slot, PoolPage* page);
-  void release_spare_page();
-  bool has_empty_only_page() const {
-    return with_free_ && !with_free_->next && with_free_->free_count == slots_per_page_;
-  }
   void format_page(PoolPage* page);
 
   PoolPage* with_free_ = nullptr;
-  PoolPage* spare_ = nullptr;  // empty, still formatted, on no list
+  // The page that may stay empty, on the list like any other: every other
+  // page that empties goes back to its chunk, so a class keeps at most one
+  // empty page. Once blocks are taken from it, it is an ordinary page until
+  // the next page to empty becomes the kept one.
+  PoolPage* kept_ = nullptr;
   uint32_t slot_units_ = 0;
   uint32_t slots_per_page_ = 0;
   PoolChunkAllocator* chunks_ = nullptr;

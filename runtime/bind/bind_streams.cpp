@@ -37,7 +37,7 @@ void table_member_thunk(NativeCallArgs* a) {
   if (!s) return raise_wrong_self(a, STREAM);
   StreamMemberFunction f;
   std::memcpy(&f, a->data, sizeof f);
-  a->result = f(*s, a->args);
+  a->result = f(*s, a->args.data());
 }
 
 template <HostClassRecord*... Params>

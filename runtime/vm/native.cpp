@@ -140,6 +140,8 @@ void call_native(const NativeMethodDescriptor* d, NativeMethod* m, Interpreter* 
   a.data = m && m->data_size ? m->data : nullptr;
   a.interpreter = in;
   a.self = f->self;
+  // A raw member reads its own arguments (the first is handed over as well).
+  a.args.make(d->raw_arguments ? 1 : params + (d->varargs ? 1 : 0));
   if (d->raw_arguments) {
     if (!m) a.args[0] = in->reg(0);
   } else {

@@ -2,6 +2,7 @@
 // objects that carry parameter defaults or a bound `this`, and the call.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "runtime/core/host_class.h"
 #include "runtime/core/script_object.h"
@@ -12,14 +13,42 @@ struct Class;
 
 constexpr int32_t NATIVE_MAX_PARAMS = 15;
 
-// What a thunk receives. One slot more than the parameters, for the
-// Arguments of a varargs function with fifteen parameters.
+// A native's arguments: room for the most any native takes, one slot more
+// than the parameters for the Arguments of a varargs function with fifteen,
+// but only the slots a call fills are made and released. Made whole, the
+// sixteen values cost a call to a native of no parameters (a fiber's step)
+// some seventy instructions to clear and release.
+class NativeArguments {
+ public:
+  NativeArguments() = default;
+  NativeArguments(const NativeArguments&) = delete;
+  NativeArguments& operator=(const NativeArguments&) = delete;
+  ~NativeArguments() {
+    for (int32_t i = 0; i < made_; ++i) slots()[i].~ScriptValue();
+  }
+  // Slots [0, n) hold values (null until set); slots made before keep theirs.
+  void make(int32_t n) {
+    for (; made_ < n; ++made_) new (&slots()[made_]) ScriptValue();
+  }
+  ScriptValue& operator[](int32_t i) { return slots()[i]; }
+  const ScriptValue& operator[](int32_t i) const { return slots()[i]; }
+  const ScriptValue* data() const { return slots(); }
+
+ private:
+  ScriptValue* slots() { return std::launder(reinterpret_cast<ScriptValue*>(storage_)); }
+  const ScriptValue* slots() const { return std::launder(reinterpret_cast<const ScriptValue*>(storage_)); }
+  alignas(ScriptValue) unsigned char storage_[sizeof(ScriptValue) * (NATIVE_MAX_PARAMS + 1)];
+  int32_t made_ = 0;
+};
+
+// What a thunk receives; `args` holds the call's parameters (and a varargs
+// function's Arguments after them), made by the call.
 struct NativeCallArgs {
   ScriptValue result = ScriptValue::undefined();
   void* data = nullptr;
   Interpreter* interpreter = nullptr;
   ScriptValue self;
-  ScriptValue args[NATIVE_MAX_PARAMS + 1];
+  NativeArguments args;
 };
 
 using NativeThunk = void (*)(NativeCallArgs*);

@@ -61,16 +61,19 @@ void fill_undefined(ScriptValue* first, int32_t n) {
 }
 
 // Holds values taken out of an array until the array is consistent again,
-// then releases them. Small batches (the common single pop) stay on the stack.
+// then releases them. Small batches (the common single pop) stay on the
+// stack, in room that is only ever filled with the values' bits: made as
+// values, its eight slots cost a pop more than the pop itself.
 class DroppedValues {
  public:
   DroppedValues(const ScriptValue* first, int32_t n) : n_(n) {
-    block_ = n <= LOCAL ? local_ : static_cast<ScriptValue*>(runtime_alloc(bytes()));
-    std::memcpy(static_cast<void*>(block_), first, bytes());
+    void* room = n <= LOCAL ? static_cast<void*>(local_) : runtime_alloc(bytes());
+    std::memcpy(room, static_cast<const void*>(first), bytes());
+    block_ = static_cast<ScriptValue*>(room);
   }
   ~DroppedValues() {
-    for (int32_t i = 0; i < n_; ++i) block_[i].reset();
-    if (block_ != local_) runtime_free(block_, bytes());
+    for (int32_t i = 0; i < n_; ++i) block_[i].release();
+    if (static_cast<void*>(block_) != static_cast<void*>(local_)) runtime_free(block_, bytes());
   }
   DroppedValues(const DroppedValues&) = delete;
   DroppedValues& operator=(const DroppedValues&) = delete;
@@ -80,7 +83,7 @@ class DroppedValues {
   std::size_t bytes() const { return std::size_t(n_) * sizeof(ScriptValue); }
   int32_t n_;
   ScriptValue* block_;
-  ScriptValue local_[LOCAL];
+  alignas(ScriptValue) unsigned char local_[LOCAL * sizeof(ScriptValue)];
 };
 }  // namespace
 

@@ -52,8 +52,8 @@ void bind_array_members(Class* k) {
   on_array<a::downsize, INT>(k, {"downsize"});
   on_array<a::slice, INT, INT>(k, {"slice"}, {{"n", ScriptValue::from_int(1)}});
   on_array<a::splice, INT, INT>(k, {"splice"}, {{"n", ScriptValue::from_int(1)}});
-  on_array<a::pop_back>(k, {"pop_back"});
-  on_array<a::pop_front>(k, {"pop_front"});
+  bind_direct_member<a::pop_back_direct, a::pop_back, is_array, ARRAY>(k, {"pop_back"});
+  bind_direct_member<a::pop_front_direct, a::pop_front, is_array, ARRAY>(k, {"pop_front"});
   bind_direct_member<a::push_back_direct, a::push_back, is_array, ARRAY, ANY>(k, {"push_back"});
   on_array<a::push_front, ANY>(k, {"push_front"});
   on_array<a::erase, INT, INT>(k, {"erase"}, {{"n", ScriptValue::from_int(1)}});

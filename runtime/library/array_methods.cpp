@@ -50,6 +50,35 @@ ScriptValue pop_front(const ScriptValue& self) {
   return undefined_value;
 }
 
+namespace {
+// An end of the array leaves without a frame while that is sure to raise
+// nothing and run nothing: the array has elements, and the element's release
+// destroys nothing that holds references (a plain value, a string, or an
+// object held elsewhere too), since a last reference may be a fiber's, or
+// lead to one, whose finally blocks then run.
+Array* array_with_end_to_drop(const ScriptValue& self, bool back) {
+  Array* a = array_part_of(self);
+  if (!a || a->length() == 0) return nullptr;
+  const ScriptValue& end = a->elements[back ? a->length() - 1 : 0];
+  if (end.is_counted() && end.object()->count == 1 && end.type() != TYPE_HEAP_STRING) return nullptr;
+  return a;
+}
+}  // namespace
+
+int pop_back_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue*) {
+  Array* a = array_with_end_to_drop(self, true);
+  if (!a) return -1;
+  a->pop_back();
+  return 0;
+}
+
+int pop_front_direct(const ScriptValue& self, const ScriptValue*, int, ScriptValue*) {
+  Array* a = array_with_end_to_drop(self, false);
+  if (!a) return -1;
+  a->pop_front();
+  return 0;
+}
+
 ScriptValue push_back(const ScriptValue& self, const ScriptValue& value) {
   array(self).push_back(value);
   return undefined_value;

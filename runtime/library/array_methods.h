@@ -21,6 +21,8 @@ ScriptValue slice(const ScriptValue& self, const ScriptValue& i, const ScriptVal
 ScriptValue splice(const ScriptValue& self, const ScriptValue& i, const ScriptValue& n = ScriptValue::from_int(1));
 ScriptValue pop_back(const ScriptValue& self);
 ScriptValue pop_front(const ScriptValue& self);
+int pop_back_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
+int pop_front_direct(const ScriptValue& self, const ScriptValue* args, int, ScriptValue* results);
 ScriptValue push_back(const ScriptValue& self, const ScriptValue& value);
 // push_back without a frame (see NativeDirect): any push that cannot hit the
 // length limit.

@@ -503,13 +503,11 @@ template <uint8_t OP>
   return call.next_pc;
 }
 
-// What the member-call instruction at pc asks of its call, as its handler
-// made it. Apart, so that the property read's way keeps its call in
-// registers.
+// What a member-call instruction other than a property read asks of its
+// call, as its handler made it. Apart, so that the property read's way
+// (returned_in_place makes that call itself) keeps its call in registers.
 [[gnu::noinline]] vm::FastCall member_call_at(const uint16_t* pc) {
   switch (op_byte(pc, 0)) {
-    case OP_GET_PROPERTY:
-      return vm::property_call(pc, true);
     case OP_SET_PROPERTY:
       return vm::property_call(pc, false);
     case OP_CALL_METHOD:
